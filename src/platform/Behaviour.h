@@ -1,0 +1,54 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "platform/Component.h"
+#include "platform/Routine.h"
+
+namespace engine {
+
+class SceneObject;
+struct Collision;
+
+// A component with hooks the engine calls. The order is documented in scene.h.
+class Behaviour : public Component {
+public:
+    virtual void onCreate() {}
+    virtual void onEnable() {}
+    virtual void onStart() {}
+    virtual void onFrame() {}
+    virtual void onGui() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    virtual void onSceneLoaded() {}
+    virtual void onCollisionBegin(const Collision&) {}
+
+    // Starts a timed routine owned by this behaviour's object; it runs at once up to its first wait.
+    void startRoutine(Routine r);
+    // Ends every routine this behaviour started.
+    void stopAllRoutines();
+
+    // Animation events call public methods by name.
+    void bindMethod(const std::string& name, std::function<void()> fn) { methods_[name] = std::move(fn); }
+    bool callMethod(const std::string& name);
+
+    bool created() const { return created_; }
+    bool started() const { return started_; }
+
+protected:
+    Behaviour() = default;
+    // A copy is a fresh behaviour: its hooks run again for the copy, and bound methods would point
+    // at the original, so they are not copied.
+    Behaviour(const Behaviour& o) : Component(o) {}
+    void enabledChanged(bool on) override;
+
+private:
+    friend class Engine;
+    bool created_ = false;
+    bool started_ = false;
+    bool enabledHookDone_ = false;  // onEnable ran and onDisable has not
+    std::unordered_map<std::string, std::function<void()>> methods_;
+};
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#pragma once
+#include <memory>
+
+#include "platform/ObjectRef.h"
+
+namespace engine {
+
+class SceneObject;
+
+// Anything attached to a scene object: behaviours, sprite displays, bodies, UI widgets.
+class Component {
+public:
+    virtual ~Component() = default;
+
+    SceneObject& object() const { return *owner_; }
+    SceneObject* ownerOrNull() const { return owner_; }
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+
+    // Deep copy for template spawns; the engine attaches the copy and then calls remap() on it.
+    virtual std::unique_ptr<Component> clone() const = 0;
+    // Point handles that referred into the copied tree at the copies (a tile's own selection looks).
+    virtual void remap(const RefRemap&) {}
+
+protected:
+    Component() = default;
+    Component(const Component& o) : enabled_(o.enabled_) {}
+    Component& operator=(const Component&) = delete;
+    virtual void enabledChanged(bool /*on*/) {}
+
+private:
+    friend class SceneObject;
+    friend class Engine;
+    SceneObject* owner_ = nullptr;
+    bool enabled_ = true;
+};
+
+// Gives a component class its deep copy: class Foo : public Cloneable<Foo, Behaviour> { ... };
+template <class Derived, class Base = Component>
+class Cloneable : public Base {
+public:
+    using Base::Base;
+    std::unique_ptr<Component> clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,505 @@
+#include "platform/Engine.h"
+
+#include <algorithm>
+
+#include "platform/log.h"
+
+namespace engine {
+
+struct Engine::RoutineEntry {
+    ObjectRef owner;
+    const Behaviour* starter = nullptr;
+    Routine::Handle top;
+    std::coroutine_handle<> leaf;  // the innermost routine that is waiting
+    double wakeTime = 0;
+    uint64_t wakeFrame = 0;
+    bool cancelled = false;
+    ~RoutineEntry() {
+        if (top) top.destroy();
+    }
+};
+
+Engine::Engine() : previous_(current_) {
+    current_ = this;
+    slots_.emplace_back();  // index 0 is the null handle
+}
+
+Engine::~Engine() {
+    // Tear down without hooks: the game is over, nothing may run any more.
+    routines_.clear();
+    for (auto& s : slots_) s.obj.reset();
+    if (current_ == this) current_ = previous_;
+}
+
+SceneObject* Engine::resolve(ObjectId id) const {
+    if (id.index == 0 || id.index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[id.index];
+    return s.generation == id.generation ? s.obj.get() : nullptr;
+}
+
+SceneObject& Engine::newObject(std::string name) {
+    uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& s = slots_[index];
+    ObjectId id{index, s.generation};
+    s.obj.reset(new SceneObject(*this, id, std::move(name)));
+    s.obj->creationSerial_ = ++serial_;
+    order_.push_back(id);
+    return *s.obj;
+}
+
+SceneObject& Engine::create(std::string name, SceneObject* parent) {
+    SceneObject& o = newObject(std::move(name));
+    if (parent) {
+        o.parent_ = parent->ref();
+        parent->children_.push_back(o.ref());
+        o.template_ = parent->template_;
+    }
+    if (deferHooks_ > 0) deferred_.push_back(o.ref());
+    return o;
+}
+
+SceneObject& Engine::createTemplate(std::string name) {
+    SceneObject& o = newObject(std::move(name));
+    o.active_ = false;
+    o.template_ = true;
+    return o;
+}
+
+void Engine::copyTree(const SceneObject& src, SceneObject* parent, RefRemap& remap, std::vector<SceneObject*>& made) {
+    SceneObject& o = newObject(src.name_);
+    o.active_ = src.active_;
+    o.localPosition = src.localPosition;
+    o.localRotation = src.localRotation;
+    o.localScale = src.localScale;
+    if (parent) {
+        o.parent_ = parent->ref();
+        parent->children_.push_back(o.ref());
+    }
+    remap.add(src.id(), o.id());
+    made.push_back(&o);
+    for (auto& c : src.components_) {
+        auto copy = c->clone();
+        copy->owner_ = &o;
+        o.components_.push_back(std::move(copy));
+    }
+    for (auto& c : src.children_)
+        if (SceneObject* child = c.get()) copyTree(*child, &o, remap, made);
+}
+
+SceneObject& Engine::spawn(const SceneObject& tmpl) {
+    return spawn(tmpl, tmpl.position(), tmpl.rotation(), nullptr);
+}
+
+SceneObject& Engine::spawn(const SceneObject& tmpl, Vec3 pos, float rot, SceneObject* parent) {
+    RefRemap remap;
+    std::vector<SceneObject*> made;
+    copyTree(tmpl, nullptr, remap, made);
+    SceneObject& root = *made.front();
+    root.active_ = true;
+    root.localScale = tmpl.lossyScale();
+    root.localPosition = pos;
+    root.localRotation = rot;
+    if (parent) root.setParent(parent, true);
+    for (SceneObject* o : made)
+        for (auto& c : o->components_) c->remap(remap);
+    // Hooks run once the whole tree exists, as for a scene build.
+    for (SceneObject* o : made)
+        for (auto& c : o->components_)
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours_.push_back(b);
+    if (deferHooks_ > 0) {
+        for (SceneObject* o : made) deferred_.push_back(o->ref());
+    } else if (root.activeInHierarchy()) {
+        awakenTree(root);
+    }
+    return root;
+}
+
+void Engine::componentAttached(Component& c) {
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        behaviours_.push_back(b);
+        SceneObject& o = c.object();
+        if (deferHooks_ == 0 && o.activeInHierarchy()) awaken(o);
+    }
+}
+
+void Engine::awaken(SceneObject& o) {
+    // Index loop: a creation hook may add components to its own object.
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(o.components_[i].get());
+        if (!b) continue;
+        if (!b->created_) {
+            b->created_ = true;
+            b->onCreate();
+            if (!o.activeInHierarchy() || o.pendingDestroy_) return;
+        }
+        if (b->enabled() && !b->enabledHookDone_) {
+            b->enabledHookDone_ = true;
+            b->onEnable();
+            if (!b->started_) pendingStart_.push_back(b);
+        }
+    }
+}
+
+void Engine::awakenTree(SceneObject& root) {
+    if (!root.activeInHierarchy()) return;
+    awaken(root);
+    for (size_t i = 0; i < root.children_.size(); ++i)
+        if (SceneObject* c = root.children_[i].get(); c && c->active_) awakenTree(*c);
+}
+
+void Engine::sleepTree(SceneObject& root) {
+    for (auto& c : root.components_)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->enabledHookDone_) {
+            b->enabledHookDone_ = false;
+            b->onDisable();
+        }
+    for (size_t i = 0; i < root.children_.size(); ++i)
+        if (SceneObject* c = root.children_[i].get(); c && c->active_) sleepTree(*c);
+}
+
+void Engine::activeChanged(SceneObject& obj, bool shown) {
+    if (obj.template_) return;
+    if (shown) {
+        if (deferHooks_ > 0) deferred_.push_back(obj.ref());
+        else awakenTree(obj);
+    } else {
+        sleepTree(obj);
+    }
+}
+
+void Engine::behaviourEnabledChanged(Behaviour& b, bool on) {
+    SceneObject& o = b.object();
+    if (!b.created_ || !o.activeInHierarchy()) return;
+    if (on && !b.enabledHookDone_) {
+        b.enabledHookDone_ = true;
+        b.onEnable();
+        if (!b.started_) pendingStart_.push_back(&b);
+    } else if (!on && b.enabledHookDone_) {
+        b.enabledHookDone_ = false;
+        b.onDisable();
+    }
+}
+
+void Engine::destroy(SceneObject* obj, float delay) {
+    if (!obj) return;
+    if (delay > 0) {
+        delayed_.push_back({obj->ref(), clock_.time + delay});
+        return;
+    }
+    if (obj->pendingDestroy_) return;
+    obj->pendingDestroy_ = true;
+    pendingDestroy_.push_back(obj->ref());
+}
+
+void Engine::keepAcrossLoads(SceneObject& obj) {
+    SceneObject* root = &obj;
+    while (root->parent()) root = root->parent();
+    root->persistent_ = true;
+}
+
+void Engine::destroyNow(SceneObject& obj) {
+    // Children go first; the object's own hooks see a parent that still exists.
+    while (!obj.children_.empty()) {
+        SceneObject* c = obj.children_.back().get();
+        if (!c) {
+            obj.children_.pop_back();
+            continue;
+        }
+        destroyNow(*c);
+    }
+    for (auto& c : obj.components_)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+            if (b->enabledHookDone_) {
+                b->enabledHookDone_ = false;
+                b->onDisable();
+            }
+        }
+    for (auto& c : obj.components_)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->created_) b->onDestroy();
+    // Routines die with their object, and nothing waits on a freed behaviour any more.
+    for (auto& r : routines_)
+        if (r && r->owner == obj.ref()) r->cancelled = true;
+    for (auto& c : obj.components_) {
+        auto* b = dynamic_cast<Behaviour*>(c.get());
+        if (!b) continue;
+        std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
+        std::replace(pendingStart_.begin(), pendingStart_.end(), b, static_cast<Behaviour*>(nullptr));
+    }
+    if (SceneObject* p = obj.parent()) {
+        auto& v = p->children_;
+        v.erase(std::remove(v.begin(), v.end(), obj.ref()), v.end());
+    }
+    const uint32_t index = obj.id().index;
+    Slot& s = slots_[index];
+    auto dying = std::move(s.obj);
+    ++s.generation;
+    freeSlots_.push_back(index);
+    needsCompact_ = true;
+    dying.reset();
+}
+
+std::vector<SceneObject*> Engine::liveObjects() const {
+    std::vector<SceneObject*> out;
+    out.reserve(order_.size());
+    for (ObjectId id : order_)
+        if (SceneObject* o = resolve(id)) out.push_back(o);
+    return out;
+}
+
+size_t Engine::objectCount() const {
+    size_t n = 0;
+    for (auto& s : slots_) n += s.obj ? 1 : 0;
+    return n;
+}
+
+SceneObject* Engine::find(std::string_view name) const {
+    for (ObjectId id : order_)
+        if (SceneObject* o = resolve(id); o && !o->template_ && o->name_ == name && o->activeInHierarchy()) return o;
+    return nullptr;
+}
+
+// ---- scenes ----
+
+void Engine::registerScene(int index, std::vector<std::string> names, std::function<void(Engine&)> build) {
+    scenes_.push_back({index, std::move(names), std::move(build)});
+    active_ = nullptr;  // the vector may have moved; scenes are registered before any load
+}
+
+const SceneInfo* Engine::findScene(std::string_view name) const {
+    for (auto& s : scenes_)
+        for (auto& n : s.names)
+            if (n == name) return &s;
+    return nullptr;
+}
+
+const SceneInfo* Engine::findScene(int index) const {
+    for (auto& s : scenes_)
+        if (s.index == index) return &s;
+    return nullptr;
+}
+
+bool Engine::hasScene(std::string_view name) const { return findScene(name) != nullptr; }
+
+void Engine::loadScene(std::string_view name) {
+    if (const SceneInfo* s = findScene(name)) pendingLoad_ = s;
+    else Log::line("Scene '" + std::string(name) + "' couldn't be loaded because it is not registered");
+}
+
+void Engine::loadScene(int index) {
+    if (const SceneInfo* s = findScene(index)) pendingLoad_ = s;
+    else Log::line("Scene with index " + std::to_string(index) + " couldn't be loaded because it is not registered");
+}
+
+void Engine::loadSceneNow(std::string_view name) {
+    loadScene(name);
+    if (pendingLoad_) doLoadScene(*std::exchange(pendingLoad_, nullptr));
+}
+
+void Engine::loadSceneNow(int index) {
+    loadScene(index);
+    if (pendingLoad_) doLoadScene(*std::exchange(pendingLoad_, nullptr));
+}
+
+std::string Engine::activeSceneName() const {
+    return active_ && !active_->names.empty() ? active_->names.front() : std::string();
+}
+
+void Engine::doLoadScene(const SceneInfo& s) {
+    // Everything that is not kept across loads goes, templates included.
+    std::vector<SceneObject*> roots;
+    for (SceneObject* o : liveObjects())
+        if (!o->parent() && !o->persistent_) roots.push_back(o);
+    for (SceneObject* o : roots)
+        if (resolve(o->id())) destroyNow(*o);
+    pendingDestroy_.clear();
+    delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](const Delayed& d) { return !d.obj.alive(); }),
+                   delayed_.end());
+    compact();
+
+    active_ = &s;
+    ++deferHooks_;
+    s.build(*this);
+    --deferHooks_;
+    auto made = std::move(deferred_);
+    deferred_.clear();
+    for (ObjectRef r : made)
+        if (SceneObject* o = r.get(); o && o->activeInHierarchy()) awaken(*o);
+    for (size_t i = 0; i < behaviours_.size(); ++i)
+        if (Behaviour* b = behaviours_[i]; b && b->created_ && b->object().activeInHierarchy()) b->onSceneLoaded();
+}
+
+// ---- routines ----
+
+void Engine::startRoutine(Behaviour& owner, Routine r) {
+    if (r.done()) return;
+    auto entry = std::make_unique<RoutineEntry>();
+    entry->owner = owner.object().ref();
+    entry->starter = &owner;
+    entry->top = r.release();
+    entry->leaf = entry->top;
+    RoutineEntry* e = entry.get();
+    routines_.push_back(std::move(entry));
+    RoutineEntry* prev = std::exchange(runningRoutine_, e);
+    e->leaf = {};
+    e->top.resume();
+    runningRoutine_ = prev;
+    if (e->top.done()) e->cancelled = true;
+}
+
+void Engine::stopRoutines(const Behaviour& owner) {
+    for (auto& r : routines_)
+        if (r && r->starter == &owner) r->cancelled = true;
+}
+
+size_t Engine::routineCount() const {
+    size_t n = 0;
+    for (auto& r : routines_) n += (r && !r->cancelled) ? 1 : 0;
+    return n;
+}
+
+void Engine::suspendCurrentRoutine(std::coroutine_handle<> h, double wakeTime, uint64_t wakeFrame) {
+    if (!runningRoutine_) {
+        Log::line("A routine waited outside the engine's scheduler; it will not resume");
+        return;
+    }
+    runningRoutine_->leaf = h;
+    runningRoutine_->wakeTime = wakeTime;
+    runningRoutine_->wakeFrame = wakeFrame;
+}
+
+void WaitSeconds::await_suspend(std::coroutine_handle<> h) const {
+    Engine* e = Engine::current();
+    if (!e) return;
+    e->suspendCurrentRoutine(h, e->clock().time + seconds, e->clock().frame + 1);
+}
+
+void NextFrame::await_suspend(std::coroutine_handle<> h) const {
+    Engine* e = Engine::current();
+    if (!e) return;
+    e->suspendCurrentRoutine(h, 0, e->clock().frame + 1);
+}
+
+void Engine::runRoutines() {
+    const size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineEntry* e = routines_[i].get();
+        if (!e || e->cancelled || !e->leaf) continue;
+        if (!e->owner.alive()) {
+            e->cancelled = true;
+            continue;
+        }
+        // Small tolerance: float frame times summed in double land a hair short of exact waits.
+        if (clock_.frame < e->wakeFrame || clock_.time + 1e-5 < e->wakeTime) continue;
+        auto leaf = std::exchange(e->leaf, {});
+        RoutineEntry* prev = std::exchange(runningRoutine_, e);
+        leaf.resume();
+        runningRoutine_ = prev;
+        if (e->top.done()) e->cancelled = true;
+    }
+    std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) { return !r || r->cancelled; });
+}
+
+// ---- frame loop ----
+
+void Engine::runStartSteps() {
+    auto due = std::move(pendingStart_);
+    pendingStart_.clear();
+    for (size_t i = 0; i < due.size(); ++i) {
+        Behaviour* b = due[i];
+        if (!b || b->started_) continue;
+        if (!b->enabledHookDone_) continue;  // switched off again: it starts when enabled
+        b->started_ = true;
+        b->onStart();
+    }
+}
+
+void Engine::runFrameSteps() {
+    const size_t n = behaviours_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (!b || !b->started_ || !b->enabledHookDone_) continue;
+        b->onFrame();
+    }
+}
+
+void Engine::guiPass() {
+    const size_t n = behaviours_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (!b || !b->started_ || !b->enabledHookDone_) continue;
+        b->onGui();
+    }
+}
+
+void Engine::compact() {
+    std::erase(behaviours_, nullptr);
+    std::erase(pendingStart_, nullptr);
+    std::erase_if(order_, [this](ObjectId id) { return resolve(id) == nullptr; });
+    needsCompact_ = false;
+}
+
+void Engine::endOfFrame() {
+    for (auto it = delayed_.begin(); it != delayed_.end();) {
+        if (clock_.time + 1e-5 >= it->due) {
+            destroy(it->obj.get());
+            it = delayed_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    while (!pendingDestroy_.empty()) {
+        auto batch = std::move(pendingDestroy_);
+        pendingDestroy_.clear();
+        for (ObjectRef r : batch)
+            if (SceneObject* o = r.get()) destroyNow(*o);
+    }
+    std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) { return !r || r->cancelled; });
+    for (auto& s : systems_) s->endOfFrame();
+    if (pendingLoad_) doLoadScene(*std::exchange(pendingLoad_, nullptr));
+    if (needsCompact_) compact();
+}
+
+void Engine::frame(float unscaledDt) {
+    clock_.unscaledDeltaTime = unscaledDt;
+    clock_.deltaTime = unscaledDt * clock_.timeScale;
+    clock_.time += clock_.deltaTime;
+    clock_.unscaledTime += unscaledDt;
+    ++clock_.frame;
+
+    for (auto& s : systems_) s->poll();
+    // Fixed steps in game time: none while the time scale is 0.
+    fixedAccumulator_ += clock_.deltaTime;
+    while (fixedAccumulator_ >= clock_.fixedDeltaTime - 1e-6) {
+        fixedAccumulator_ -= clock_.fixedDeltaTime;
+        for (auto& s : systems_) s->fixedStep(clock_.fixedDeltaTime);
+    }
+    runStartSteps();
+    runFrameSteps();
+    runRoutines();
+    endOfFrame();
+}
+
+// ---- behaviour glue ----
+
+void Behaviour::enabledChanged(bool on) {
+    if (SceneObject* o = ownerOrNull()) o->engine().behaviourEnabledChanged(*this, on);
+}
+
+void Behaviour::startRoutine(Routine r) { object().engine().startRoutine(*this, std::move(r)); }
+void Behaviour::stopAllRoutines() { object().engine().stopRoutines(*this); }
+
+bool Behaviour::callMethod(const std::string& name) {
+    auto it = methods_.find(name);
+    if (it == methods_.end()) return false;
+    it->second();
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,183 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Behaviour.h"
+#include "platform/SceneObject.h"
+
+namespace engine {
+
+struct Clock {
+    float deltaTime = 0;       // scaled seconds of this frame
+    float unscaledDeltaTime = 0;
+    float timeScale = 1;
+    double time = 0;           // scaled game time since the engine started
+    double unscaledTime = 0;
+    uint64_t frame = 0;
+    float fixedDeltaTime = 0.02f;
+};
+
+// A subsystem that the frame loop drives (physics, web client, ad networks...).
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void poll() {}                   // once per frame, before physics
+    virtual void fixedStep(float /*dt*/) {}  // fixed physics steps
+    virtual void endOfFrame() {}
+};
+
+struct SceneInfo {
+    int index = -1;
+    std::vector<std::string> names;
+    std::function<void(Engine&)> build;
+};
+
+// Owns every scene object, runs the lifecycle and the frame loop (order documented in scene.h).
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine handles resolve against. Set by the constructor; tests may switch between engines.
+    static Engine* current() { return current_; }
+    static void setCurrent(Engine* e) { current_ = e; }
+
+    // Objects.
+    SceneObject& create(std::string name, SceneObject* parent = nullptr);
+    // A template is a hidden object outside the visible scene; spawning deep-copies it.
+    SceneObject& createTemplate(std::string name);
+    SceneObject& spawn(const SceneObject& tmpl);  // at the template's own placement
+    SceneObject& spawn(const SceneObject& tmpl, Vec3 worldPosition, float worldRotation,
+                       SceneObject* parent = nullptr);
+    // Destruction happens at the end of the frame, or once `delay` seconds of game time have passed.
+    void destroy(SceneObject* obj, float delay = 0);
+    void destroy(ObjectRef obj, float delay = 0) { destroy(obj.get(), delay); }
+    void keepAcrossLoads(SceneObject& obj);
+    SceneObject* resolve(ObjectId id) const;
+
+    // Lookups over shown, non-template objects, in creation order.
+    SceneObject* find(std::string_view name) const;
+    template <class T>
+    T* findBehaviour() const {
+        for (SceneObject* o : liveObjects())
+            if (o->activeInHierarchy())
+                if (auto* t = o->get<T>()) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> findAll(bool includeHidden = false) const {
+        std::vector<T*> out;
+        for (SceneObject* o : liveObjects())
+            if (!o->isTemplate() && (includeHidden || o->activeInHierarchy()))
+                for (T* t : o->getAll<T>()) out.push_back(t);
+        return out;
+    }
+    std::vector<SceneObject*> liveObjects() const;  // creation order, templates included
+    size_t objectCount() const;
+
+    // Scenes.
+    void registerScene(int index, std::vector<std::string> names, std::function<void(Engine&)> build);
+    bool hasScene(std::string_view name) const;
+    void loadScene(std::string_view name);  // deferred to the end of the frame
+    void loadScene(int index);
+    void loadSceneNow(std::string_view name);  // for start-up and tests, outside a frame
+    void loadSceneNow(int index);
+    const SceneInfo* activeScene() const { return active_; }
+    std::string activeSceneName() const;
+
+    // Time and the frame loop.
+    Clock& clock() { return clock_; }
+    const Clock& clock() const { return clock_; }
+    void frame(float unscaledDt);  // one whole frame except drawing
+    uint64_t frameCount() const { return clock_.frame; }
+
+    // Systems are owned by the engine and driven by the frame loop.
+    template <class T, class... Args>
+    T& addSystem(Args&&... args) {
+        auto s = std::make_unique<T>(std::forward<Args>(args)...);
+        T& r = *s;
+        systems_.push_back(std::move(s));
+        return r;
+    }
+    template <class T>
+    T* system() const {
+        for (auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    // Routines (see Routine.h).
+    void startRoutine(Behaviour& owner, Routine r);
+    void stopRoutines(const Behaviour& owner);
+    size_t routineCount() const;
+
+    // Called by the frame loop's GUI pass; exposed for drawing back ends.
+    void guiPass();
+
+    // Internal hooks used by SceneObject, Component and the awaiters.
+    void componentAttached(Component& c);
+    void activeChanged(SceneObject& obj, bool nowActiveInHierarchy);
+    void behaviourEnabledChanged(Behaviour& b, bool on);
+    void suspendCurrentRoutine(std::coroutine_handle<> h, double wakeTime, uint64_t wakeFrame);
+
+private:
+    struct Slot {
+        uint32_t generation = 1;
+        std::unique_ptr<SceneObject> obj;
+    };
+    struct RoutineEntry;
+    struct Delayed {
+        ObjectRef obj;
+        double due;
+    };
+
+    SceneObject& newObject(std::string name);
+    void copyTree(const SceneObject& src, SceneObject* parent, RefRemap& remap, std::vector<SceneObject*>& made);
+    void awaken(SceneObject& obj);   // creation + enable hooks of a newly shown object's behaviours
+    void awakenTree(SceneObject& root);
+    void sleepTree(SceneObject& root);
+    void destroyNow(SceneObject& obj);
+    void runStartSteps();
+    void runFrameSteps();
+    void runRoutines();
+    void endOfFrame();
+    void doLoadScene(const SceneInfo& s);
+    const SceneInfo* findScene(std::string_view name) const;
+    const SceneInfo* findScene(int index) const;
+    void compact();
+
+    static inline Engine* current_ = nullptr;
+    Engine* previous_ = nullptr;
+
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    std::vector<ObjectId> order_;  // creation order; may hold freed ids until compacted
+    uint64_t serial_ = 0;
+    int deferHooks_ = 0;
+    std::vector<ObjectRef> deferred_;  // objects created while hooks were held back
+
+    std::vector<Behaviour*> behaviours_;  // attach order; null once destroyed
+    std::vector<Behaviour*> pendingStart_;
+    std::vector<ObjectRef> pendingDestroy_;
+    std::vector<Delayed> delayed_;
+    bool needsCompact_ = false;
+
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    RoutineEntry* runningRoutine_ = nullptr;
+
+    std::vector<SceneInfo> scenes_;
+    const SceneInfo* active_ = nullptr;
+    const SceneInfo* pendingLoad_ = nullptr;
+
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+    Clock clock_;
+    double fixedAccumulator_ = 0;
+};
+
+}  // namespace engine

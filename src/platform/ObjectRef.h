@@ -1,0 +1,76 @@
+#pragma once
+// Generation-checked handles to scene objects and their components.
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+
+namespace engine {
+
+class SceneObject;
+
+struct ObjectId {
+    uint32_t index = 0;       // slot in the engine's object table; 0 is the null handle
+    uint32_t generation = 0;  // bumped every time the slot is freed
+    constexpr bool operator==(const ObjectId&) const = default;
+    constexpr bool null() const { return index == 0; }
+};
+
+// A handle reads as missing when any of these holds:
+//  - it is the null handle (index 0);
+//  - its slot was freed by a destruction (the slot's generation moved on);
+//  - the engine that issued it is gone (no current engine).
+class ObjectRef {
+public:
+    constexpr ObjectRef() = default;
+    constexpr explicit ObjectRef(ObjectId id) : id_(id) {}
+    ObjectRef(const SceneObject* obj);  // null pointer gives the null handle
+
+    SceneObject* get() const;
+    SceneObject* operator->() const { return get(); }
+    SceneObject& operator*() const { return *get(); }
+    bool alive() const { return get() != nullptr; }
+    explicit operator bool() const { return alive(); }
+    ObjectId id() const { return id_; }
+    bool operator==(const ObjectRef& o) const { return id_ == o.id_; }
+
+private:
+    ObjectId id_{};
+};
+
+// Maps handles of a copied object tree to the copies; handles from outside the tree stay as they are.
+class RefRemap {
+public:
+    void add(ObjectId from, ObjectId to) { map_[key(from)] = to; }
+    ObjectRef operator()(ObjectRef r) const {
+        auto it = map_.find(key(r.id()));
+        return it == map_.end() ? r : ObjectRef(it->second);
+    }
+    template <class R>
+    void apply(R& ref) const { ref = ref.remapped(*this); }
+
+private:
+    static uint64_t key(ObjectId id) { return (uint64_t(id.index) << 32) | id.generation; }
+    std::unordered_map<uint64_t, ObjectId> map_;
+};
+
+// A handle to a component of type T; missing whenever its object is missing. Components are never
+// removed from a live object, so the pointer stays good as long as the object handle does.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(T* c) : obj_(c ? ObjectRef(&c->object()) : ObjectRef()), ptr_(c) {}
+    T* get() const { return obj_.alive() ? ptr_ : nullptr; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    ObjectRef object() const { return obj_; }
+    bool operator==(const Ref& o) const { return obj_ == o.obj_ && ptr_ == o.ptr_; }
+    Ref remapped(const RefRemap& m) const;
+
+private:
+    ObjectRef obj_;
+    T* ptr_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,117 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/ObjectRef.h"
+#include "platform/Vec3.h"
+
+namespace engine {
+
+class Engine;
+
+// A node of the scene: name, shown/hidden flag, parent and ordered children, local placement and
+// components. Created, spawned and destroyed through the Engine.
+class SceneObject {
+public:
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
+    ObjectId id() const { return id_; }
+    ObjectRef ref() const { return ObjectRef(id_); }
+    Engine& engine() const { return *engine_; }
+
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+
+    // Shown/hidden. Hiding an object hides its subtree; behaviours below get their enable/disable hooks.
+    bool activeSelf() const { return active_; }
+    bool activeInHierarchy() const;
+    void setActive(bool on);
+    bool isTemplate() const { return template_; }
+    bool pendingDestroy() const { return pendingDestroy_; }
+
+    // Hierarchy.
+    SceneObject* parent() const;
+    size_t childCount() const { return children_.size(); }
+    SceneObject* child(size_t index) const;
+    SceneObject* findChild(std::string_view name) const;  // direct children first, then deeper
+    const std::vector<ObjectRef>& children() const { return children_; }
+    void setParent(SceneObject* newParent, bool keepWorldPlacement = true);
+
+    // Placement: local to the parent; world placement composes the parent chain.
+    Vec3 localPosition{};
+    float localRotation = 0;  // degrees, counter-clockwise about the axis out of the screen
+    Vec3 localScale{1, 1, 1};
+    Vec3 position() const;
+    void setPosition(Vec3 world);
+    float rotation() const;
+    void setRotation(float worldDegrees);
+    Vec3 lossyScale() const;
+    Vec3 localToWorld(Vec3 local) const;
+
+    // Components.
+    template <class T, class... Args>
+    T& add(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        attach(std::move(c));
+        return ref;
+    }
+    template <class T>
+    T* get() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getAll() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    template <class T>
+    T* getInChildren(bool includeHidden = false) const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class Engine;
+    SceneObject(Engine& e, ObjectId id, std::string name) : engine_(&e), id_(id), name_(std::move(name)) {}
+    void attach(std::unique_ptr<Component> c);
+
+    Engine* engine_;
+    ObjectId id_;
+    std::string name_;
+    bool active_ = true;
+    bool template_ = false;
+    bool pendingDestroy_ = false;
+    bool persistent_ = false;
+    uint64_t creationSerial_ = 0;
+    ObjectRef parent_;
+    std::vector<ObjectRef> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T>
+T* SceneObject::getInChildren(bool includeHidden) const {
+    if (auto* t = get<T>()) return t;
+    for (auto& c : children_) {
+        SceneObject* o = c.get();
+        if (!o || (!includeHidden && !o->activeSelf())) continue;
+        if (auto* t = o->getInChildren<T>(includeHidden)) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+Ref<T> Ref<T>::remapped(const RefRemap& m) const {
+    ObjectRef to = m(obj_);
+    if (to == obj_) return *this;
+    SceneObject* o = to.get();
+    return Ref<T>(o ? o->get<T>() : nullptr);
+}
+
+}  // namespace engine

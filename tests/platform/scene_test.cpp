@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Time.h"
+#include "platform/scene.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* journal = nullptr;
+
+// Records every hook it gets, tagged with its label.
+class Recorder : public Cloneable<Recorder, Behaviour> {
+public:
+    explicit Recorder(std::string l = "") : label(std::move(l)) {}
+    std::string label;
+    int frames = 0;
+    void note(const char* what) {
+        if (journal) journal->push_back(label + ":" + what);
+    }
+    void onCreate() override { note("create"); }
+    void onEnable() override { note("enable"); }
+    void onStart() override { note("start"); }
+    void onFrame() override {
+        ++frames;
+        note("frame");
+    }
+    void onDisable() override { note("disable"); }
+    void onDestroy() override { note("destroy"); }
+    void onSceneLoaded() override { note("loaded"); }
+};
+
+struct SceneTest : ::testing::Test {
+    Engine eng;
+    std::vector<std::string> log;
+    void SetUp() override { journal = &log; }
+    void TearDown() override { journal = nullptr; }
+    void step(int n = 1) {
+        for (int i = 0; i < n; ++i) eng.frame(1.0f / 60);
+    }
+};
+
+}  // namespace
+
+TEST_F(SceneTest, LifecycleOrderAcrossASceneBuildAndHiddenObjects) {
+    eng.registerScene(0, {"first"}, [](Engine& e) {
+        e.create("a").add<Recorder>("a");
+        auto& hidden = e.create("h");
+        hidden.setActive(false);
+        hidden.add<Recorder>("h");
+        e.create("b").add<Recorder>("b");
+    });
+    eng.loadSceneNow("first");
+    EXPECT_EQ(log, (std::vector<std::string>{"a:create", "a:enable", "b:create", "b:enable", "a:loaded", "b:loaded"}));
+    log.clear();
+    step();
+    EXPECT_EQ(log, (std::vector<std::string>{"a:start", "b:start", "a:frame", "b:frame"}));
+    log.clear();
+
+    // The hidden object's behaviour is created and started only once it is shown.
+    eng.find("h");
+    EXPECT_EQ(eng.find("h"), nullptr) << "hidden objects are not found by name";
+    for (SceneObject* o : eng.liveObjects())
+        if (o->name() == "h") o->setActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"h:create", "h:enable"}));
+    log.clear();
+    step();
+    EXPECT_EQ(log, (std::vector<std::string>{"h:start", "a:frame", "h:frame", "b:frame"}))
+        << "frame steps follow creation order, not start order";
+    log.clear();
+
+    // Destruction is deferred to the end of the frame: this frame's step still runs.
+    SceneObject* a = eng.find("a");
+    ObjectRef aRef = a->ref();
+    eng.destroy(a);
+    EXPECT_TRUE(aRef.alive());
+    step();
+    EXPECT_FALSE(aRef.alive());
+    EXPECT_EQ(log, (std::vector<std::string>{"a:frame", "h:frame", "b:frame", "a:disable", "a:destroy"}));
+}
+
+TEST_F(SceneTest, SwitchingOffAndHidingCallTheHooksAndStopFrames) {
+    auto& o = eng.create("o");
+    auto& r = o.add<Recorder>("o");
+    step(2);
+    r.setEnabled(false);
+    step(2);
+    EXPECT_EQ(r.frames, 2);
+    r.setEnabled(true);
+    o.setActive(false);
+    step();
+    o.setActive(true);
+    step();
+    EXPECT_EQ(r.frames, 3);
+    EXPECT_EQ(log, (std::vector<std::string>{"o:create", "o:enable", "o:start", "o:frame", "o:frame", "o:disable",
+                                             "o:enable", "o:disable", "o:enable", "o:frame"}));
+}
+
+TEST_F(SceneTest, HandlesReadMissingAfterDestructionAndSceneLoadsAndSlotReuse) {
+    eng.registerScene(0, {"s", "S"}, [](Engine& e) { e.create("x"); });
+    eng.registerScene(1, {"t"}, [](Engine& e) { e.create("y"); });
+    eng.loadSceneNow(0);
+    ObjectRef x = eng.find("x")->ref();
+    auto& kept = eng.create("kept");
+    eng.keepAcrossLoads(kept);
+    eng.loadScene("t");
+    EXPECT_TRUE(x.alive()) << "a load waits for the end of the frame";
+    step();
+    EXPECT_FALSE(x.alive());
+    EXPECT_TRUE(kept.ref().alive());
+    EXPECT_EQ(eng.activeSceneName(), "t");
+    // A new object may take the freed slot; the old handle must not see it.
+    for (int i = 0; i < 4; ++i) eng.create("filler");
+    EXPECT_FALSE(x.alive());
+    eng.loadScene("S");  // a second name of scene 0
+    step();
+    EXPECT_NE(eng.find("x"), nullptr);
+    EXPECT_EQ(eng.find("y"), nullptr);
+}
+
+TEST_F(SceneTest, DelayedDestructionCountsScaledGameTime) {
+    auto& o = eng.create("o");
+    eng.destroy(&o, 1.0f);
+    eng.clock().timeScale = 2;
+    step(29);
+    EXPECT_TRUE(o.ref().alive());
+    ObjectRef r = o.ref();
+    step(2);
+    EXPECT_FALSE(r.alive());
+}
+
+namespace {
+class Holder : public Cloneable<Holder, Behaviour> {
+public:
+    ObjectRef inside, outside;
+    void remap(const RefRemap& m) override {
+        inside = m(inside);
+        outside = m(outside);
+    }
+};
+}  // namespace
+
+TEST_F(SceneTest, SpawnDeepCopiesAndRemapsHandlesInsideTheTree) {
+    auto& effect = eng.createTemplate("effect");
+    auto& tmpl = eng.createTemplate("fruit");
+    auto& sel = eng.create("select", &tmpl);
+    eng.create("third", &tmpl).localPosition = {0, 1, 0};
+    auto& h = tmpl.add<Holder>();
+    h.inside = sel.ref();
+    h.outside = effect.ref();
+    tmpl.add<Recorder>("t");
+    EXPECT_TRUE(log.empty()) << "template behaviours never wake";
+
+    auto& copy = eng.spawn(tmpl, {2, 3, 0}, 90);
+    EXPECT_TRUE(copy.activeSelf());
+    EXPECT_EQ(copy.childCount(), 2u);
+    auto* hc = copy.get<Holder>();
+    ASSERT_NE(hc, nullptr);
+    EXPECT_EQ(hc->inside.get(), copy.child(0));
+    EXPECT_NE(hc->inside.get(), &sel);
+    EXPECT_EQ(hc->outside.get(), &effect);
+    // The child's world placement follows the rotated parent.
+    EXPECT_NEAR(copy.child(1)->position().x, 1.0f, 1e-5);
+    EXPECT_NEAR(copy.child(1)->position().y, 3.0f, 1e-5);
+    EXPECT_EQ(log, (std::vector<std::string>{"t:create", "t:enable"}));
+    // Writing into the template changes later spawns only.
+    tmpl.setName("fruit2");
+    EXPECT_EQ(eng.spawn(tmpl).name(), "fruit2");
+    EXPECT_EQ(copy.name(), "fruit");
+}
+
+TEST_F(SceneTest, ReparentingKeepsWorldPlacement) {
+    auto& p = eng.create("p");
+    p.localPosition = {10, 0, 0};
+    p.localScale = {2, 2, 1};
+    auto& c = eng.create("c");
+    c.localPosition = {12, 4, 0};
+    c.setParent(&p, true);
+    EXPECT_NEAR(c.localPosition.x, 1, 1e-5);
+    EXPECT_NEAR(c.localPosition.y, 2, 1e-5);
+    EXPECT_NEAR(c.position().x, 12, 1e-5);
+    EXPECT_EQ(p.findChild("c"), &c);
+}
+
+// ---- routines ----
+
+namespace {
+class Waiter : public Cloneable<Waiter, Behaviour> {
+public:
+    std::vector<double> stamps;
+    int inner = 0;
+    Routine sub() {
+        co_await wait_seconds(0.5f);
+        ++inner;
+    }
+    Routine run() {
+        stamps.push_back(Time::time());
+        co_await wait_seconds(0.8f);
+        stamps.push_back(Time::time());
+        co_await next_frame();
+        stamps.push_back(Time::time());
+        co_await sub();
+        stamps.push_back(Time::time());
+    }
+};
+}  // namespace
+
+class RoutineScale : public SceneTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(RoutineScale, WaitsCountScaledGameTime) {
+    const float scale = GetParam();
+    eng.clock().timeScale = scale;
+    auto& w = eng.create("w").add<Waiter>();
+    w.startRoutine(w.run());
+    ASSERT_EQ(w.stamps.size(), 1u) << "a routine runs at once up to its first wait";
+    int frames = 0;
+    while (w.stamps.size() < 2 && frames < 1000) {
+        step();
+        ++frames;
+    }
+    // 0.8 s of game time is 48 frames at scale 1 and 7 frames at scale 7 (the first frame past 0.8 s).
+    EXPECT_EQ(frames, scale == 1 ? 48 : 7);
+    step();
+    EXPECT_EQ(w.stamps.size(), 3u) << "next_frame resumes in the following frame";
+    while (w.stamps.size() < 4 && frames < 2000) {
+        step();
+        ++frames;
+    }
+    EXPECT_EQ(w.inner, 1);
+    EXPECT_GE(w.stamps[3] - w.stamps[2], 0.5 - 1e-4);
+    EXPECT_EQ(eng.routineCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, RoutineScale, ::testing::Values(1.0f, 7.0f));
+
+TEST_F(SceneTest, RoutinesGoOnWhileSwitchedOffAndEndWithTheirObject) {
+    auto& o = eng.create("w");
+    auto& w = o.add<Waiter>();
+    w.startRoutine(w.run());
+    w.setEnabled(false);
+    step(49);
+    EXPECT_EQ(w.stamps.size(), 3u) << "switched off, still running";
+    eng.destroy(&o);
+    step(60);  // the object is gone; the routine must never resume into freed memory
+    EXPECT_EQ(eng.routineCount(), 0u);
+}
+
+TEST_F(SceneTest, StopAllRoutinesEndsOnlyThatBehavioursRoutines) {
+    auto& o = eng.create("w");
+    auto& a = o.add<Waiter>();
+    auto& b = o.add<Waiter>();
+    a.startRoutine(a.run());
+    b.startRoutine(b.run());
+    a.stopAllRoutines();
+    step(60);
+    EXPECT_EQ(a.stamps.size(), 1u);
+    EXPECT_GE(b.stamps.size(), 3u);
+}
