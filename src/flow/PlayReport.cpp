@@ -1,0 +1,29 @@
+#include "flow/PlayReport.h"
+
+#include <cstdio>
+
+PlayRecord& PlayReport::begin(int level, int target) {
+    plays_.push_back({});
+    plays_.back().level = level;
+    plays_.back().target = target;
+    return plays_.back();
+}
+
+PlayRecord* PlayReport::current() { return plays_.empty() ? nullptr : &plays_.back(); }
+
+std::string PlayReport::toJson(long long frames, double wallSeconds) {
+    std::string s = "{\n  \"frames\": " + std::to_string(frames) + ",\n";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f", wallSeconds);
+    s += "  \"wall_seconds\": " + std::string(buf) + ",\n  \"plays\": [";
+    for (size_t i = 0; i < plays_.size(); ++i) {
+        const PlayRecord& p = plays_[i];
+        s += i ? ",\n    " : "\n    ";
+        s += "{\"level\": " + std::to_string(p.level) + ", \"score\": " + std::to_string(p.score) +
+             ", \"target\": " + std::to_string(p.target) + ", \"stars\": " + std::to_string(p.stars) +
+             ", \"chains\": " + std::to_string(p.chains) + ", \"longest_chain\": " + std::to_string(p.longestChain) +
+             ", \"outcome\": \"" + p.outcome + "\"}";
+    }
+    s += plays_.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    return s;
+}

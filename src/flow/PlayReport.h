@@ -1,0 +1,28 @@
+#pragma once
+// What happened in each play of this run, for `--report`. Filled by the play scene and the level flow.
+#include <string>
+#include <vector>
+
+struct PlayRecord {
+    int level = 0;
+    int score = 0;
+    int target = 0;
+    int stars = 0;
+    int chains = 0;        // chains released that cleared tiles
+    int longestChain = 0;
+    std::string outcome = "unfinished";  // "won", "lost" or "unfinished"
+};
+
+class PlayReport {
+public:
+    // A new play of `level` begins (the play scene started).
+    static PlayRecord& begin(int level, int target);
+    // The play in progress, or null before the first play.
+    static PlayRecord* current();
+    static const std::vector<PlayRecord>& plays() { return plays_; }
+    static void clear() { plays_.clear(); }
+    static std::string toJson(long long frames, double wallSeconds);
+
+private:
+    static inline std::vector<PlayRecord> plays_;
+};
