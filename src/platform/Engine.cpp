@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/input.h"
 #include "platform/log.h"
 
 namespace engine {
@@ -19,7 +20,7 @@ struct Engine::RoutineEntry {
     }
 };
 
-Engine::Engine() : previous_(current_) {
+Engine::Engine() : previous_(current_), input_(std::make_unique<Input>()) {
     current_ = this;
     slots_.emplace_back();  // index 0 is the null handle
 }

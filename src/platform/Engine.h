@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class Input;
+
 struct Clock {
     float deltaTime = 0;       // scaled seconds of this frame
     float unscaledDeltaTime = 0;
@@ -90,6 +92,9 @@ public:
     void loadSceneNow(int index);
     const SceneInfo* activeScene() const { return active_; }
     std::string activeSceneName() const;
+
+    // The primary pointer and keys: fed by the window or by a script before each frame().
+    Input& input() { return *input_; }
 
     // Time and the frame loop.
     Clock& clock() { return clock_; }
@@ -176,6 +181,7 @@ private:
     const SceneInfo* pendingLoad_ = nullptr;
 
     std::vector<std::unique_ptr<EngineSystem>> systems_;
+    std::unique_ptr<Input> input_;
     Clock clock_;
     double fixedAccumulator_ = 0;
 };
