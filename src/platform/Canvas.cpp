@@ -1,0 +1,256 @@
+#include "platform/Canvas.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "platform/log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+void setDrawColor(SDL_Renderer* r, Color c) {
+    SDL_SetRenderDrawColor(r, Color::toByte(c.r), Color::toByte(c.g), Color::toByte(c.b), Color::toByte(c.a));
+}
+
+void modulate(SDL_Texture* t, Color c) {
+    SDL_SetTextureColorMod(t, Color::toByte(c.r), Color::toByte(c.g), Color::toByte(c.b));
+    SDL_SetTextureAlphaMod(t, Color::toByte(c.a));
+}
+
+std::vector<std::string_view> splitLines(std::string_view s) {
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    while (true) {
+        size_t nl = s.find('\n', start);
+        std::string_view line = s.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        out.push_back(line);
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+Canvas::Canvas(SDL_Renderer* renderer)
+    : renderer_(renderer),
+      textures_(std::make_unique<TextureCache>(renderer)),
+      texts_(std::make_unique<TextCache>(renderer)) {}
+
+Canvas::~Canvas() = default;
+
+void Canvas::setRenderer(SDL_Renderer* renderer) {
+    auto folder = textures_->folder();
+    textures_ = std::make_unique<TextureCache>(renderer);
+    textures_->setFolder(folder);
+    texts_ = std::make_unique<TextCache>(renderer);
+    renderer_ = renderer;
+}
+
+int Canvas::width() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return w;
+}
+
+int Canvas::height() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return h;
+}
+
+RectF Canvas::playAreaFor(float outW, float outH) {
+    if (outW <= 0 || outH <= 0) return {};
+    float w = outW, h = outH;
+    if (outW / outH > kPlayAspect)
+        w = outH * kPlayAspect;
+    else
+        h = outW / kPlayAspect;
+    return {(outW - w) * 0.5f, (outH - h) * 0.5f, w, h};
+}
+
+RectF Canvas::playArea() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return playAreaFor(static_cast<float>(w), static_cast<float>(h));
+}
+
+void Canvas::clear(Color c) {
+    setDrawColor(renderer_, c);
+    SDL_RenderClear(renderer_);
+}
+
+void Canvas::rect(RectF r, Color c) {
+    if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    setDrawColor(renderer_, c);
+    SDL_FRect fr{r.x, r.y, r.w, r.h};
+    SDL_RenderFillRectF(renderer_, &fr);
+}
+
+void Canvas::placeholder(RectF dst, float) { rect(dst, {1, 0, 1, 1}); }
+
+void Canvas::image(std::string_view asset, RectF dst, float angleDeg, Color tint, const ImageStyle& style) {
+    using FM = ImageStyle::FillMethod;
+    if (dst.w <= 0 || dst.h <= 0) return;
+    float fill = std::clamp(style.fillAmount, 0.f, 1.f);
+    if (style.fillMethod != FM::None && fill <= 0) return;
+    TextureCache::Image img = textures_->get(asset, dst.w, dst.h);
+    if (!img.texture) {
+        placeholder(dst, angleDeg);
+        return;
+    }
+    if (style.fillMethod == FM::Radial360 && fill < 1) {
+        radialFill(img.texture, dst, angleDeg, tint, style);
+        return;
+    }
+
+    SDL_Rect src{0, 0, img.width, img.height};
+    SDL_FRect part{dst.x, dst.y, dst.w, dst.h};
+    if (style.fillMethod == FM::Horizontal && fill < 1) {
+        src.w = std::max(1, static_cast<int>(std::lround(img.width * fill)));
+        part.w = dst.w * fill;
+        if (style.fillOrigin == ImageStyle::Right) {
+            src.x = img.width - src.w;
+            part.x = dst.x + dst.w - part.w;
+        }
+    } else if (style.fillMethod == FM::Vertical && fill < 1) {
+        src.h = std::max(1, static_cast<int>(std::lround(img.height * fill)));
+        part.h = dst.h * fill;
+        if (style.fillOrigin != ImageStyle::Top) {
+            src.y = img.height - src.h;
+            part.y = dst.y + dst.h - part.h;
+        }
+    }
+    if (style.flipX) part.x = dst.x + (dst.x + dst.w - (part.x + part.w));
+    // Turn about the centre of the whole image, not of the part left after the fill cut.
+    SDL_FPoint pivot{dst.x + dst.w * 0.5f - part.x, dst.y + dst.h * 0.5f - part.y};
+    modulate(img.texture, tint);
+    SDL_RenderCopyExF(renderer_, img.texture, &src, &part, -angleDeg, &pivot,
+                      style.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+}
+
+void Canvas::radialFill(SDL_Texture* tex, RectF dst, float angleDeg, Color tint, const ImageStyle& style) {
+    // A fan from the centre to the rectangle's edge, in the image's own frame u,v in [-1,1], v up.
+    static constexpr float kOriginDeg[] = {-90.f, 0.f, 90.f, 180.f};
+    float start = kOriginDeg[std::clamp(style.fillOrigin, 0, 3)];
+    float sweep = 360.f * std::clamp(style.fillAmount, 0.f, 1.f) * (style.fillClockwise ? -1.f : 1.f);
+    std::vector<float> angles{start};
+    for (int k = -8; k <= 8; ++k) {  // the corners inside the sweep keep the edges straight
+        float corner = 45.f + 90.f * k;
+        bool inside = sweep < 0 ? (corner < start && corner > start + sweep) : (corner > start && corner < start + sweep);
+        if (inside) angles.push_back(corner);
+    }
+    if (sweep < 0)
+        std::sort(angles.begin() + 1, angles.end(), std::greater<>());
+    else
+        std::sort(angles.begin() + 1, angles.end());
+    angles.push_back(start + sweep);
+
+    SDL_Color col{Color::toByte(tint.r), Color::toByte(tint.g), Color::toByte(tint.b), Color::toByte(tint.a)};
+    float hw = dst.w * 0.5f, hh = dst.h * 0.5f;
+    Vec2 c = dst.center();
+    float a = angleDeg * kPi / 180.f, ca = std::cos(a), sa = std::sin(a);
+    auto vertex = [&](float u, float v) {
+        float x = (style.flipX ? -u : u) * hw, y = -v * hh;
+        SDL_Vertex vx;
+        vx.position = {c.x + x * ca + y * sa, c.y - x * sa + y * ca};
+        vx.color = col;
+        vx.tex_coord = {(u + 1) * 0.5f, (1 - v) * 0.5f};
+        return vx;
+    };
+    std::vector<SDL_Vertex> verts{vertex(0, 0)};
+    for (float deg : angles) {
+        float r = deg * kPi / 180.f, cu = std::cos(r), sv = std::sin(r);
+        float m = std::max(std::abs(cu), std::abs(sv));
+        verts.push_back(vertex(cu / m, sv / m));
+    }
+    std::vector<int> idx;
+    for (int i = 1; i + 1 < static_cast<int>(verts.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    SDL_RenderGeometry(renderer_, tex, verts.data(), static_cast<int>(verts.size()), idx.data(),
+                       static_cast<int>(idx.size()));
+}
+
+Vec2 Canvas::measureText(std::string_view utf8, const TextStyle& style) {
+    auto lines = splitLines(utf8);
+    int ow = TextCache::outlinePixels(style);
+    int w = 0;
+    for (auto l : lines) w = std::max(w, texts_->lineWidth(l, style));
+    int skip = texts_->lineSkip(style);
+    if (skip == 0) return {};
+    return {static_cast<float>(w + 2 * ow), static_cast<float>(skip * static_cast<int>(lines.size()) + 2 * ow)};
+}
+
+void Canvas::text(std::string_view utf8, RectF box, const TextStyle& style) {
+    using H = TextStyle::HAlign;
+    using V = TextStyle::VAlign;
+    if (utf8.empty() || (style.color.a <= 0 && (!style.outline || style.outlineColor.a <= 0))) return;
+    auto lines = splitLines(utf8);
+    int ow = TextCache::outlinePixels(style);
+    int skip = texts_->lineSkip(style);
+    if (skip == 0) return;
+    float blockH = static_cast<float>(skip * static_cast<int>(lines.size()) + 2 * ow);
+    float y0 = style.vAlign == V::Top ? box.y : style.vAlign == V::Bottom ? box.y + box.h - blockH
+                                                                          : box.y + (box.h - blockH) * 0.5f;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        TextCache::Line ln = texts_->line(lines[i], style);
+        if (!ln.fill) continue;
+        float x = style.hAlign == H::Left    ? box.x + ow
+                  : style.hAlign == H::Right ? box.x + box.w - ln.width - ow
+                                             : box.x + (box.w - ln.width) * 0.5f;
+        float y = y0 + ow + static_cast<float>(skip * static_cast<int>(i));
+        x = std::round(x);  // whole pixels keep the glyphs sharp
+        y = std::round(y);
+        if (ln.outline) {
+            int w = 0, h = 0;
+            SDL_QueryTexture(ln.outline, nullptr, nullptr, &w, &h);
+            SDL_SetTextureAlphaMod(ln.outline, Color::toByte(style.outlineColor.a));
+            SDL_FRect r{x - ln.outlineWidth, y - ln.outlineWidth, static_cast<float>(w), static_cast<float>(h)};
+            SDL_RenderCopyF(renderer_, ln.outline, nullptr, &r);
+        }
+        SDL_SetTextureAlphaMod(ln.fill, Color::toByte(style.color.a));
+        SDL_FRect r{x, y, static_cast<float>(ln.width), static_cast<float>(ln.height)};
+        SDL_RenderCopyF(renderer_, ln.fill, nullptr, &r);
+    }
+}
+
+bool Canvas::screenshot(const std::string& pngPath) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
+    if (ok) {
+        std::error_code ec;
+        auto parent = std::filesystem::path(pngPath).parent_path();
+        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+        ok = IMG_SavePNG(s, pngPath.c_str()) == 0;
+    }
+    if (!ok) Log::line("screenshot failed: " + pngPath + ": " + SDL_GetError());
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+bool Canvas::readPixel(int x, int y, Color& out) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (x < 0 || y < 0 || x >= w || y >= h) return false;
+    std::array<uint8_t, 4> px{};
+    SDL_Rect r{x, y, 1, 1};
+    if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, px.data(), 4) != 0) return false;
+    out = Color::fromBytes(px[0], px[1], px[2], px[3]);
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,167 @@
+#include "platform/TextCache.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/log.h"
+
+namespace engine {
+
+namespace {
+
+const char* const kBoldFonts[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf",
+    "/usr/share/fonts/truetype/freefont/FreeSansBold.ttf",
+};
+const char* const kRegularFonts[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+    "/usr/share/fonts/truetype/freefont/FreeSans.ttf",
+};
+
+bool exists(const std::string& p) {
+    std::error_code ec;
+    return !p.empty() && std::filesystem::is_regular_file(p, ec);
+}
+
+SDL_Color sdlColor(Color c) {
+    return {Color::toByte(c.r), Color::toByte(c.g), Color::toByte(c.b), 255};
+}
+
+SDL_Texture* toTexture(SDL_Renderer* r, SDL_Surface* s) {
+    if (!s) return nullptr;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+    SDL_FreeSurface(s);
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+}
+
+}  // namespace
+
+TextCache::TextCache(SDL_Renderer* renderer, size_t capacity)
+    : renderer_(renderer), capacity_(std::max<size_t>(capacity, 1)) {
+    if (TTF_Init() != 0) Log::line(std::string("text: cannot start the font engine: ") + TTF_GetError());
+    if (const char* env = std::getenv("PLUMTANGLE_FONT"); env && *env) override_ = env;
+}
+
+TextCache::~TextCache() {
+    clear();
+    for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+    fonts_.clear();
+    TTF_Quit();
+}
+
+void TextCache::setFontFile(std::string path) {
+    clear();
+    for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+    fonts_.clear();
+    override_ = std::move(path);
+    loggedMissing_ = false;
+}
+
+std::string TextCache::resolveFile(bool bold) {
+    if (exists(override_)) return override_;
+    for (const char* p : bold ? kBoldFonts : kRegularFonts)
+        if (exists(p)) return p;
+    for (const char* p : bold ? kRegularFonts : kBoldFonts)
+        if (exists(p)) return p;
+    return {};
+}
+
+int TextCache::pixelSize(float sizePx) { return std::clamp(static_cast<int>(std::lround(sizePx)), 1, 1024); }
+
+int TextCache::outlinePixels(const TextStyle& style) {
+    return style.outline ? std::max(1, static_cast<int>(std::lround(style.outlineWidthPx))) : 0;
+}
+
+TTF_Font* TextCache::font(int px, bool bold, int outline) {
+    auto key = std::make_tuple(px, bold, outline);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    std::string file = resolveFile(bold);
+    TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), px);
+    if (!f) {
+        if (!loggedMissing_) {
+            Log::line(file.empty() ? std::string("text: no font found; set PLUMTANGLE_FONT to a .ttf file")
+                                   : "text: cannot open font " + file + ": " + TTF_GetError());
+            loggedMissing_ = true;
+        }
+        return nullptr;
+    }
+    // A single override file has one weight; bold is then drawn by the font engine.
+    if (bold && file == override_) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+    if (outline > 0) TTF_SetFontOutline(f, outline);
+    fonts_.emplace(key, f);
+    return f;
+}
+
+bool TextCache::hasFont() { return font(16, true, 0) != nullptr; }
+
+int TextCache::lineSkip(const TextStyle& style) {
+    TTF_Font* f = font(pixelSize(style.sizePx), style.bold, 0);
+    return f ? TTF_FontLineSkip(f) : 0;
+}
+
+int TextCache::lineWidth(std::string_view utf8, const TextStyle& style) {
+    TTF_Font* f = font(pixelSize(style.sizePx), style.bold, 0);
+    if (!f || utf8.empty()) return 0;
+    int w = 0, h = 0;
+    std::string s(utf8);
+    return TTF_SizeUTF8(f, s.c_str(), &w, &h) == 0 ? w : 0;
+}
+
+TextCache::Line TextCache::line(std::string_view utf8, const TextStyle& style) {
+    if (utf8.empty()) return {};
+    int px = pixelSize(style.sizePx);
+    int ow = outlinePixels(style);
+    SDL_Color fc = sdlColor(style.color), oc = sdlColor(style.outlineColor);
+    std::string key(utf8);
+    key += '\x1f';
+    key += std::to_string(px) + (style.bold ? "b" : "r") + std::to_string(fc.r) + ',' + std::to_string(fc.g) +
+           ',' + std::to_string(fc.b);
+    if (ow > 0) key += 'o' + std::to_string(ow) + ',' + std::to_string(oc.r) + ',' + std::to_string(oc.g) + ',' +
+                       std::to_string(oc.b);
+    if (auto it = index_.find(key); it != index_.end()) {
+        lru_.splice(lru_.begin(), lru_, it->second);
+        return it->second->line;
+    }
+    TTF_Font* f = font(px, style.bold, 0);
+    if (!f) return {};
+    std::string text(utf8);
+    Line ln;
+    ln.fill = toTexture(renderer_, TTF_RenderUTF8_Blended(f, text.c_str(), fc));
+    if (!ln.fill) return {};
+    SDL_QueryTexture(ln.fill, nullptr, nullptr, &ln.width, &ln.height);
+    if (ow > 0) {
+        if (TTF_Font* of = font(px, style.bold, ow)) {
+            ln.outline = toTexture(renderer_, TTF_RenderUTF8_Blended(of, text.c_str(), oc));
+            ln.outlineWidth = ln.outline ? ow : 0;
+        }
+    }
+    lru_.push_front({std::move(key), ln});
+    index_[lru_.front().key] = lru_.begin();
+    while (lru_.size() > capacity_) {
+        SDL_DestroyTexture(lru_.back().line.fill);
+        if (lru_.back().line.outline) SDL_DestroyTexture(lru_.back().line.outline);
+        index_.erase(lru_.back().key);
+        lru_.pop_back();
+    }
+    return ln;
+}
+
+void TextCache::clear() {
+    for (auto& e : lru_) {
+        SDL_DestroyTexture(e.line.fill);
+        if (e.line.outline) SDL_DestroyTexture(e.line.outline);
+    }
+    lru_.clear();
+    index_.clear();
+}
+
+}  // namespace engine

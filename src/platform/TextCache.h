@@ -1,0 +1,67 @@
+#pragma once
+#include <list>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/TextStyle.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+// Rendered lines of text as textures, by (text, size, colours, outline), with a small LRU bound.
+// The font comes from the system's font packages, found at run time; PLUMTANGLE_FONT names
+// another font file.
+class TextCache {
+public:
+    struct Line {
+        SDL_Texture* fill = nullptr;     // the glyphs in the text colour
+        SDL_Texture* outline = nullptr;  // the same glyphs grown by the outline, in its colour
+        int width = 0, height = 0;       // of the fill
+        int outlineWidth = 0;            // the outline texture is larger by this on every side
+    };
+
+    explicit TextCache(SDL_Renderer* renderer, size_t capacity = 256);
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    // Overrides the font search (both weights use this file, bold then synthesised).
+    void setFontFile(std::string path);
+    bool hasFont();
+
+    // One line (no '\n'); an empty line or a missing font gives a Line without textures.
+    Line line(std::string_view utf8, const TextStyle& style);
+    // Distance between baselines of consecutive lines.
+    int lineSkip(const TextStyle& style);
+    // Size of one line without outline, without rendering it.
+    int lineWidth(std::string_view utf8, const TextStyle& style);
+
+    void clear();
+    size_t size() const { return lru_.size(); }
+
+    static int pixelSize(float sizePx);
+    static int outlinePixels(const TextStyle& style);
+
+private:
+    struct Entry {
+        std::string key;
+        Line line;
+    };
+    TTF_Font* font(int px, bool bold, int outline);
+    std::string resolveFile(bool bold);
+
+    SDL_Renderer* renderer_;
+    size_t capacity_;
+    std::string override_;
+    std::map<std::tuple<int, bool, int>, TTF_Font*> fonts_;
+    bool loggedMissing_ = false;
+    std::list<Entry> lru_;
+    std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+};
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+#pragma once
+#include "platform/Color.h"
+
+namespace engine {
+
+struct TextStyle {
+    enum class HAlign { Left, Center, Right };
+    enum class VAlign { Top, Middle, Bottom };
+
+    float sizePx = 32;  // em size in output pixels
+    Color color{1, 1, 1, 1};
+    bool outline = false;
+    Color outlineColor{0, 0, 0, 1};
+    float outlineWidthPx = 2;
+    HAlign hAlign = HAlign::Center;
+    VAlign vAlign = VAlign::Middle;
+    bool bold = true;
+};
+
+}  // namespace engine

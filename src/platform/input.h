@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/Vec2.h"
+#include "platform/WindowMetrics.h"
+
+union SDL_Event;
+
+namespace engine {
+
+// The primary pointer (left mouse button or the first finger on a touch screen), the back key
+// (Escape) and the wheel, in output pixels.
+//
+// Each frame: beginFrame() clears last frame's edges, then events are fed (from SDL or a script).
+// A press and a release within one frame are both reported: down and up true, held false.
+class Input {
+public:
+    void beginFrame();
+    void feedSdlEvent(const SDL_Event& e, const WindowMetrics& m);
+
+    bool pointerDown() const { return down_; }
+    bool pointerUp() const { return up_; }
+    bool pointerHeld() const { return held_; }
+    Vec2 pointerPosition() const { return position_; }
+    bool backPressed() const { return back_; }
+    float wheelDelta() const { return wheel_; }
+    bool quitRequested() const { return quit_; }
+    void requestQuit() { quit_ = true; }
+
+    // Scripted input for headless runs and tests, through the same state changes as real events.
+    void scriptDown(Vec2 p);
+    void scriptMove(Vec2 p);
+    void scriptUp();
+    void scriptBack() { back_ = true; }
+    void scriptWheel(float delta) { wheel_ += delta; }
+
+private:
+    enum class Source { None, Mouse, Finger };
+    void press(Vec2 p, Source s);
+    void release();
+
+    bool down_ = false, up_ = false, held_ = false, back_ = false, quit_ = false;
+    float wheel_ = 0;
+    Vec2 position_{};
+    Source source_ = Source::None;
+    int64_t finger_ = 0;
+};
+
+}  // namespace engine

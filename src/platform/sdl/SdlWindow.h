@@ -1,0 +1,54 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/Canvas.h"
+#include "platform/WindowMetrics.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace engine {
+
+class Input;
+
+// The desktop back end: a resizable, high-DPI aware portrait window with a vsynced renderer
+// (software when no accelerated one can be had), and the desktop's clipboard, browser and screen.
+class SdlWindow {
+public:
+    struct Options {
+        int width = 540, height = 960;  // in window points
+        std::string title = "Plumtangle";
+        bool vsync = true;
+    };
+
+    SdlWindow();
+    explicit SdlWindow(const Options& options);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    bool ok() const { return renderer_ != nullptr; }
+    Canvas& canvas() { return *canvas_; }
+    WindowMetrics metrics() const;
+
+    // Feeds every pending event to `input`; false once the player asked to quit.
+    // Input::beginFrame() is the frame loop's call, before this.
+    bool pumpEvents(Input& input);
+    void present();
+
+    bool setClipboard(const std::string& text);
+    // Only http and https addresses are opened; anything else is refused and logged.
+    bool openUrl(const std::string& url);
+    static bool isWebAddress(const std::string& url);
+    // Size of the display the window is on, in pixels.
+    bool screenSize(int& width, int& height) const;
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<Canvas> canvas_;
+    bool videoStarted_ = false;
+};
+
+}  // namespace engine
