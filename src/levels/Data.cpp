@@ -1,0 +1,158 @@
+#include "levels/Data.h"
+
+#include <random>
+
+#include "levels/FileUtils.h"
+#include "levels/PlayerInfo.h"
+#include "platform/files.h"
+#include "platform/log.h"
+
+namespace {
+
+using Row = std::array<int32_t, 5>;
+using Block = std::array<Row, 21>;
+
+constexpr Block BlockA{{{1, 2, 3, 4, 5}, {2, 3, 4, 5, 6}, {3, 4, 5, 6, 7}, {3, 4, 5, 6, 7}, {1, 4, 5, 6, 7},
+                        {1, 2, 3, 6, 7}, {1, 2, 3, 4, 7}, {1, 2, 3, 4, 5}, {2, 3, 4, 5, 6}, {2, 3, 4, 5, 6},
+                        {3, 4, 5, 6, 7}, {2, 4, 5, 6, 7}, {2, 4, 5, 6, 7}, {1, 2, 4, 5, 6}, {1, 2, 3, 4, 7},
+                        {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, {2, 3, 4, 5, 6}, {3, 4, 5, 6, 7}, {3, 4, 5, 6, 7},
+                        {1, 2, 3, 5, 7}}};
+constexpr Block BlockB{{{1, 2, 3, 4, 5}, {2, 3, 4, 5, 6}, {3, 4, 5, 6, 7}, {3, 4, 5, 1, 7}, {1, 4, 5, 6, 7},
+                        {1, 2, 3, 5, 7}, {1, 2, 3, 4, 7}, {1, 2, 3, 4, 5}, {2, 3, 4, 5, 6}, {2, 3, 4, 5, 6},
+                        {3, 4, 5, 6, 1}, {2, 4, 5, 6, 7}, {2, 4, 5, 6, 7}, {1, 2, 4, 5, 6}, {1, 2, 5, 4, 7},
+                        {1, 2, 3, 4, 7}, {1, 2, 6, 4, 5}, {2, 3, 4, 5, 6}, {3, 4, 5, 6, 7}, {3, 4, 5, 6, 7},
+                        {1, 2, 3, 5, 4}}};
+constexpr Block BlockC{{{1, 2, 7, 4, 5}, {2, 3, 4, 5, 6}, {3, 4, 5, 6, 7}, {3, 4, 5, 6, 1}, {1, 4, 5, 6, 7},
+                        {1, 2, 3, 5, 7}, {1, 5, 3, 4, 7}, {1, 2, 3, 4, 5}, {2, 3, 4, 5, 6}, {2, 3, 4, 5, 6},
+                        {3, 4, 5, 6, 7}, {2, 4, 5, 6, 7}, {2, 4, 5, 6, 7}, {1, 2, 7, 5, 6}, {1, 2, 3, 4, 7},
+                        {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, {2, 3, 4, 5, 6}, {3, 4, 5, 6, 1}, {3, 4, 5, 6, 7},
+                        {1, 2, 3, 5, 4}}};
+
+// The table repeats every 84 rows as the blocks A, A, B, C.
+constexpr std::array<Row, Data::totalLevels> buildTable() {
+    std::array<Row, Data::totalLevels> t{};
+    for (int i = 0; i < Data::totalLevels; ++i) {
+        int r = i % 84;
+        const Block& b = r < 42 ? BlockA : r < 63 ? BlockB : BlockC;
+        t[i] = b[r % 21];
+    }
+    return t;
+}
+
+}  // namespace
+
+constexpr std::array<std::array<int32_t, 5>, Data::totalLevels> Data::temp = buildTable();
+
+int Data::draw(int lo, int hiExclusive) {
+    if (randomRange) return randomRange(lo, hiExclusive);
+    static std::mt19937 engine{std::random_device{}()};
+    return std::uniform_int_distribution<int>(lo, hiExclusive - 1)(engine);
+}
+
+std::shared_ptr<Map> Data::DefaultRecord(int i) {
+    auto m = std::make_shared<Map>();
+    m->Level = i + 1;
+    m->LimitTime = 71.0f + 2.0f * static_cast<float>(i);
+    m->TargetScore = i <= 20 ? 1500 + 100 * i : 1700 + 100 * i;
+    m->Fruits.assign(temp[i].begin(), temp[i].end());
+    m->Freeze = i <= 20 ? draw(0, 3) : 5;
+    m->Stars = 0;
+    m->Locked = i != 0;
+    m->Power1 = i >= 16 ? 1 : 0;
+    m->Power2 = i >= 16 ? 3 : 0;
+    m->Power3 = 0;
+    m->HightScore = 0;
+    return m;
+}
+
+bool Data::write(const std::shared_ptr<MapList>& records) {
+    lastBuilt_ = records;
+    engine::Files::createFolder(FileUtils::LevelFolderPath());
+    FileUtils file;
+    file.path = path;
+    file.Maps = records;
+    return file.Save();
+}
+
+std::shared_ptr<MapList> Data::DefaultRecords() {
+    auto records = std::make_shared<MapList>();
+    records->reserve(totalLevels);
+    for (int i = 0; i < totalLevels; ++i) records->push_back(DefaultRecord(i));
+    return records;
+}
+
+void Data::defaultMap() { write(DefaultRecords()); }
+
+void Data::reInitializeMap() {
+    // The old file is kept beside the new one rather than deleted: a rebuild drops best scores and records.
+    if (engine::Files::exists(path)) {
+        std::string aside = FileUtils::KeepAside(path, "old");
+        if (!aside.empty()) engine::Log::line("Level file with a wrong record count kept as " + aside);
+    }
+    auto records = std::make_shared<MapList>();
+    records->reserve(totalLevels);
+    for (int i = 0; i < totalLevels; ++i) {
+        auto m = DefaultRecord(i);
+        if (maps && static_cast<size_t>(i) < maps->size() && (*maps)[i]) {
+            const Map& old = *(*maps)[i];
+            m->Stars = old.Stars;
+            m->Locked = old.Locked;
+            m->Power1 = old.Power1;
+            m->Power2 = old.Power2;
+            m->Power3 = old.Power3;
+        }
+        records->push_back(std::move(m));
+    }
+    write(records);
+}
+
+std::shared_ptr<MapList> Data::recover(const std::string& why) {
+    bool present = engine::Files::exists(path);
+    std::string aside = present ? FileUtils::KeepAside(path, "damaged") : std::string();
+    engine::Log::line("Level file unreadable (" + why + ")" + (aside.empty() ? "" : "; kept as " + aside));
+    // A damaged file we could not move must not be overwritten: carry on in memory only.
+    bool mayWrite = !present || !aside.empty();
+
+    FileUtils backup;
+    backup.path = FileUtils::BackupPath(path);
+    std::string backupWhy;
+    if (auto saved = engine::Files::exists(backup.path) ? backup.load(&backupWhy) : nullptr) {
+        engine::Log::line("Level file restored from " + backup.path);
+        if (mayWrite) write(saved);
+        return saved;
+    }
+    if (!backupWhy.empty()) engine::Log::line("Level file backup unreadable too (" + backupWhy + ")");
+    engine::Log::line("Level file rebuilt with the default levels");
+    if (!mayWrite) return DefaultRecords();
+    defaultMap();
+    FileUtils file;
+    file.path = path;
+    auto fresh = file.load();
+    return fresh ? fresh : lastBuilt_;
+}
+
+void Data::LoadOrCreateMaps() {
+    PlayerInfo::totalLevels = totalLevels;
+    path = FileUtils::LevelFilePath();
+    if (!engine::Files::exists(path)) defaultMap();
+
+    FileUtils file;
+    file.path = path;
+    std::string why;
+    auto loaded = file.load(&why);
+    if (!loaded && lastBuilt_ && !engine::Files::exists(path)) {
+        // The fresh file could not be written: play on with the records built in memory.
+        engine::Log::line("Level file not created (" + why + ")");
+        loaded = lastBuilt_;
+    }
+    maps = loaded ? loaded : recover(why);
+    engine::Log::line("Levels We have: " + std::to_string(maps->size()));
+
+    if (maps->size() != static_cast<size_t>(totalLevels)) {
+        reInitializeMap();
+        maps->clear();
+        auto again = file.load(&why);
+        maps = again ? again : lastBuilt_;
+        engine::Log::line("Levels We have: " + std::to_string(maps->size()));
+    }
+}

@@ -1,0 +1,3 @@
+#include "levels/Map.h"
+
+Map::Map() : Fruits(5, 0) {}

@@ -1,0 +1,72 @@
+#pragma once
+// The player's lasting state outside the level file, and the table of every preference key of the game.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class PlayerInfo {
+public:
+    static inline int32_t speed = 0;
+    static inline int32_t currentUnlockedLevel = 1;
+    static inline int32_t currentPlay = 0;
+    static inline bool soundOnn = true;
+    static inline bool rateMeShown = false;
+    static inline int32_t currentVehicle = 0;
+    static inline float kilometers = 0;
+    static inline int32_t stars = 0;
+    static inline int32_t unlockedVehicles = 0;
+    static inline int32_t totalVehicles = 4;
+    static inline bool isGamesGuiActivated = false;
+    static inline int32_t showLikeWindowAgain = 1;
+    static inline int32_t gameOverCounter = 0;
+    static inline int32_t currLoadedtheme = 0;
+    static inline uint64_t lastChestOpened = 0;
+    static inline int32_t isRewardAvailable = 0;
+    static inline int32_t rewardValue = 0;
+    static inline std::array<float, 4> themesUnlockDuration{};
+    static inline std::array<int32_t, 4> themesUnlocked{1, 0, 0, 0};
+    static inline std::array<uint64_t, 4> themesLockTime{};
+    static inline int32_t spinNotificationIncrementId = 0;
+    static inline std::array<int32_t, 4> themeNotificationIncrementId{10, 20, 30, 40};
+    static inline int32_t totalLevels = 300;
+
+    static constexpr std::string_view CURRENT_PLAY_KEY = "CurrentPlay";
+    static constexpr std::string_view CURRENT_UNLOCKED_LEVEL_KEY = "CurrentUnlockedLevel";
+    static constexpr std::string_view SOUND_ON_KEY = "SoundOn";
+    static constexpr std::string_view RATE_ME_KEY = "RateMe";
+    static constexpr std::string_view CURRENT_VEHICLE_KEY = "currentVehicle";
+    static constexpr std::string_view KILOMETERS_KEY = "kilometers";
+    static constexpr std::string_view STARS_KEY = "stars";
+    static constexpr std::string_view UNLOCKED_VEHICLES = "unlockedVehicles";
+    static constexpr std::string_view DAILY_REWARDED_KEY = "lastChestOpened";
+    static constexpr std::string_view IS_REWARD_AVAILABLE_KEY = "isRewardAvailable";
+    static constexpr std::string_view REWARD_VALUE_KEY = "rewardValue";
+    static constexpr std::string_view THEMES_LOCKED_TIME_KEY = "themesLockTime";
+    static constexpr std::string_view THEMES_UNLOCKED_KEY = "themesUnlocked";
+    // Keys the rest of the game reads and writes on its own; named here so that no call site spells one.
+    static constexpr std::string_view GAMEOVER_KEY = "GAMEOVER";
+    static constexpr std::string_view RATEAPP_KEY = "RATEAPP";
+    static constexpr std::string_view TUTORIAL_KEY = "Tutorial";
+    static constexpr std::string_view SOUND_KEY = "Sound";
+    static constexpr std::string_view NPA_KEY = "NPA";
+    static constexpr std::string_view CONSENT_CHECK_KEY = "consentCheck";
+    static constexpr std::string_view IS_EU_COUNTRY_KEY = "isEUCountry";
+    static constexpr std::string_view PUSH_REWARD_NOTIFY_KEY = "PushRewardNotify";
+    static constexpr std::string_view REAWRDED_FIRST_TIME_KEY = "ReawrdedFirstTime";
+
+    static void Init();
+    static void GetSavedValued();
+    static void SaveValues();
+
+    // A per-theme key: the base key followed by the index digits.
+    static std::string ThemeKey(std::string_view base, int index);
+
+    // Local date and time as 100 ns ticks since 1 January of year 1. Tests set `tickClock` to pin it.
+    static uint64_t CurrentTickCount();
+    static inline std::function<uint64_t()> tickClock;
+
+private:
+    static uint64_t readTicks(std::string_view key);
+};

@@ -1,0 +1,84 @@
+#pragma once
+// The preference store: typed values by key. A key written with one type reads as the caller's default
+// when asked for with another type, the way a phone's preference store behaves.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+struct sqlite3;
+
+namespace engine {
+
+class Prefs {
+public:
+    using Value = std::variant<int64_t, float, std::string>;
+
+    virtual ~Prefs() = default;
+
+    int32_t getInt(std::string_view key, int32_t def) const;
+    int64_t getInt64(std::string_view key, int64_t def) const;
+    float getFloat(std::string_view key, float def) const;
+    std::string getString(std::string_view key, std::string_view def) const;
+
+    void setInt(std::string_view key, int32_t value) { put(key, Value(int64_t{value})); }
+    void setInt64(std::string_view key, int64_t value) { put(key, Value(value)); }
+    void setFloat(std::string_view key, float value) { put(key, Value(value)); }
+    void setString(std::string_view key, std::string_view value) { put(key, Value(std::string(value))); }
+
+    bool hasKey(std::string_view key) const { return find(key) != nullptr; }
+    virtual void deleteKey(std::string_view key) = 0;
+    virtual void flush() = 0;
+
+    // The store the game uses. Without setCurrent it is a process-wide in-memory store, so callers never
+    // see null; tests swap in their own.
+    static Prefs& current();
+    static void setCurrent(Prefs* prefs) { current_ = prefs; }
+
+protected:
+    virtual const Value* find(std::string_view key) const = 0;
+    virtual void put(std::string_view key, Value value) = 0;
+
+private:
+    static inline Prefs* current_ = nullptr;
+};
+
+class MemoryPrefs : public Prefs {
+public:
+    void deleteKey(std::string_view key) override;
+    void flush() override {}
+
+protected:
+    const Value* find(std::string_view key) const override;
+    void put(std::string_view key, Value value) override;
+
+    std::map<std::string, Value, std::less<>> values_;
+};
+
+// Values live in one table of an SQLite file (WAL, synchronous=FULL); each write is its own committed
+// transaction, so nothing set is lost to a crash. Reads come from a copy kept in memory. When the file cannot
+// be opened the store keeps working in memory only and says so in the debug log.
+class SqlitePrefs : public MemoryPrefs {
+public:
+    explicit SqlitePrefs(const std::string& path);
+    ~SqlitePrefs() override;
+    SqlitePrefs(const SqlitePrefs&) = delete;
+    SqlitePrefs& operator=(const SqlitePrefs&) = delete;
+
+    bool isPersistent() const { return db_ != nullptr; }
+    void deleteKey(std::string_view key) override;
+    void flush() override;
+
+protected:
+    void put(std::string_view key, Value value) override;
+
+private:
+    bool exec(const char* sql);
+    void fail(const char* what);
+
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace engine
