@@ -1,0 +1,58 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/Behaviour.h"
+#include "platform/Component.h"
+
+namespace engine {
+
+// Plays synthesised clips (a Synth recipe name such as "click") through the current audio device,
+// or silently when there is none; lengths and playing state are kept either way. Switching the
+// source off or hiding its object stops it.
+class AudioSource : public Cloneable<AudioSource, Behaviour> {
+public:
+    AudioSource() = default;
+    explicit AudioSource(std::string clipName, float vol = 1, bool looping = false)
+        : clip(std::move(clipName)), loop(looping), volume_(vol) {}
+    AudioSource(const AudioSource& o);
+
+    std::string clip;
+    bool loop = false;
+    bool playOnEnable = false;
+
+    void play();  // the clip from its beginning, replacing what this source played
+    void playOneShot(const std::string& name, float volumeScale = 1);  // over everything else
+    void playOneShot() { playOneShot(clip); }
+    void stop();  // the clip and every one-shot of this source
+    bool isPlaying() const;  // the main clip, not one-shots
+    float clipLength() const;  // seconds; 0 for an unknown recipe
+
+    bool mute() const { return mute_; }
+    void setMute(bool m);  // silences without stopping: playing state and position go on
+    float volume() const { return volume_; }
+    void setVolume(float v);
+
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    struct Voice {
+        int id = -1;
+        double start = 0;
+        float length = 0;
+        bool loop = false;
+        float scale = 1;
+    };
+    Voice startVoice(const std::string& name, bool looping, float scale);
+    bool alive(const Voice& v) const;
+    void applyVolume();
+    double now() const;
+
+    float volume_ = 1;
+    bool mute_ = false;
+    Voice main_;
+    std::vector<Voice> shots_;
+};
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Color.h"
+
+namespace engine {
+
+// Full-screen overlays requested from onGui. They are drawn after the sprites and the UI, over the
+// whole play area. Depth works the way immediate-mode GUIs use it: a lower depth is drawn later and
+// so lies in front; equal depths keep the order of the calls.
+class Gui {
+public:
+    struct Overlay {
+        Color tint;
+        int depth;
+        std::string image;  // empty: a plain rectangle of the tint
+        size_t order;
+    };
+
+    // Only meaningful inside Engine::guiPass(), which the scene renderer runs.
+    static void drawOverlay(Color tint, int depth, std::string_view image = {});
+
+    // For the renderer: forget last pass's overlays / the queued ones, in drawing order.
+    static void begin();
+    static const std::vector<Overlay>& sorted();
+
+private:
+    static inline std::vector<Overlay> queue_;
+};
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+#pragma once
+#include "platform/Component.h"
+#include "platform/ObjectRef.h"
+#include "platform/Vec2.h"
+
+namespace engine {
+
+// A vertical scrolling viewport: its object's UiRect is the window, `content` (a child with a
+// UiRect) is laid out `offset` reference units higher. Drags and the wheel scroll it; what falls
+// outside the viewport is neither drawn nor pressable.
+class ScrollArea : public Cloneable<ScrollArea> {
+public:
+    ObjectRef content;
+    Vec2 contentSize{540, 960};  // reference units
+    float wheelStep = 80;        // reference units per wheel notch
+
+    float offset() const { return offset_; }
+    void setOffset(float o);  // clamped to 0..maxOffset()
+    float maxOffset() const;  // content height beyond the viewport's height
+    float normalizedPosition() const;  // 0 at the top, 1 at the bottom
+
+    void remap(const RefRemap& m) override { content = m(content); }
+
+private:
+    float offset_ = 0;
+};
+
+}  // namespace engine

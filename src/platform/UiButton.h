@@ -1,0 +1,44 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "platform/Color.h"
+#include "platform/Component.h"
+#include "platform/ObjectRef.h"
+
+namespace engine {
+
+// A press-and-release target over its object's UiRect. A click is a press and a release over the
+// same button, with no scroll drag in between; the topmost raycast target under the pointer decides
+// (a child image of the button counts as the button).
+class UiButton : public Cloneable<UiButton> {
+public:
+    UiButton() = default;
+    explicit UiButton(std::function<void()> handler) : onClick(std::move(handler)) {}
+
+    std::function<void()> onClick;
+    // The scene-data binding: on click, callMethod(methodName) on every behaviour of `target`.
+    ObjectRef target;
+    std::string methodName;
+    void bind(ObjectRef obj, std::string method) {
+        target = obj;
+        methodName = std::move(method);
+    }
+
+    bool interactable = true;
+    Color pressedTint{0.78f, 0.78f, 0.78f, 1};  // multiplies the image of the button while held
+    float pressedScale = 0.95f;
+
+    // Runs the handler and the bound method, as a real click would.
+    void click();
+    // Held down with the pointer still over it: drawn with the pressed look.
+    bool pressed() const { return pressed_; }
+
+    void remap(const RefRemap& m) override { target = m(target); }
+
+private:
+    friend class UiSystem;
+    bool pressed_ = false;
+};
+
+}  // namespace engine

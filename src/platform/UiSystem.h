@@ -1,0 +1,61 @@
+#pragma once
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/RectF.h"
+#include "platform/Vec2.h"
+
+namespace engine {
+
+class Input;
+class UiRect;
+class UiButton;
+class ScrollArea;
+
+// The pointer side of the UI and the layout both the draw pass and the pointer use. poll() runs
+// before the frame steps: it lays the UI out over the last play area drawn, then hands presses,
+// clicks, scroll drags and the wheel to the widgets.
+class UiSystem : public EngineSystem {
+public:
+    // The engine's UI system, added on first use.
+    static UiSystem& of(Engine& e);
+
+    void setInput(Input* in) { input_ = in; }
+    Input* input() const { return input_; }
+
+    // The play area of the current drawing surface; the draw pass keeps it up to date.
+    RectF playArea() const { return playArea_; }
+    void setPlayArea(RectF pa) { playArea_ = pa; }
+    float unitsToPixels() const { return playArea_.h / 960.f; }
+
+    // Lays out every shown UiRect; the list is in drawing order (parents first, earlier siblings
+    // first, roots in creation order).
+    void layout(Engine& e);
+    const std::vector<UiRect*>& drawList() const { return drawList_; }
+    // The topmost raycast target under the point (UiImage with raycastTarget, UiButton or
+    // ScrollArea), or null.
+    UiRect* hit(Vec2 outputPx) const;
+    UiButton* buttonAt(Vec2 outputPx) const;
+
+    void poll() override;
+
+    explicit UiSystem(Engine& e) : engine_(&e) {}
+
+private:
+    void visit(SceneObject& obj, const UiRect* parent);
+    void place(UiRect& r, const UiRect* parent);
+    void releasePress();
+
+    Engine* engine_;
+    Input* input_ = nullptr;
+    RectF playArea_{0, 0, 540, 960};
+    std::vector<UiRect*> drawList_;
+
+    ObjectRef pressedButton_;
+    ObjectRef dragArea_;
+    bool dragging_ = false;
+    Vec2 downAt_{};
+    float dragStartOffset_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+
+#include "platform/Color.h"
+#include "platform/Component.h"
+#include "platform/TextStyle.h"
+
+namespace engine {
+
+// A text label drawn in its object's UiRect. UTF-8; '\n' starts a new line.
+class UiText : public Cloneable<UiText> {
+public:
+    UiText() = default;
+    explicit UiText(std::string t, float size = 32, Color c = {1, 1, 1, 1})
+        : text(std::move(t)), fontSize(size), color(c) {}
+
+    std::string text;
+    float fontSize = 32;  // reference units
+    Color color{1, 1, 1, 1};
+    TextStyle::HAlign hAlign = TextStyle::HAlign::Center;
+    TextStyle::VAlign vAlign = TextStyle::VAlign::Middle;
+    bool bold = true;
+};
+
+}  // namespace engine
