@@ -1,0 +1,7 @@
+#include "scenes/Scenes.h"
+
+#include "platform/Engine.h"
+
+void registerAllScenes(engine::Engine& engine) {
+    (void)engine;
+}

@@ -1,0 +1,8 @@
+#pragma once
+namespace engine {
+class Engine;
+}
+
+// Registers every scene of the game with its build index and names:
+// 0 consent, 1 loading, 2 "welcome", 3 "Play"/"play", 4 "map".
+void registerAllScenes(engine::Engine& engine);

@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct RunOptions {
+    bool headless = false;
+    std::string dataDir;
+    std::string settingsFile;
+    uint64_t seed = 0;
+    std::string scene;  // name or build index; empty: index 0
+    int level = 0;      // 0: keep the play state's own level
+    long long frames = 0;
+    double seconds = 0;
+    bool autoplay = false;
+    std::string screenshot;
+    std::string report;
+    std::string printLevels;
+};
+
+// Sets up the data folder, settings, back end and scenes, then runs the frame loop until the
+// player quits or a frame/time limit is reached. Returns the process exit status.
+int runGame(const RunOptions& options);
