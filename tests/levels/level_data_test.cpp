@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "levels/Data.h"
+#include "levels/FileUtils.h"
+#include "levels/NrbfReader.h"
+#include "levels/NrbfWriter.h"
+#include "levels/PlayerInfo.h"
+#include "platform/files.h"
+#include "platform/log.h"
+
+namespace fs = std::filesystem;
+using engine::Files;
+
+namespace {
+
+class LevelData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/plumtangle-levels-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        oldFolder_ = Files::dataFolder();
+        Files::setDataFolder(dir_);
+        Data::randomRange = [this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(rng_); };
+        Data::maps.reset();
+    }
+    void TearDown() override {
+        Files::faultHook = nullptr;
+        Data::randomRange = nullptr;
+        Files::setDataFolder(oldFolder_);
+        fs::remove_all(dir_);
+    }
+
+    std::string file() const { return dir_ + "/DataFile/MapData.dat"; }
+    std::vector<uint8_t> bytes(const std::string& path) const { return Files::readAll(path).value_or(std::vector<uint8_t>{}); }
+    std::shared_ptr<MapList> decode(const std::string& path) const {
+        FileUtils f;
+        f.path = path;
+        return f.load();
+    }
+    // A file of `n` records with progress on every field the rebuild may keep or drop.
+    void writeRecords(int n) {
+        auto maps = std::make_shared<MapList>();
+        for (int i = 0; i < n; ++i) {
+            auto m = Data::DefaultRecord(i % 300);
+            m->Level = i + 1;
+            m->Stars = i % 4;
+            m->Locked = i % 5 == 0;
+            m->Power3 = 7;
+            m->HightScore = 1234;
+            maps->push_back(m);
+        }
+        Files::createFolder(dir_ + "/DataFile");
+        ASSERT_TRUE(Files::writeAtomic(file(), NrbfWriter::encode(*maps)));
+    }
+
+    std::string dir_, oldFolder_;
+    std::mt19937 rng_{42};
+};
+
+TEST_F(LevelData, TableRowsAndDefaultRecords) {
+    using Row = std::array<int32_t, 5>;
+    EXPECT_EQ(Data::temp[0], (Row{1, 2, 3, 4, 5}));
+    EXPECT_EQ(Data::temp[42 + 3], (Row{3, 4, 5, 1, 7}));   // block B keeps its unsorted order
+    EXPECT_EQ(Data::temp[63 + 13], (Row{1, 2, 7, 5, 6}));  // block C
+    EXPECT_EQ(Data::temp[83], (Row{1, 2, 3, 5, 4}));
+    for (int i = 0; i + 84 < 300; ++i) EXPECT_EQ(Data::temp[i], Data::temp[i + 84]) << i;
+    EXPECT_EQ(Data::temp[299], Data::temp[47]);
+
+    struct Want {
+        int level, target;
+        float limit;
+        Row fruits;
+        int p1, p2;
+        bool locked;
+    };
+    for (const Want& w : std::initializer_list<Want>{{1, 1500, 71, {1, 2, 3, 4, 5}, 0, 0, false},
+                                                     {16, 3000, 101, {1, 2, 3, 4, 5}, 0, 0, true},
+                                                     {17, 3100, 103, {1, 2, 3, 4, 5}, 1, 3, true},
+                                                     {21, 3500, 111, {1, 2, 3, 5, 7}, 1, 3, true},
+                                                     {22, 3800, 113, {1, 2, 3, 4, 5}, 1, 3, true},
+                                                     {84, 10000, 237, {1, 2, 3, 5, 4}, 1, 3, true},
+                                                     {85, 10100, 239, {1, 2, 3, 4, 5}, 1, 3, true},
+                                                     {300, 31600, 669, {1, 2, 3, 5, 7}, 1, 3, true}}) {
+        SCOPED_TRACE(w.level);
+        auto m = Data::DefaultRecord(w.level - 1);
+        EXPECT_EQ(m->Level, w.level);
+        EXPECT_EQ(m->TargetScore, w.target);
+        EXPECT_EQ(m->LimitTime, w.limit);
+        EXPECT_TRUE(std::equal(m->Fruits.begin(), m->Fruits.end(), w.fruits.begin()));
+        EXPECT_EQ(m->Power1, w.p1);
+        EXPECT_EQ(m->Power2, w.p2);
+        EXPECT_EQ(m->Power3, 0);
+        EXPECT_EQ(m->Locked, w.locked);
+        EXPECT_EQ(m->Stars, 0);
+        EXPECT_EQ(m->HightScore, 0);
+        if (w.level <= 21) {
+            EXPECT_GE(m->Freeze, 0);
+            EXPECT_LE(m->Freeze, 2);
+        } else {
+            EXPECT_EQ(m->Freeze, 5);
+        }
+    }
+    EXPECT_EQ(Map().Fruits, std::vector<int32_t>(5, 0));
+}
+
+TEST_F(LevelData, FirstStartCreatesTheFile) {
+    engine::Log::Capture log;
+    Data data;
+    data.LoadOrCreateMaps();
+    EXPECT_EQ(data.path, file());
+    ASSERT_EQ(Data::maps->size(), 300u);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"Levels We have: 300"});
+    EXPECT_EQ(PlayerInfo::totalLevels, 300);
+    auto stored = decode(file());
+    ASSERT_TRUE(stored);
+    for (size_t i = 0; i < 300; ++i) {
+        EXPECT_EQ(*(*stored)[i], *(*Data::maps)[i]);
+        EXPECT_EQ((*stored)[i]->Locked, i != 0);
+    }
+}
+
+TEST_F(LevelData, WrongRecordCountIsRebuiltKeepingProgress) {
+    for (int n : {299, 301}) {
+        SCOPED_TRACE(n);
+        fs::remove_all(dir_ + "/DataFile");
+        writeRecords(n);
+        const auto original = bytes(file());
+        engine::Log::Capture log;
+        Data data;
+        data.LoadOrCreateMaps();
+        EXPECT_EQ(log.count("Levels We have: "), 2u);
+        EXPECT_TRUE(log.contains("Levels We have: " + std::to_string(n)));
+        EXPECT_TRUE(log.contains("Levels We have: 300"));
+        ASSERT_EQ(Data::maps->size(), 300u);
+        auto stored = decode(file());
+        ASSERT_TRUE(stored);
+        ASSERT_EQ(stored->size(), 300u);
+        for (int i = 0; i < 300; ++i) {
+            const Map& m = *(*stored)[i];
+            EXPECT_EQ(m.Level, i + 1);
+            EXPECT_EQ(m.HightScore, 0);
+            if (i < n) {
+                EXPECT_EQ(m.Stars, i % 4);
+                EXPECT_EQ(m.Locked, i % 5 == 0);
+                EXPECT_EQ(m.Power3, 7);
+            } else {
+                EXPECT_EQ(m.Stars, 0);
+                EXPECT_TRUE(m.Locked);
+                EXPECT_EQ(m.Power3, 0);
+            }
+        }
+        // The old file is kept beside the new one, unchanged.
+        EXPECT_EQ(bytes(file() + ".old-1"), original);
+    }
+}
+
+TEST_F(LevelData, DamagedFileIsKeptAsideAndRecovered) {
+    for (bool withBackup : {true, false}) {
+        SCOPED_TRACE(withBackup);
+        fs::remove_all(dir_ + "/DataFile");
+        writeRecords(300);
+        if (withBackup) fs::copy_file(file(), file() + ".bak");
+        auto damaged = bytes(file());
+        damaged.resize(damaged.size() / 2);
+        ASSERT_TRUE(Files::writeAtomic(file(), damaged));
+
+        engine::Log::Capture log;
+        Data data;
+        data.LoadOrCreateMaps();
+        ASSERT_EQ(Data::maps->size(), 300u);
+        EXPECT_EQ(bytes(file() + ".damaged-1"), damaged);
+        EXPECT_TRUE(log.contains("kept as " + file() + ".damaged-1"));
+        auto stored = decode(file());
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(*(*stored)[9], *(*Data::maps)[9]);
+        if (withBackup) {
+            EXPECT_TRUE(log.contains("restored from"));
+            EXPECT_EQ((*Data::maps)[9]->HightScore, 1234);
+        } else {
+            EXPECT_TRUE(log.contains("rebuilt with the default levels"));
+            EXPECT_EQ((*Data::maps)[9]->HightScore, 0);
+        }
+        EXPECT_TRUE(log.contains("Levels We have: 300"));
+    }
+}
+
+TEST_F(LevelData, ProgressSave) {
+    engine::Log::Capture quiet;
+    Data data;
+    data.LoadOrCreateMaps();
+    auto maps = Data::maps;
+    (*maps)[4]->Stars = 3;
+
+    engine::Log::Capture log;
+    ASSERT_TRUE(FileUtils::SaveProgress(maps, 5, 2, 4321));
+    EXPECT_TRUE(log.contains("saved!"));
+    EXPECT_EQ((*maps)[4]->Stars, 3);
+    EXPECT_EQ((*maps)[4]->HightScore, 4321);
+    EXPECT_FALSE((*maps)[5]->Locked);
+    EXPECT_TRUE((*maps)[6]->Locked);
+    const auto first = bytes(file());
+    auto stored = decode(file());
+    ASSERT_TRUE(stored);
+    for (size_t i = 0; i < 300; ++i) EXPECT_EQ(*(*stored)[i], *(*maps)[i]);
+
+    ASSERT_TRUE(FileUtils::SaveProgress(maps, 5, 2, 4321));
+    EXPECT_EQ(bytes(file()), first);
+
+    std::vector<bool> lockedBefore;
+    for (const auto& m : *maps) lockedBefore.push_back(m->Locked);
+    ASSERT_TRUE(FileUtils::SaveProgress(maps, 300, 1, 99));
+    EXPECT_EQ((*maps)[299]->Stars, 1);
+    EXPECT_EQ((*maps)[299]->HightScore, 99);
+    for (size_t i = 0; i < 300; ++i) EXPECT_EQ((*maps)[i]->Locked, lockedBefore[i]) << i;
+    EXPECT_EQ(*decode(file())->back(), *maps->back());
+    // The file before the last save is the backup.
+    EXPECT_EQ(bytes(file() + ".bak"), first);
+}
+
+TEST_F(LevelData, InterruptedSaveLeavesADecodableFile) {
+    engine::Log::Capture log;
+    Data data;
+    data.LoadOrCreateMaps();
+    auto maps = Data::maps;
+    ASSERT_TRUE(FileUtils::SaveProgress(maps, 1, 1, 100));  // a backup exists from here on
+    const auto old = bytes(file());
+
+    int failed = 0;
+    for (int failAt = 0;; ++failAt) {
+        SCOPED_TRACE(failAt);
+        int step = 0;
+        bool injected = false;
+        std::vector<std::string> steps;
+        Files::faultHook = [&](Files::WriteStep s) {
+            steps.push_back(Files::stepName(s));
+            if (step++ != failAt) return true;
+            injected = true;
+            return false;
+        };
+        auto copy = std::make_shared<MapList>();
+        for (const auto& m : *maps) copy->push_back(std::make_shared<Map>(*m));
+        bool ok = FileUtils::SaveProgress(copy, 2, 3, 200 + failAt);
+        Files::faultHook = nullptr;
+        if (!injected) {
+            EXPECT_TRUE(ok);
+            // Backup first, then the level file: two full atomic writes.
+            EXPECT_EQ(steps, (std::vector<std::string>{"open", "write", "fsync", "close", "rename", "dirsync", "open",
+                                                       "write", "fsync", "close", "rename", "dirsync"}));
+            break;
+        }
+        ++failed;
+        auto now = bytes(file());
+        auto stored = decode(file());
+        ASSERT_TRUE(stored) << "level file undecodable after a failure at step " << failAt;
+        EXPECT_TRUE(now == old || *(*stored)[1] == *(*copy)[1]);
+        EXPECT_TRUE(decode(file() + ".bak"));
+        for (const auto& e : fs::directory_iterator(dir_ + "/DataFile"))
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+        ASSERT_TRUE(Files::writeAtomic(file(), old));
+    }
+    EXPECT_EQ(failed, 12);
+}
+
+}  // namespace
