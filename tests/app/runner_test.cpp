@@ -1,0 +1,98 @@
+// The game binary as a user starts it: bad input, settings, data folder, headless runs.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string output;  // stdout and stderr together
+};
+
+Result run(const std::string& args) {
+    Result r;
+    const std::string cmd = std::string(PLUMTANGLE_BINARY) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+fs::path scratch(const std::string& name) {
+    fs::path d = fs::temp_directory_path() / ("plumtangle-runner-" + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+}  // namespace
+
+TEST(Runner, BadCommandLinesExitWithStatus2AndTheUsage) {
+    for (const char* args : {"--bogus", "--frames abc", "--level 0", "--level 301", "--seconds -1", "--settings /no/such/file"}) {
+        Result r = run(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.output.find("--headless"), std::string::npos) << "usage shown for " << args;
+    }
+    EXPECT_EQ(run("--help").status, 0);
+}
+
+TEST(Runner, SettingsErrorsNameFileLineAndKey) {
+    const fs::path d = scratch("settings");
+    const fs::path bad = d / "bad.toml";
+    std::ofstream(bad) << "RateMeUrl = \"https://example.org/a\"\n\nbannerID = 42\n";
+    Result r = run("--headless --frames 1 --data-dir " + (d / "data").string() + " --settings " + bad.string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find(bad.string() + ":3"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("bannerID"), std::string::npos) << r.output;
+
+    const fs::path broken = d / "broken.toml";
+    std::ofstream(broken) << "RateMeUrl = \n";
+    EXPECT_EQ(run("--headless --frames 1 --settings " + broken.string()).status, 2);
+
+    const fs::path unknown = d / "unknown.toml";
+    std::ofstream(unknown) << "colour = \"plum\"\n";
+    r = run("--headless --frames 1 --data-dir " + (d / "data").string() + " --settings " + unknown.string());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("colour"), std::string::npos) << "unknown keys are reported";
+}
+
+TEST(Runner, DataFolderIsCreatedOrRefusedClearly) {
+    const fs::path d = scratch("data");
+    const fs::path fresh = d / "a" / "b";
+    EXPECT_EQ(run("--headless --frames 1 --data-dir " + fresh.string()).status, 0);
+    EXPECT_TRUE(fs::is_directory(fresh));
+
+    const fs::path file = d / "plain-file";
+    std::ofstream(file) << "x";
+    Result r = run("--headless --frames 1 --data-dir " + (file / "sub").string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find("data folder"), std::string::npos) << r.output;
+}
+
+TEST(Runner, HeadlessRunWritesScreenshotAndReport) {
+    const fs::path d = scratch("shot");
+    const fs::path png = d / "shot.png", json = d / "r.json";
+    Result r = run("--headless --frames 5 --data-dir " + (d / "data").string() + " --screenshot " + png.string() +
+                   " --report " + json.string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_TRUE(fs::exists(png));
+    std::ifstream f(png, std::ios::binary);
+    char sig[8] = {};
+    f.read(sig, 8);
+    EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+    std::ifstream j(json);
+    std::string text((std::istreambuf_iterator<char>(j)), {});
+    EXPECT_NE(text.find("\"frames\": 5"), std::string::npos) << text;
+}
