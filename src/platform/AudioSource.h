@@ -38,8 +38,8 @@ public:
 
 private:
     struct Voice {
-        int id = -1;
-        double start = 0;
+        int id = -1;        // the device's voice, -1 without a device
+        double start = -1;  // -1: nothing started
         float length = 0;
         bool loop = false;
         float scale = 1;

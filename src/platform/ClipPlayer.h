@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,13 @@ private:
     float fadeLength_ = 0, fadeElapsed_ = 0;
     std::vector<Held> fadeFrom_;  // the pose when the cross-fade began
     const AnimationEvent* firing_ = nullptr;
+    bool fresh_ = false;        // just started: an event at the very start is due too
+    uint64_t generation_ = 0;   // counts clip starts
+    struct Due {
+        float at;
+        size_t index;
+    };
+    std::vector<Due> due_;
 };
 
 }  // namespace engine

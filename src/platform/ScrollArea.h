@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/Behaviour.h"
 #include "platform/Component.h"
 #include "platform/ObjectRef.h"
 #include "platform/Vec2.h"
@@ -8,7 +9,7 @@ namespace engine {
 // A vertical scrolling viewport: its object's UiRect is the window, `content` (a child with a
 // UiRect) is laid out `offset` reference units higher. Drags and the wheel scroll it; what falls
 // outside the viewport is neither drawn nor pressable.
-class ScrollArea : public Cloneable<ScrollArea> {
+class ScrollArea : public Cloneable<ScrollArea, Behaviour> {
 public:
     ObjectRef content;
     Vec2 contentSize{540, 960};  // reference units
@@ -20,6 +21,7 @@ public:
     float normalizedPosition() const;  // 0 at the top, 1 at the bottom
 
     void remap(const RefRemap& m) override { content = m(content); }
+    void onCreate() override;  // makes sure the engine dispatches the pointer to the UI
 
 private:
     float offset_ = 0;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/Color.h"
+#include "platform/Behaviour.h"
 #include "platform/Component.h"
 #include "platform/ObjectRef.h"
 
@@ -11,7 +12,7 @@ namespace engine {
 // A press-and-release target over its object's UiRect. A click is a press and a release over the
 // same button, with no scroll drag in between; the topmost raycast target under the pointer decides
 // (a child image of the button counts as the button).
-class UiButton : public Cloneable<UiButton> {
+class UiButton : public Cloneable<UiButton, Behaviour> {
 public:
     UiButton() = default;
     explicit UiButton(std::function<void()> handler) : onClick(std::move(handler)) {}
@@ -35,6 +36,7 @@ public:
     bool pressed() const { return pressed_; }
 
     void remap(const RefRemap& m) override { target = m(target); }
+    void onCreate() override;  // makes sure the engine dispatches the pointer to the UI
 
 private:
     friend class UiSystem;

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "platform/Component.h"
 #include "platform/RectF.h"
 #include "platform/Vec2.h"
@@ -40,14 +42,24 @@ public:
     // Whether the last layout showed this element and `outputPx` fell inside it (rotation and
     // scroll clipping included).
     bool containsScreenPoint(Vec2 outputPx) const;
+    // Width and height in reference units from the last layout (stretching resolved), or `size`
+    // before the first one.
+    Vec2 referenceSize() const { return laidOut_ ? refSize_ : size; }
+
+    // Turns `p` about `center` by `degrees` counter-clockwise on screen (y down).
+    static Vec2 rotateAbout(Vec2 p, Vec2 center, float degrees);
 
 private:
     friend class UiSystem;
+    friend class SceneRenderer;
     RectF rect_{};      // in the element's own frame (pivot-centred rotation below)
     Vec2 origin_{};     // the pivot on screen, centre of the rotation
     float angle_ = 0;   // degrees counter-clockwise
     Vec2 scale_{1, 1};  // accumulated object scale
     RectF clip_{};      // screen area it may be seen and pressed in
+    RectF childClip_{}; // the same for its children: narrowed by a scroll viewport
+    uint64_t serial_ = 0;  // the layout that placed it
+    Vec2 refSize_{};
     bool laidOut_ = false;
 };
 

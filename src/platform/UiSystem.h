@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "platform/Engine.h"
@@ -20,8 +21,9 @@ public:
     // The engine's UI system, added on first use.
     static UiSystem& of(Engine& e);
 
+    // The pointer read by poll(): the engine's own input unless set otherwise.
     void setInput(Input* in) { input_ = in; }
-    Input* input() const { return input_; }
+    Input* input() const { return input_ ? input_ : &engine_->input(); }
 
     // The play area of the current drawing surface; the draw pass keeps it up to date.
     RectF playArea() const { return playArea_; }
@@ -39,12 +41,18 @@ public:
 
     void poll() override;
 
+    // Counts layouts, so an element can tell whether the latest one placed it.
+    static uint64_t layoutSerial() { return serial_; }
+
     explicit UiSystem(Engine& e) : engine_(&e) {}
 
 private:
     void visit(SceneObject& obj, const UiRect* parent);
     void place(UiRect& r, const UiRect* parent);
     void releasePress();
+    ScrollArea* scrollAt(Vec2 outputPx) const;
+
+    static inline uint64_t serial_ = 0;
 
     Engine* engine_;
     Input* input_ = nullptr;

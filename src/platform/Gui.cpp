@@ -1,0 +1,19 @@
+#include "platform/Gui.h"
+
+#include <algorithm>
+
+namespace engine {
+
+void Gui::drawOverlay(Color tint, int depth, std::string_view image) {
+    queue_.push_back({tint, depth, std::string(image), queue_.size()});
+}
+
+void Gui::begin() { queue_.clear(); }
+
+const std::vector<Gui::Overlay>& Gui::sorted() {
+    std::stable_sort(queue_.begin(), queue_.end(),
+                     [](const Overlay& a, const Overlay& b) { return a.depth > b.depth; });
+    return queue_;
+}
+
+}  // namespace engine

@@ -1,0 +1,141 @@
+#include "platform/SceneRenderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/Canvas.h"
+#include "platform/Engine.h"
+#include "platform/Gui.h"
+#include "platform/MainCamera.h"
+#include "platform/SpriteDisplay.h"
+#include "platform/TextOutline.h"
+#include "platform/UiButton.h"
+#include "platform/UiImage.h"
+#include "platform/UiRect.h"
+#include "platform/UiSystem.h"
+#include "platform/UiText.h"
+
+namespace engine {
+
+namespace {
+
+// Everything is kept inside the play area, scroll viewports narrow it further. The Canvas draws
+// through the renderer directly, so the clip set here holds for its calls.
+void setClip(Canvas& canvas, RectF r) {
+    if (!canvas.renderer()) return;
+    SDL_Rect c{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
+               static_cast<int>(std::ceil(r.x + r.w) - std::floor(r.x)),
+               static_cast<int>(std::ceil(r.y + r.h) - std::floor(r.y))};
+    SDL_RenderSetClipRect(canvas.renderer(), &c);
+}
+
+Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+bool overlaps(RectF a, RectF b) { return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h; }
+
+}  // namespace
+
+void SceneRenderer::draw(Engine& e, Canvas& canvas) {
+    UiSystem& ui = UiSystem::of(e);
+    const RectF pa = canvas.playArea();
+    ui.setPlayArea(pa);
+
+    canvas.clear(Color::black());
+    setClip(canvas, pa);
+    MainCamera* cam = MainCamera::current(e);
+    canvas.rect(pa, cam ? cam->clearColor : Color::black());
+
+    if (cam) {
+        const Camera view = cam->camera();
+        const float ppu = view.pixelsPerUnit(pa);
+        static std::vector<SpriteDisplay*> sprites_;  // reused between frames
+        sprites_.clear();
+        for (SpriteDisplay* s : e.findAll<SpriteDisplay>())
+            if (s->visible()) sprites_.push_back(s);
+        std::stable_sort(sprites_.begin(), sprites_.end(), [](SpriteDisplay* a, SpriteDisplay* b) {
+            if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+            return a->object().position().z > b->object().position().z;
+        });
+        for (SpriteDisplay* s : sprites_) {
+            SceneObject& o = s->object();
+            Vec3 p = o.position();
+            Vec3 sc = o.lossyScale();
+            Vec2 at = view.worldToScreen({p.x, p.y}, pa);
+            float w = std::abs(s->size.x * sc.x) * ppu, h = std::abs(s->size.y * sc.y) * ppu;
+            const float reach = std::max(w, h) * 1.5f;  // covers any rotation
+            if (!overlaps(RectF::centeredAt(at, reach, reach), pa)) continue;
+            RectF dst = RectF::centeredAt(at, w, h);
+            ImageStyle style;
+            style.flipX = s->flipX != (sc.x < 0);
+            canvas.image(s->image, dst, o.rotation(), s->color, style);
+        }
+    }
+
+    ui.layout(e);
+    const float k = ui.unitsToPixels();
+    RectF clip = pa;
+    for (UiRect* r : ui.drawList()) {
+        if (!(r->clip_ == clip)) {
+            clip = r->clip_;
+            setClip(canvas, clip);
+        }
+        if (clip.w <= 0 || clip.h <= 0) continue;
+        SceneObject& o = r->object();
+        const RectF box = r->screenRect();
+        const float reach = std::max(box.w, box.h);
+        if (!overlaps(RectF::centeredAt(box.center(), reach, reach), clip)) continue;
+
+        if (auto* img = o.get<UiImage>(); img && img->enabled()) {
+            Color tint = img->color;
+            if (auto* b = o.get<UiButton>(); b && b->pressed()) tint = multiply(tint, b->pressedTint);
+            if (img->image.empty()) {
+                if (img->style.fillMethod == ImageStyle::FillMethod::None || img->style.fillAmount >= 1)
+                    canvas.rect(box, tint);
+                else if (img->style.fillMethod == ImageStyle::FillMethod::Horizontal) {
+                    float w = box.w * img->style.fillAmount;
+                    bool fromRight = img->style.fillOrigin == ImageStyle::Right;
+                    canvas.rect({fromRight ? box.x + box.w - w : box.x, box.y, w, box.h}, tint);
+                } else if (img->style.fillMethod == ImageStyle::FillMethod::Vertical) {
+                    float h = box.h * img->style.fillAmount;
+                    bool fromTop = img->style.fillOrigin == ImageStyle::Top;
+                    canvas.rect({box.x, fromTop ? box.y : box.y + box.h - h, box.w, h}, tint);
+                } else if (img->style.fillAmount > 0) {
+                    canvas.rect(box, tint);
+                }
+            } else {
+                canvas.image(img->image, box, r->angle_, tint, img->style);
+            }
+        }
+        if (auto* t = o.get<UiText>(); t && t->enabled() && !t->text.empty()) {
+            const float s = std::abs(r->scale_.y);
+            TextStyle style;
+            style.sizePx = t->fontSize * k * s;
+            style.color = t->color;
+            style.hAlign = t->hAlign;
+            style.vAlign = t->vAlign;
+            style.bold = t->bold;
+            if (auto* ol = o.get<TextOutline>(); ol && ol->enabled()) {
+                style.outline = true;
+                style.outlineColor = ol->color;
+                style.outlineWidthPx = std::max(1.f, ol->width * k * s);
+            }
+            if (style.sizePx >= 1) canvas.text(t->text, box, style);
+        }
+    }
+    setClip(canvas, pa);
+
+    Gui::begin();
+    e.guiPass();
+    for (const Gui::Overlay& ov : Gui::sorted()) {
+        if (ov.image.empty())
+            canvas.rect(pa, ov.tint);
+        else
+            canvas.image(ov.image, pa, 0, ov.tint);
+    }
+    if (canvas.renderer()) SDL_RenderSetClipRect(canvas.renderer(), nullptr);
+}
+
+}  // namespace engine
