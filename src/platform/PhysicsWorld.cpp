@@ -1,0 +1,126 @@
+#include "platform/PhysicsWorld.h"
+
+#include <algorithm>
+
+#include <box2d/box2d.h>
+
+#include "platform/Collider.h"
+#include "platform/Collision.h"
+#include "platform/RigidBody.h"
+#include "platform/SceneObject.h"
+
+namespace engine {
+
+namespace {
+Collider* colliderOf(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetUserData().pointer); }
+}  // namespace
+
+struct PhysicsWorld::ContactListener : b2ContactListener {
+    struct Begin {
+        ObjectRef a, b;
+        Collider* colliderA;
+        Collider* colliderB;
+        Vec2 point, normal;  // normal from A to B
+    };
+    std::vector<Begin> begins;
+
+    void BeginContact(b2Contact* contact) override {
+        b2Fixture* fa = contact->GetFixtureA();
+        b2Fixture* fb = contact->GetFixtureB();
+        if (fa->IsSensor() || fb->IsSensor()) return;
+        Collider* ca = colliderOf(fa);
+        Collider* cb = colliderOf(fb);
+        if (!ca || !cb) return;
+        b2WorldManifold wm;
+        contact->GetWorldManifold(&wm);
+        const int n = contact->GetManifold()->pointCount;
+        b2Vec2 p = wm.points[0];
+        if (n > 1) p = 0.5f * (wm.points[0] + wm.points[1]);
+        begins.push_back({ObjectRef(ca->ownerOrNull()), ObjectRef(cb->ownerOrNull()), ca, cb, {p.x, p.y},
+                          {wm.normal.x, wm.normal.y}});
+    }
+};
+
+PhysicsWorld::PhysicsWorld(Vec2 gravity)
+    : world_(std::make_unique<b2World>(b2Vec2(gravity.x, gravity.y))), listener_(std::make_unique<ContactListener>()) {
+    world_->SetContactListener(listener_.get());
+    b2BodyDef def;
+    ground_ = world_->CreateBody(&def);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Components that outlive the world must not touch the bodies it frees.
+    for (RigidBody* rb : bodies_) rb->forget();
+    for (Collider* c : standalone_) c->forget();
+}
+
+PhysicsWorld& PhysicsWorld::ensure(Engine& e) {
+    if (PhysicsWorld* w = of(e)) return *w;
+    return e.addSystem<PhysicsWorld>();
+}
+
+Vec2 PhysicsWorld::gravity() const {
+    const b2Vec2 g = world_->GetGravity();
+    return {g.x, g.y};
+}
+
+void PhysicsWorld::setGravity(Vec2 g) {
+    world_->SetGravity({g.x, g.y});
+    // Resting bodies would otherwise ignore the change until something touched them.
+    for (RigidBody* rb : bodies_) rb->wakeUp();
+}
+
+size_t PhysicsWorld::bodyCount() const { return size_t(world_->GetBodyCount()) - 1; }
+
+void PhysicsWorld::syncMovedObjects() {
+    for (RigidBody* rb : bodies_) rb->syncFromObject(false);
+    for (Collider* c : standalone_) c->syncFromObject();
+}
+
+void PhysicsWorld::fixedStep(float dt) {
+    syncMovedObjects();
+    listener_->begins.clear();
+    world_->Step(dt, velocityIterations, positionIterations);
+    for (RigidBody* rb : bodies_) rb->writeToObject();
+    deliverReports();
+}
+
+void PhysicsWorld::deliverReports() {
+    // Hooks may make or remove bodies, which may start new contacts: take this step's list first.
+    auto begins = std::move(listener_->begins);
+    listener_->begins.clear();
+    auto tell = [](ObjectRef self, ObjectRef other, Collider* mine, Collider* theirs, Vec2 point, Vec2 normal) {
+        SceneObject* obj = self.get();
+        if (!obj || !other.alive()) return;
+        Collision c{other, Ref<Collider>(theirs), Ref<Collider>(mine), point, normal};
+        // Index loop: a hook may add components to its own object.
+        for (size_t i = 0; i < obj->components().size(); ++i)
+            if (auto* b = dynamic_cast<Behaviour*>(obj->components()[i].get()); b && b->created())
+                b->onCollisionBegin(c);
+    };
+    for (const auto& r : begins) {
+        tell(r.a, r.b, r.colliderA, r.colliderB, r.point, r.normal);
+        tell(r.b, r.a, r.colliderB, r.colliderA, r.point, -r.normal);
+    }
+}
+
+Collider* PhysicsWorld::pointQuery(Vec2 p) {
+    syncMovedObjects();
+    struct Query : b2QueryCallback {
+        b2Vec2 point;
+        Collider* best = nullptr;
+        bool ReportFixture(b2Fixture* f) override {
+            Collider* c = colliderOf(f);
+            if (c && f->TestPoint(point) && (!best || c->serial_ > best->serial_)) best = c;
+            return true;
+        }
+    } q;
+    q.point = {p.x, p.y};
+    b2AABB box;
+    box.lowerBound = q.point - b2Vec2(1e-4f, 1e-4f);
+    box.upperBound = q.point + b2Vec2(1e-4f, 1e-4f);
+    world_->QueryAABB(&q, box);
+    return q.best;
+}
+
+}  // namespace engine
