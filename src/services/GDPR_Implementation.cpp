@@ -1,0 +1,126 @@
+#include "services/GDPR_Implementation.h"
+
+#include <algorithm>
+
+#include "platform/Device.h"
+#include "platform/WebClient.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "shell/Settings.h"
+
+using engine::Log;
+using engine::Prefs;
+
+const std::array<std::string_view, 34> GDPR_Implementation::countriesList = {
+    "BE", "EL", "LT", "PT", "BG", "ES", "LU", "RO", "CZ", "FR", "HU", "SI", "DK", "HR", "MT", "SK", "DE",
+    "IT", "NL", "FI", "EE", "CY", "AT", "SE", "IE", "LV", "PL", "UK", "CH", "NO", "IS", "LI", "GB", "GR"};
+
+GDPR_Implementation::GDPR_Implementation()
+    : webSiteURL(Settings::current().webSiteURL), privacyPolicyUrl(Settings::current().privacyPolicyUrl) {}
+
+void GDPR_Implementation::remap(const engine::RefRemap& m) {
+    loadingUI = m(loadingUI);
+    consentUI = m(consentUI);
+    m.apply(message);
+}
+
+void GDPR_Implementation::onCreate() {
+    bindMethod("yesPersonalizedAds", [this] { yesPersonalizedAds(); });
+    bindMethod("noPersonalizeAds", [this] { noPersonalizeAds(); });
+    bindMethod("privacyPolicy", [this] { privacyPolicy(); });
+    engine::Device::keepScreenOn();
+    Prefs& p = Prefs::current();
+    NPA = p.getInt(NPAKey, 0);
+    consentCheck = p.getInt(consentCheckKey, 0);
+    isEUCountry = p.getInt(isEUCountryKey, 0);
+    if (consentCheck != 0) {
+        object().engine().loadScene(1);
+        return;
+    }
+    startRoutine(fetchUserCountry());
+}
+
+engine::Routine GDPR_Implementation::fetchUserCountry() {
+    auto request = engine::WebClient::of(object().engine()).get(webSiteURL);
+    while (!request->done) co_await engine::next_frame();
+    if (!request->error.empty()) Log::line("web request failed: " + request->error);
+
+    const std::string& body = request->body;
+    if (body.empty()) {
+        noAnswer();
+        co_return;
+    }
+    items.clear();
+    for (size_t from = 0;;) {
+        const size_t comma = body.find(',', from);
+        items.push_back(body.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+    Log::line("going with old method");
+    constexpr std::string_view key = "\"countryCode\":";
+    bool found = false;
+    for (size_t i = 0; i + 1 < items.size(); ++i) {
+        if (items[i].find(key) == std::string::npos) continue;
+        found = true;
+        const std::string quoted = getRequiredDataString(items[i], key);
+        countryName = quoted.size() >= 2 ? quoted.substr(1, quoted.size() - 2) : std::string();
+        if (auto* m = message.get()) m->text = "Country Code: " + countryName;
+        if (checkEUCountries(countryName)) {
+            if (auto* l = loadingUI.get()) l->setActive(false);
+            if (auto* c = consentUI.get()) c->setActive(true);
+            isEUCountry = 1;
+            Prefs::current().setInt(isEUCountryKey, 1);
+            // Settled only once the player answers: leaving without an answer asks again next time,
+            // instead of going on with personalised ads nobody agreed to.
+        } else {
+            object().engine().loadScene(1);
+            consentCheck = 1;
+            Prefs::current().setInt(consentCheckKey, consentCheck);
+        }
+        Log::line(countryName);
+    }
+    // An answer without the member (an error page of the service, say) counts as no answer.
+    if (!found) noAnswer();
+}
+
+void GDPR_Implementation::noAnswer() {
+    networkCount += 1;
+    Log::line("noConnection,waiting for connection");
+    if (networkCount < 2) startRoutine(waitForSomeTime());
+    else object().engine().loadScene(1);
+}
+
+engine::Routine GDPR_Implementation::waitForSomeTime() {
+    co_await engine::wait_seconds(0.2f);
+    Log::line("req again text data");
+    startRoutine(fetchUserCountry());
+}
+
+std::string GDPR_Implementation::getRequiredDataString(const std::string& data, std::string_view key) {
+    const size_t at = data.find(key);
+    std::string rest = at == std::string::npos ? std::string() : data.substr(at + key.size());
+    const size_t colon = rest.find(':');
+    if (colon != std::string::npos) rest.resize(colon);
+    return rest;
+}
+
+bool GDPR_Implementation::checkEUCountries(const std::string& code) {
+    return std::find(countriesList.begin(), countriesList.end(), code) != countriesList.end();
+}
+
+void GDPR_Implementation::yesPersonalizedAds() {
+    NPA = 0;
+    Prefs::current().setInt(NPAKey, 0);
+    Prefs::current().setInt(consentCheckKey, 1);
+    object().engine().loadScene(1);
+}
+
+void GDPR_Implementation::noPersonalizeAds() {
+    NPA = 1;
+    Prefs::current().setInt(NPAKey, 1);
+    Prefs::current().setInt(consentCheckKey, 1);
+    object().engine().loadScene(1);
+}
+
+void GDPR_Implementation::privacyPolicy() { engine::Device::openUrl(privacyPolicyUrl); }

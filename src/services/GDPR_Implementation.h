@@ -1,0 +1,54 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ObjectRef.h"
+#include "platform/UiText.h"
+#include "platform/scene.h"
+
+namespace engine {
+struct WebRequest;
+}
+
+// The first scene's behaviour: looks the player's country up once and, inside the consent region,
+// asks whether ads may be personalised before the game goes on to the loading scene.
+class GDPR_Implementation : public engine::Cloneable<GDPR_Implementation, engine::Behaviour> {
+public:
+    static inline int32_t NPA = 0;
+    static constexpr std::string_view NPAKey = "NPA";
+    int32_t consentCheck = 0;
+    static constexpr std::string_view consentCheckKey = "consentCheck";
+    int32_t networkCount = 0;
+    int32_t isEUCountry = 0;
+    static constexpr std::string_view isEUCountryKey = "isEUCountry";
+    engine::ObjectRef loadingUI;
+    engine::ObjectRef consentUI;
+    std::string webSiteURL;
+    std::string privacyPolicyUrl;
+    std::vector<std::string> items;
+    std::string countryName;
+    static const std::array<std::string_view, 34> countriesList;
+    engine::Ref<engine::UiText> message;
+
+    GDPR_Implementation();
+
+    void onCreate() override;
+
+    void yesPersonalizedAds();
+    void noPersonalizeAds();
+    void privacyPolicy();
+
+    engine::Routine fetchUserCountry();
+    engine::Routine waitForSomeTime();
+    static std::string getRequiredDataString(const std::string& data, std::string_view key);
+    static bool checkEUCountries(const std::string& countryCode);
+
+    void remap(const engine::RefRemap& m) override;
+
+private:
+    void noAnswer();
+};

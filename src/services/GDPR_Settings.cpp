@@ -1,0 +1,48 @@
+#include "services/GDPR_Settings.h"
+
+#include "platform/Device.h"
+#include "platform/prefs.h"
+#include "services/GDPR_Implementation.h"
+#include "shell/Settings.h"
+
+using engine::Prefs;
+
+GDPR_Settings::GDPR_Settings() : privacyPolicyUrl(Settings::current().privacyPolicyUrl) {}
+
+void GDPR_Settings::remap(const engine::RefRemap& m) {
+    personalizedAdsButton = m(personalizedAdsButton);
+    personalizedAdsMenu = m(personalizedAdsMenu);
+}
+
+void GDPR_Settings::onCreate() {
+    bindMethod("personalizedAdsButtonFun", [this] { personalizedAdsButtonFun(); });
+    bindMethod("yesPersonalizedAds", [this] { yesPersonalizedAds(); });
+    bindMethod("noPersonalizeAds", [this] { noPersonalizeAds(); });
+    bindMethod("privacyPolicy", [this] { privacyPolicy(); });
+    Prefs& p = Prefs::current();
+    NPA = p.getInt(NPAKey, 0);
+    consentCheck = p.getInt(consentCheckKey, 0);
+    isEUCountry = p.getInt(isEUCountryKey, 0);
+    if (auto* b = personalizedAdsButton.get()) b->setActive(isEUCountry != 0);
+    if (auto* m = personalizedAdsMenu.get()) m->setActive(false);
+}
+
+void GDPR_Settings::personalizedAdsButtonFun() {
+    if (auto* m = personalizedAdsMenu.get()) m->setActive(true);
+}
+
+void GDPR_Settings::yesPersonalizedAds() {
+    GDPR_Implementation::NPA = 0;
+    Prefs::current().setInt(NPAKey, 0);
+    Prefs::current().setInt(consentCheckKey, 1);
+    if (auto* m = personalizedAdsMenu.get()) m->setActive(false);
+}
+
+void GDPR_Settings::noPersonalizeAds() {
+    GDPR_Implementation::NPA = 1;
+    Prefs::current().setInt(NPAKey, 1);
+    Prefs::current().setInt(consentCheckKey, 1);
+    if (auto* m = personalizedAdsMenu.get()) m->setActive(false);
+}
+
+void GDPR_Settings::privacyPolicy() { engine::Device::openUrl(privacyPolicyUrl); }

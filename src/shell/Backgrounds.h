@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/ObjectRef.h"
+#include "platform/SpriteDisplay.h"
+#include "platform/scene.h"
+
+// Picks one of the first four background pictures when its scene starts.
+class Backgrounds : public engine::Cloneable<Backgrounds, engine::Behaviour> {
+public:
+    std::vector<std::string> backgroundSprites;
+
+    void onStart() override;
+    int chosen() const { return id; }
+
+private:
+    engine::Ref<engine::SpriteDisplay> thisBackground;
+    int id = 0;
+};

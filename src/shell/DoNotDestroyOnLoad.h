@@ -1,0 +1,8 @@
+#pragma once
+#include "platform/scene.h"
+
+// Makes its object survive scene loads.
+class DoNotDestroyOnLoad : public engine::Cloneable<DoNotDestroyOnLoad, engine::Behaviour> {
+public:
+    void onCreate() override { object().engine().keepAcrossLoads(object()); }
+};

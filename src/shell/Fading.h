@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+
+#include "platform/Color.h"
+#include "platform/scene.h"
+
+// A full-screen overlay that fades in after every scene load and fades out on request.
+class Fading : public engine::Cloneable<Fading, engine::Behaviour> {
+public:
+    std::string fadeOutTexture;  // asset drawn over the whole screen
+    float fadeSpeed = 0.5f;      // opacity per second
+    int drawDept = -1000;
+    float alpha = 1.0f;
+    int fadeDir = -1;            // -1 towards clear, +1 towards opaque
+    engine::Color tint = engine::Color::white();  // the drawing colour the overlay's opacity goes with
+
+    // +1 fades out, -1 fades in; returns the seconds to wait before switching scenes.
+    float BeginFade(int direction);
+
+    void onGui() override;
+    void onSceneLoaded() override { fadeDir = -1; }
+};

@@ -1,0 +1,66 @@
+#include "shell/IngameTutorial.h"
+
+#include <algorithm>
+
+#include "shell/TutorialText.h"
+
+void IngameTutorial::remap(const engine::RefRemap& m) {
+    m.apply(tutorialText);
+    m.apply(tutorialImage);
+    m.apply(nextButton);
+    m.apply(prevButton);
+    m.apply(playButton);
+}
+
+void IngameTutorial::onCreate() {
+    bindMethod("nextButtonFun", [this] { nextButtonFun(); });
+    bindMethod("prevButtonFun", [this] { prevButtonFun(); });
+    bindMethod("playButtonFun", [this] { playButtonFun(); });
+}
+
+void IngameTutorial::onStart() {
+    buttonId = 0;
+    showPage();
+}
+
+void IngameTutorial::showPage() {
+    if (auto* img = tutorialImage.get(); img && buttonId < static_cast<int>(tutorialImages.size()))
+        img->image = tutorialImages[buttonId];
+    if (auto* t = tutorialText.get(); t && buttonId < static_cast<int>(tutorialTextStrings.size()))
+        t->text = tutorialTextStrings[buttonId];
+}
+
+void IngameTutorial::nextButtonFun() {
+    const int last = std::max(0, static_cast<int>(tutorialImages.size()) - 1);
+    buttonId = std::min(buttonId + 1, last);
+    showPage();
+}
+
+void IngameTutorial::prevButtonFun() {
+    buttonId = std::max(buttonId - 1, 0);
+    showPage();
+}
+
+void IngameTutorial::playButtonFun() { object().setActive(false); }
+
+void IngameTutorial::onFrame() {
+    const int last = static_cast<int>(tutorialImages.size()) - 1;
+    auto set = [](engine::Ref<engine::UiButton>& b, bool on) {
+        if (auto* p = b.get()) p->interactable = on;
+    };
+    if (buttonId == 0) {
+        set(prevButton, false);
+        set(nextButton, true);
+        set(playButton, false);
+    } else if (buttonId == last) {
+        set(prevButton, true);
+        set(nextButton, false);
+        set(playButton, true);
+    } else {
+        set(prevButton, true);
+        set(nextButton, true);
+    }
+}
+
+void IngameTutorial::onEnable() { TutorialText::pausePlay(true); }
+void IngameTutorial::onDisable() { TutorialText::pausePlay(false); }

@@ -1,0 +1,36 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/ObjectRef.h"
+#include "platform/UiButton.h"
+#include "platform/UiImage.h"
+#include "platform/UiText.h"
+#include "platform/scene.h"
+
+// A paged tutorial panel: one picture and one text per page. Play pauses while it is shown.
+class IngameTutorial : public engine::Cloneable<IngameTutorial, engine::Behaviour> {
+public:
+    std::vector<std::string> tutorialImages;
+    std::vector<std::string> tutorialTextStrings;
+    engine::Ref<engine::UiText> tutorialText;
+    engine::Ref<engine::UiImage> tutorialImage;
+    engine::Ref<engine::UiButton> nextButton, prevButton, playButton;
+
+    void onCreate() override;
+    void onStart() override;
+    void onFrame() override;
+    void onEnable() override;
+    void onDisable() override;
+
+    void nextButtonFun();
+    void prevButtonFun();
+    void playButtonFun();
+
+    int page() const { return buttonId; }
+    void remap(const engine::RefRemap& m) override;
+
+private:
+    void showPage();
+    int buttonId = 0;
+};

@@ -1,0 +1,12 @@
+#pragma once
+#include "platform/ObjectRef.h"
+#include "platform/scene.h"
+
+// Shrinks or grows one object to suit the screen's aspect ratio (1.6 height to width leaves it be).
+class Screenresuluton : public engine::Cloneable<Screenresuluton, engine::Behaviour> {
+public:
+    engine::ObjectRef cube;
+
+    void onStart() override;
+    void remap(const engine::RefRemap& m) override { cube = m(cube); }
+};

@@ -1,0 +1,20 @@
+#pragma once
+#include <array>
+
+#include "platform/ObjectRef.h"
+#include "platform/UiText.h"
+#include "platform/scene.h"
+
+// A tutorial panel with the five fixed texts. Play pauses while it is shown.
+class TutorialText : public engine::Cloneable<TutorialText, engine::Behaviour> {
+public:
+    std::array<engine::Ref<engine::UiText>, 5> tutorialText;
+
+    void onStart() override;
+    void onEnable() override;
+    void onDisable() override;
+    void remap(const engine::RefRemap& m) override;
+
+    // Both tutorial panels: raise or drop the level flow's input-blocking layer and the pause flag.
+    static void pausePlay(bool shown);
+};

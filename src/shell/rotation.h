@@ -1,0 +1,8 @@
+#pragma once
+#include "platform/scene.h"
+
+// Turns its object one degree per second of game time, counter-clockwise, for ever.
+class rotation : public engine::Cloneable<rotation, engine::Behaviour> {
+public:
+    void onFrame() override;
+};
