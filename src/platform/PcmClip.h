@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+// Interleaved signed 16-bit samples, ready for the audio device.
+struct PcmClip {
+    std::vector<int16_t> samples;
+    int sampleRate = 44100;
+    int channels = 1;
+    bool loop = false;  // music: the end joins the start without a seam
+
+    float length() const {
+        if (sampleRate <= 0 || channels <= 0) return 0.0f;
+        return float(samples.size() / size_t(channels)) / float(sampleRate);
+    }
+};
+
+}  // namespace engine
