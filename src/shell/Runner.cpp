@@ -15,6 +15,7 @@
 #include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/Random.h"
+#include "platform/SceneRenderer.h"
 #include "platform/files.h"
 #include "platform/headless/HeadlessSurface.h"
 #include "platform/input.h"
@@ -24,10 +25,6 @@
 #include "scenes/Scenes.h"
 #include "shell/GameStart.h"
 #include "shell/Settings.h"
-#if __has_include("platform/SceneRenderer.h")
-#include "platform/SceneRenderer.h"
-#define PLUMTANGLE_HAS_RENDERER 1
-#endif
 
 namespace fs = std::filesystem;
 
@@ -54,14 +51,7 @@ std::string prepareDataFolder(const std::string& dir) {
     return {};
 }
 
-void draw(engine::Engine& engine, engine::Canvas& canvas) {
-#ifdef PLUMTANGLE_HAS_RENDERER
-    engine::SceneRenderer::draw(engine, canvas);
-#else
-    canvas.clear({0, 0, 0, 1});
-    (void)engine;
-#endif
-}
+void draw(engine::Engine& engine, engine::Canvas& canvas) { engine::SceneRenderer::draw(engine, canvas); }
 
 }  // namespace
 
