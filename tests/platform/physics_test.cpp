@@ -82,9 +82,12 @@ TEST_F(PhysicsTest, ABodyLandsOnTheFloorAndBothHearOfItOnceAfterTheStep) {
     struct Case {
         bool floorHasBody;
         bool keepInColumn;
+        bool colliderFirst;  // the body must take over a shape that was shown before it
     };
-    for (Case k : {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}}) {
-        SCOPED_TRACE(testing::Message() << "floor body " << k.floorHasBody << ", column " << k.keepInColumn);
+    for (Case k : {Case{false, false, false}, Case{false, true, false}, Case{true, false, false},
+                   Case{true, true, false}, Case{false, true, true}}) {
+        SCOPED_TRACE(testing::Message() << "floor body " << k.floorHasBody << ", column " << k.keepInColumn
+                                        << ", collider first " << k.colliderFirst);
         Engine e;
         auto& w = e.addSystem<PhysicsWorld>();
         SceneObject& ground = e.create("root");
@@ -94,10 +97,13 @@ TEST_F(PhysicsTest, ABodyLandsOnTheFloorAndBothHearOfItOnceAfterTheStep) {
         auto& floorEar = ground.add<Reporter>();
         SceneObject& faller = e.create("fruit");
         faller.setPosition({0.65f, 1});
+        BoxCollider* first = k.colliderFirst ? &faller.add<BoxCollider>(Vec2{tile, tile}) : nullptr;
         auto& rb = faller.add<RigidBody>();
         rb.setKeepInColumn(k.keepInColumn);
         rb.setFixedRotation(true);
-        auto& box = faller.add<BoxCollider>(Vec2{tile, tile});
+        auto& box = first ? *first : faller.add<BoxCollider>(Vec2{tile, tile});
+        EXPECT_EQ(box.attachedRigidBody(), &rb);
+        EXPECT_EQ(w.bodyCount(), 2u);
         auto& ear = faller.add<Reporter>();
         ear.spawnMarker = true;
 
