@@ -18,7 +18,8 @@ class ScrollArea;
 // clicks, scroll drags and the wheel to the widgets.
 class UiSystem : public EngineSystem {
 public:
-    // The engine's UI system, added on first use.
+    // The engine's UI system, added on first use (the first button or scroll area shown, or the
+    // first draw pass), so scenes need not remember it.
     static UiSystem& of(Engine& e);
 
     // The pointer read by poll(): the engine's own input unless set otherwise.
