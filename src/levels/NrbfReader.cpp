@@ -1,7 +1,9 @@
 #include "levels/NrbfReader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -74,9 +76,11 @@ struct ClassInfo {
 struct Value {
     enum Kind : uint8_t { Null, Prim, Ref } kind = Null;
     uint8_t prim = 0;
-    int32_t ref = 0;
-    uint64_t bits = 0;
-    size_t offset = 0;
+    uint32_t offset = 0;  // inputs are limited to 2^31 bytes
+    union {
+        uint64_t bits = 0;
+        int32_t ref;
+    };
 };
 
 struct ArrayEntry {
@@ -88,12 +92,44 @@ struct Object {
     enum Kind : uint8_t { Class, ObjectArray, PrimitiveArray, String } kind = Class;
     size_t offset = 0;
     int classIndex = -1;
-    std::vector<Value> members;
-    std::vector<ArrayEntry> entries;  // the non-null elements of an object array, by ascending index
+    // Class members are values_[first, first + count); the non-null elements of an object array, by ascending
+    // index, are entries_[first, first + count).
+    uint32_t first = 0;
+    uint32_t count = 0;
     int64_t length = 0;
     uint8_t prim = 0;
     size_t dataOffset = 0;
     bool singleRank = true;
+};
+
+// Objects by id. Standard writers number objects from 1 without gaps, so small ids index a plain table; any
+// others go to a hash map. The deque keeps references to objects valid while more are added.
+class ObjectTable {
+public:
+    explicit ObjectTable(size_t inputSize) : dense_(std::min<size_t>(inputSize / 5 + 8, 1u << 22), 0) {}
+    Object* find(int32_t id) {
+        uint32_t slot = 0;
+        if (id >= 0 && static_cast<size_t>(id) < dense_.size()) {
+            slot = dense_[static_cast<size_t>(id)];
+        } else if (auto it = sparse_.find(id); it != sparse_.end()) {
+            slot = it->second;
+        }
+        return slot ? &objects_[slot - 1] : nullptr;
+    }
+    Object& add(int32_t id) {
+        objects_.emplace_back();
+        auto slot = static_cast<uint32_t>(objects_.size());
+        if (id >= 0 && static_cast<size_t>(id) < dense_.size())
+            dense_[static_cast<size_t>(id)] = slot;
+        else
+            sparse_[id] = slot;
+        return objects_.back();
+    }
+
+private:
+    std::deque<Object> objects_;
+    std::vector<uint32_t> dense_;
+    std::unordered_map<int32_t, uint32_t> sparse_;
 };
 
 struct Failure {
@@ -129,7 +165,9 @@ bool isListOfMap(std::string_view name) {
 
 class Parser {
 public:
-    explicit Parser(std::span<const uint8_t> bytes) : p_(bytes.data()), size_(bytes.size()) {}
+    explicit Parser(std::span<const uint8_t> bytes) : p_(bytes.data()), size_(bytes.size()), objects_(size_) {
+        values_.reserve(std::min<size_t>(size_ / 4, 1u << 20));
+    }
 
     std::shared_ptr<MapList> run() {
         readHeader();
@@ -227,7 +265,7 @@ private:
         size_t at = pos_;
         int32_t id = i32(what);
         if (id == 0) fail(at, "object id 0");
-        if (objects_.count(id)) fail(at, "object id " + std::to_string(id) + " defined twice");
+        if (objects_.find(id)) fail(at, "object id " + std::to_string(id) + " defined twice");
         return id;
     }
 
@@ -362,10 +400,10 @@ private:
         if (type == ClassWithId) {
             size_t metaAt = pos_;
             int32_t meta = i32("metadata id");
-            auto it = objects_.find(meta);
-            if (it == objects_.end() || it->second.kind != Object::Class)
+            const Object* meta_ = objects_.find(meta);
+            if (!meta_ || meta_->kind != Object::Class)
                 fail(metaAt, "metadata id " + std::to_string(meta) + " names no earlier class record");
-            classIndex = it->second.classIndex;
+            classIndex = meta_->classIndex;
         } else {
             ClassInfo c = readClassInfo();
             bool typed = type == SystemClassWithMembersAndTypes || type == ClassWithMembersAndTypes;
@@ -375,22 +413,29 @@ private:
             classIndex = static_cast<int>(classes_.size());
             classes_.push_back(std::move(c));
         }
-        Object& obj = objects_[id];
+        Object& obj = objects_.add(id);
         obj.kind = Object::Class;
         obj.offset = at;
         obj.classIndex = classIndex;
-        // `obj` stays valid: nodes of an unordered_map do not move when others are added.
+        // `obj` stays valid: nodes of an unordered_map do not move when others are added. Members go through a
+        // scratch list of this depth, because records written in place add their own members meanwhile.
         const size_t n = classes_[classIndex].types.size();
         need(n, "member values");
-        obj.members.reserve(n);
+        auto& scratch = scratchValues_[depth];
+        scratch.clear();
         for (size_t i = 0; i < n; ++i) {
             MemberType t = classes_[classIndex].types[i];
-            obj.members.push_back(t.kind == BtPrimitive ? readPrim(t.prim) : readValue(depth, nullptr));
+            scratch.push_back(t.kind == BtPrimitive ? readPrim(t.prim) : readValue(depth, nullptr));
         }
+        obj.first = static_cast<uint32_t>(values_.size());
+        obj.count = static_cast<uint32_t>(n);
+        values_.insert(values_.end(), scratch.begin(), scratch.end());
         return id;
     }
 
     void readObjectElements(Object& obj, int depth) {
+        auto& scratch = scratchEntries_[depth];
+        scratch.clear();
         for (int64_t i = 0; i < obj.length;) {
             int64_t run = 0;
             Value v = readValue(depth, &run);
@@ -401,9 +446,12 @@ private:
                 i += run;
                 continue;
             }
-            if (v.kind != Value::Null) obj.entries.push_back({i, v});
+            if (v.kind != Value::Null) scratch.push_back({i, v});
             ++i;
         }
+        obj.first = static_cast<uint32_t>(entries_.size());
+        obj.count = static_cast<uint32_t>(scratch.size());
+        entries_.insert(entries_.end(), scratch.begin(), scratch.end());
     }
 
     void readPrimitiveElements(Object& obj) {
@@ -430,7 +478,7 @@ private:
             case BinaryObjectString: {
                 int32_t id = objectId("object id");
                 str("string");
-                Object& obj = objects_[id];
+                Object& obj = objects_.add(id);
                 obj.kind = Object::String;
                 obj.offset = at;
                 return id;
@@ -438,7 +486,7 @@ private:
             case ArraySinglePrimitive: {
                 int32_t id = objectId("object id");
                 int32_t len = count("array length", 0);
-                Object& obj = objects_[id];
+                Object& obj = objects_.add(id);
                 obj.kind = Object::PrimitiveArray;
                 obj.offset = at;
                 obj.length = len;
@@ -450,7 +498,7 @@ private:
             case ArraySingleString: {
                 int32_t id = objectId("object id");
                 int32_t len = count("array length", 0);
-                Object& obj = objects_[id];
+                Object& obj = objects_.add(id);
                 obj.kind = Object::ObjectArray;
                 obj.offset = at;
                 obj.length = len;
@@ -488,7 +536,7 @@ private:
             str("element type name");
             checkLibrary(pos_, i32("library id"));
         }
-        Object& obj = objects_[id];
+        Object& obj = objects_.add(id);
         obj.offset = at;
         obj.length = total;
         obj.singleRank = rank == 1 && (arrayKind == 0 || (arrayKind == 3 && lowerBound == 0));
@@ -506,10 +554,10 @@ private:
     // ---- the object graph ----
     const Object& deref(const Value& v, const char* what) {
         if (v.kind != Value::Ref) fail(v.offset, std::string(what) + " is not an object reference");
-        auto it = objects_.find(v.ref);
-        if (it == objects_.end())
+        const Object* obj = objects_.find(v.ref);
+        if (!obj)
             fail(v.offset, std::string(what) + " refers to object " + std::to_string(v.ref) + ", which is never defined");
-        return it->second;
+        return *obj;
     }
 
     // Positions of the wanted members in a class, -1 where missing; a name given twice is an error.
@@ -534,19 +582,20 @@ private:
     }
 
     std::shared_ptr<MapList> resolve() {
-        auto rootIt = objects_.find(rootId_);
-        if (rootIt == objects_.end()) fail(1, "root object " + std::to_string(rootId_) + " is never defined");
-        const Object& root = rootIt->second;
+        const Object* rootObj = objects_.find(rootId_);
+        if (!rootObj) fail(1, "root object " + std::to_string(rootId_) + " is never defined");
+        const Object& root = *rootObj;
         if (root.kind != Object::Class) fail(root.offset, "root object is not a class instance");
         const ClassInfo& listClass = classes_[root.classIndex];
         if (!isListOfMap(listClass.name)) fail(root.offset, "root is " + listClass.name + ", not a list of Map");
         static constexpr std::array<std::string_view, 2> listNames{"_items", "_size"};
         auto lp = memberPositions(listClass, listNames, root.offset);
         if (lp[0] < 0 || lp[1] < 0) fail(root.offset, "list record lacks _items or _size");
-        int32_t size = int32Of(root.members[lp[1]], "_size");
-        if (size < 0) fail(root.members[lp[1]].offset, "negative _size " + std::to_string(size));
+        const Value* rootMembers = values_.data() + root.first;
+        int32_t size = int32Of(rootMembers[lp[1]], "_size");
+        if (size < 0) fail(rootMembers[lp[1]].offset, "negative _size " + std::to_string(size));
         auto maps = std::make_shared<MapList>();
-        const Value& itemsRef = root.members[lp[0]];
+        const Value& itemsRef = rootMembers[lp[0]];
         if (itemsRef.kind == Value::Null) {
             if (size != 0) fail(itemsRef.offset, "_items is null but _size is " + std::to_string(size));
             return maps;
@@ -559,7 +608,7 @@ private:
             fail(items.offset, "_items capacity " + std::to_string(items.length) + " is below _size " +
                                    std::to_string(size));
         for (int32_t k = 0; k < size; ++k)
-            if (static_cast<size_t>(k) >= items.entries.size() || items.entries[k].index != k)
+            if (static_cast<uint32_t>(k) >= items.count || entries_[items.first + k].index != k)
                 fail(items.offset, "record " + std::to_string(k) + " of the list is null");
 
         maps->reserve(static_cast<size_t>(size));
@@ -568,12 +617,16 @@ private:
                                                                    "Stars", "Locked", "HightScore"};
         std::unordered_map<int, std::array<int, 11>> layouts;
         for (int32_t k = 0; k < size; ++k) {
-            const Value& ref = items.entries[k].value;
-            std::string what = "record " + std::to_string(k);
-            const Object& rec = deref(ref, what.c_str());
-            if (&rec == &root || &rec == &items) fail(ref.offset, what + " refers back to its list (cycle)");
+            const Value& ref = entries_[items.first + k].value;
+            auto what = [k] { return "record " + std::to_string(k); };
+            if (ref.kind != Value::Ref) fail(ref.offset, what() + " is not an object");
+            const Object* recObj = objects_.find(ref.ref);
+            if (!recObj)
+                fail(ref.offset, what() + " refers to object " + std::to_string(ref.ref) + ", which is never defined");
+            const Object& rec = *recObj;
+            if (&rec == &root || &rec == &items) fail(ref.offset, what() + " refers back to its list (cycle)");
             if (rec.kind != Object::Class || classes_[rec.classIndex].name != "Map")
-                fail(rec.offset, what + " is not a Map" +
+                fail(rec.offset, what() + " is not a Map" +
                                      (rec.kind == Object::Class ? " but a " + classes_[rec.classIndex].name : ""));
             auto lit = layouts.find(rec.classIndex);
             if (lit == layouts.end()) {
@@ -583,7 +636,7 @@ private:
                 lit = layouts.emplace(rec.classIndex, pos).first;
             }
             const auto& pos = lit->second;
-            auto member = [&](int m) -> const Value& { return rec.members[pos[m]]; };
+            auto member = [&](int m) -> const Value& { return values_[rec.first + pos[m]]; };
             auto map = std::make_shared<Map>();
             map->Level = int32Of(member(0), "Level");
             map->TargetScore = int32Of(member(1), "TargetScore");
@@ -625,13 +678,21 @@ private:
     size_t pos_ = 0;
     int32_t rootId_ = 0;
     std::unordered_map<int32_t, bool> libraries_;
-    std::unordered_map<int32_t, Object> objects_;
+    ObjectTable objects_;
+    std::vector<Value> values_;
+    std::vector<ArrayEntry> entries_;
+    std::array<std::vector<Value>, MaxDepth + 2> scratchValues_;
+    std::array<std::vector<ArrayEntry>, MaxDepth + 2> scratchEntries_;
     std::vector<ClassInfo> classes_;
 };
 
 }  // namespace
 
 std::shared_ptr<MapList> NrbfReader::decode(std::span<const uint8_t> bytes, NrbfError* error) {
+    if (bytes.size() > INT32_MAX) {
+        if (error) *error = {0, "input larger than 2 GiB"};
+        return nullptr;
+    }
     try {
         return Parser(bytes).run();
     } catch (const Failure& f) {

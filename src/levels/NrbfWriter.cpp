@@ -1,17 +1,23 @@
 #include "levels/NrbfWriter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 namespace {
 
+// Appends little-endian values; the buffer is sized once up front so the hot path is a plain store.
 class Out {
 public:
     explicit Out(std::vector<uint8_t>& b) : b_(b) {}
-    void u8(uint8_t v) { b_.push_back(v); }
+    void u8(uint8_t v) {
+        reserve(1);
+        b_[n_++] = v;
+    }
     void i32(int32_t v) {
+        reserve(4);
         auto u = static_cast<uint32_t>(v);
-        for (int i = 0; i < 4; ++i) b_.push_back(static_cast<uint8_t>(u >> (8 * i)));
+        for (int i = 0; i < 4; ++i) b_[n_++] = static_cast<uint8_t>(u >> (8 * i));
     }
     void f32(float v) {
         int32_t bits;
@@ -25,11 +31,18 @@ public:
             len >>= 7;
             u8(len ? (b | 0x80) : b);
         } while (len);
-        b_.insert(b_.end(), s.begin(), s.end());
+        reserve(s.size());
+        std::memcpy(b_.data() + n_, s.data(), s.size());
+        n_ += s.size();
     }
+    void finish() { b_.resize(n_); }
 
 private:
+    void reserve(size_t k) {
+        if (n_ + k > b_.size()) b_.resize(std::max(b_.size() * 2, n_ + k));
+    }
     std::vector<uint8_t>& b_;
+    size_t n_ = 0;
 };
 
 constexpr const char* MapMembers[] = {"Level", "TargetScore", "LimitTime", "Fruits", "Freeze", "Power1",
@@ -56,7 +69,7 @@ std::vector<uint8_t> NrbfWriter::encode(const MapList& maps, std::string_view li
     const int32_t firstFruitsId = FirstMapId + n;
 
     std::vector<uint8_t> bytes;
-    bytes.reserve(600 + maps.size() * 90);
+    bytes.resize(1024 + maps.size() * 100);
     Out o(bytes);
 
     o.u8(0);  // header
@@ -159,5 +172,6 @@ std::vector<uint8_t> NrbfWriter::encode(const MapList& maps, std::string_view li
         for (int32_t k : f) o.i32(k);
     }
     o.u8(11);
+    o.finish();
     return bytes;
 }
