@@ -46,7 +46,10 @@ void IngameTutorial::playButtonFun() { object().setActive(false); }
 void IngameTutorial::onFrame() {
     const int last = static_cast<int>(tutorialImages.size()) - 1;
     auto set = [](engine::Ref<engine::UiButton>& b, bool on) {
-        if (auto* p = b.get()) p->interactable = on;
+        engine::UiButton* p = b.get();
+        if (!p) return;
+        p->interactable = on;
+        if (auto* face = p->object().get<engine::UiImage>()) face->color.a = on ? 1.0f : 0.35f;  // looks disabled
     };
     if (buttonId == 0) {
         set(prevButton, false);

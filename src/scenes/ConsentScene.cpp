@@ -1,0 +1,50 @@
+#include "scenes/ConsentScene.h"
+
+#include "platform/Engine.h"
+#include "platform/Notifications.h"
+#include "platform/ui.h"
+#include "scenes/FrontEndUi.h"
+#include "services/GDPR_Implementation.h"
+
+using namespace engine;
+using namespace frontui;
+
+void buildConsentScene(Engine& e) {
+    Notifications::of(e);
+    camera(e);
+    musicPlayer(e);
+
+    SceneObject& root = cover(e, nullptr, "ConsentCanvas");
+    cover(e, &root, "Background").add<UiImage>("bg_1").raycastTarget = false;
+    picture(e, &root, "Logo", "logo", {0.5f, 0}, {0, 170}, {440, 220});
+
+    SceneObject& loading = cover(e, &root, "LoadingUI");
+    turningDeco(e, &loading, "deco_sun", {0.5f, 0.5f}, {0, 40}, 150, 0.9f);
+    label(e, &loading, "Wait", "Please wait...", 34, kCream, {0.5f, 0.5f}, {0, 170}, {440, 60}, true);
+
+    SceneObject& consent = cover(e, &root, "ConsentUI");
+    SceneObject& panel = dialog(e, &consent, "Consent", "Your Privacy", {470, 600}, {0, 60});
+    picture(e, &panel, "Art", "consent_art", {0.5f, 0}, {0, 170}, {150, 150});
+    auto& body = label(e, &panel, "Question",
+                       "May we show you ads picked\nfor your interests?\n\nYou can change your answer\n"
+                       "at any time from the menu.",
+                       25, kInk, {0.5f, 0}, {0, 330}, {420, 170});
+    body.bold = false;
+    const ObjectRef self = root.ref();
+    wideButton(e, &panel, "YesButton", "YES, PERSONALISE", "button_wide_green", {0.5f, 1}, {0, -170}, {360, 78},
+               self, "yesPersonalizedAds");
+    wideButton(e, &panel, "NoButton", "NO, THANK YOU", "button_wide_red", {0.5f, 1}, {0, -86}, {360, 78}, self,
+               "noPersonalizeAds");
+    SceneObject& privacy = node(e, &panel, "PrivacyButton", {0.5f, 1}, {0, -26}, {260, 40});
+    privacy.add<UiButton>().bind(self, "privacyPolicy");
+    label(e, &privacy, "Label", "Privacy Policy", 22, kInk, {0.5f, 0.5f}, {0, 0}, {260, 40});
+    consent.setActive(false);
+
+    auto& country = label(e, &root, "Message", "", 18, kCream.withAlpha(0.7f), {0.5f, 1}, {0, -24}, {400, 30});
+    country.bold = false;
+
+    auto& gdpr = root.add<GDPR_Implementation>();
+    gdpr.loadingUI = loading.ref();
+    gdpr.consentUI = consent.ref();
+    gdpr.message = &country;
+}

@@ -1,0 +1,96 @@
+#include "scenes/FrontEndUi.h"
+
+#include "platform/AudioSource.h"
+#include "platform/Engine.h"
+#include "platform/MainCamera.h"
+#include "platform/ui.h"
+#include "shell/TraverseScreenScript.h"
+#include "shell/rotation.h"
+
+using namespace engine;
+
+namespace frontui {
+
+SceneObject& node(Engine& e, SceneObject* parent, std::string name, Vec2 anchor, Vec2 pos, Vec2 size) {
+    SceneObject& o = e.create(std::move(name), parent);
+    o.add<UiRect>(anchor, pos, size);
+    return o;
+}
+
+SceneObject& cover(Engine& e, SceneObject* parent, std::string name) {
+    SceneObject& o = e.create(std::move(name), parent);
+    o.add<UiRect>().stretch();
+    return o;
+}
+
+SceneObject& picture(Engine& e, SceneObject* parent, std::string name, std::string image, Vec2 anchor, Vec2 pos,
+                     Vec2 size) {
+    SceneObject& o = node(e, parent, std::move(name), anchor, pos, size);
+    o.add<UiImage>(std::move(image)).raycastTarget = false;
+    return o;
+}
+
+UiText& label(Engine& e, SceneObject* parent, std::string name, std::string text, float fontSize, Color color,
+              Vec2 anchor, Vec2 pos, Vec2 size, bool outlined) {
+    SceneObject& o = node(e, parent, std::move(name), anchor, pos, size);
+    auto& t = o.add<UiText>(std::move(text), fontSize, color);
+    if (outlined) {
+        auto& ol = o.add<TextOutline>();
+        ol.color = kOutline;
+        ol.width = 3;
+    }
+    return t;
+}
+
+SceneObject& wideButton(Engine& e, SceneObject* parent, std::string name, std::string text, std::string face,
+                        Vec2 anchor, Vec2 pos, Vec2 size, ObjectRef target, std::string method) {
+    SceneObject& b = node(e, parent, std::move(name), anchor, pos, size);
+    b.add<UiImage>(std::move(face));
+    b.add<UiButton>().bind(target, std::move(method));
+    label(e, &b, "Label", std::move(text), size.y * 0.36f, Color::white(), {0.5f, 0.5f}, {0, -3},
+          {size.x - 24, size.y}, true);
+    return b;
+}
+
+SceneObject& roundButton(Engine& e, SceneObject* parent, std::string name, std::string icon, Vec2 anchor, Vec2 pos,
+                         float diameter, ObjectRef target, std::string method) {
+    SceneObject& b = node(e, parent, std::move(name), anchor, pos, {diameter, diameter});
+    b.add<UiImage>("button_round");
+    b.add<UiButton>().bind(target, std::move(method));
+    picture(e, &b, "Icon", std::move(icon), {0.5f, 0.5f}, {0, 0}, {diameter * 0.52f, diameter * 0.52f});
+    return b;
+}
+
+SceneObject& dialog(Engine& e, SceneObject* parent, std::string name, std::string title, Vec2 size, Vec2 pos) {
+    SceneObject& backdrop = cover(e, parent, name);
+    backdrop.add<UiImage>("", Color{0.08f, 0.02f, 0.12f, 0.72f});  // catches presses meant for what lies below
+    SceneObject& panel = node(e, &backdrop, name + "Panel", {0.5f, 0.5f}, pos, size);
+    panel.add<UiImage>("panel");
+    SceneObject& ribbon = picture(e, &panel, "Header", "panel_header", {0.5f, 0}, {0, 4}, {size.x + 40, 96});
+    label(e, &ribbon, "Title", std::move(title), 36, Color::white(), {0.5f, 0.5f}, {0, -6}, {size.x - 40, 70}, true);
+    return panel;
+}
+
+void camera(Engine& e) {
+    SceneObject& cam = e.create("Main Camera");
+    cam.add<MainCamera>().clearColor = kPlum;
+}
+
+SceneObject& musicPlayer(Engine& e) {
+    SceneObject& m = e.create("SoundEff");
+    auto& src = m.add<AudioSource>("music_menu", 0.55f, true);
+    src.setMute(true);
+    auto& player = m.add<TraverseScreenScript>();
+    player.musicClips = {"music_menu", "music_play"};
+    return m;
+}
+
+SceneObject& turningDeco(Engine& e, SceneObject* parent, std::string image, Vec2 anchor, Vec2 pos, float size,
+                         float alpha) {
+    SceneObject& d = picture(e, parent, "Deco", std::move(image), anchor, pos, {size, size});
+    d.get<UiImage>()->color = Color::white().withAlpha(alpha);
+    d.add<rotation>();
+    return d;
+}
+
+}  // namespace frontui

@@ -1,0 +1,54 @@
+#pragma once
+// Building blocks the consent, loading and menu scenes share, so the front end has one look: deep
+// plum backdrops, cream panels with a ribbon header, pill and round buttons with outlined labels.
+#include <string>
+
+#include "platform/Color.h"
+#include "platform/ObjectRef.h"
+#include "platform/Vec2.h"
+
+namespace engine {
+class Engine;
+class SceneObject;
+class UiText;
+}  // namespace engine
+
+namespace frontui {
+
+inline constexpr engine::Color kPlum{0.17f, 0.07f, 0.23f, 1};
+inline constexpr engine::Color kCream{1.0f, 0.96f, 0.88f, 1};
+inline constexpr engine::Color kInk{0.33f, 0.13f, 0.36f, 1};
+inline constexpr engine::Color kGold{1.0f, 0.80f, 0.26f, 1};
+inline constexpr engine::Color kOutline{0.20f, 0.06f, 0.24f, 1};
+
+// A UI object placed with its centre `pos` reference units from `anchor` of its parent.
+engine::SceneObject& node(engine::Engine& e, engine::SceneObject* parent, std::string name, engine::Vec2 anchor,
+                          engine::Vec2 pos, engine::Vec2 size);
+// A UI object covering its whole parent.
+engine::SceneObject& cover(engine::Engine& e, engine::SceneObject* parent, std::string name);
+engine::SceneObject& picture(engine::Engine& e, engine::SceneObject* parent, std::string name, std::string image,
+                             engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size);
+engine::UiText& label(engine::Engine& e, engine::SceneObject* parent, std::string name, std::string text,
+                      float fontSize, engine::Color color, engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size,
+                      bool outlined = false);
+// A pill button with a label; a click calls `method` on the behaviours of `target`.
+engine::SceneObject& wideButton(engine::Engine& e, engine::SceneObject* parent, std::string name, std::string text,
+                                std::string face, engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size,
+                                engine::ObjectRef target, std::string method);
+// A round button carrying a white icon.
+engine::SceneObject& roundButton(engine::Engine& e, engine::SceneObject* parent, std::string name, std::string icon,
+                                 engine::Vec2 anchor, engine::Vec2 pos, float diameter, engine::ObjectRef target,
+                                 std::string method);
+// A dialog: a dimmed, input-blocking backdrop over the whole screen with a cream panel and a ribbon
+// title. Returns the panel; its parent (the backdrop) is what is shown and hidden.
+engine::SceneObject& dialog(engine::Engine& e, engine::SceneObject* parent, std::string name, std::string title,
+                            engine::Vec2 size, engine::Vec2 pos = {0, 0});
+// The camera with the plum clear colour.
+void camera(engine::Engine& e);
+// The music player "SoundEff": muted until the stored sound switch says otherwise.
+engine::SceneObject& musicPlayer(engine::Engine& e);
+// A slowly turning decoration.
+engine::SceneObject& turningDeco(engine::Engine& e, engine::SceneObject* parent, std::string image,
+                                 engine::Vec2 anchor, engine::Vec2 pos, float size, float alpha = 1);
+
+}  // namespace frontui

@@ -1,0 +1,86 @@
+#include "scenes/SpinWheelPanel.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "platform/AudioSource.h"
+#include "platform/ClipPlayer.h"
+#include "platform/Engine.h"
+#include "platform/ui.h"
+#include "scenes/FrontEndUi.h"
+#include "services/SpinWheel.h"
+
+using namespace engine;
+using namespace frontui;
+
+namespace {
+
+// Seconds of extra time and weights, clockwise from the top; the big prizes are the rare ones.
+struct Segment {
+    int seconds;
+    int weight;
+};
+constexpr Segment kSegments[8] = {{10, 4}, {20, 3}, {5, 4}, {30, 2}, {15, 3}, {60, 1}, {10, 4}, {45, 1}};
+
+}  // namespace
+
+SceneObject& buildSpinWheelPanel(Engine& e, SceneObject* parent, SceneObject& badge, SceneObject& menu) {
+    SceneObject& panel = dialog(e, parent, "SpinWheelScreen", "Daily Spin", {500, 790}, {0, 20});
+    SceneObject& screen = *panel.parent();
+
+    // The wheel image's first segment starts at the top; turned half a segment back, segment i is
+    // centred under the pointer when the wheel stands at i * 45 degrees.
+    SceneObject& wheel = node(e, &panel, "Wheel", {0.5f, 0}, {0, 330}, {400, 400});
+    SceneObject& face = picture(e, &wheel, "Face", "wheel", {0.5f, 0.5f}, {0, 0}, {400, 400});
+    face.localRotation = 22.5f;
+    for (int i = 0; i < 8; ++i) {
+        const float phi = (90.0f - 45.0f * i) * std::numbers::pi_v<float> / 180.0f;
+        const float r = 118;
+        SceneObject& icon =
+            picture(e, &wheel, "Icon" + std::to_string(i), "clock", {0.5f, 0.5f},
+                    {r * std::cos(phi), -r * std::sin(phi)}, {46, 46});
+        icon.localRotation = -45.0f * i;
+        label(e, &icon, "Prize", "+" + std::to_string(kSegments[i].seconds) + "s", 24, Color::white(),
+              {0.5f, 0.5f}, {0, 44}, {90, 34}, true);
+    }
+    picture(e, &panel, "Hub", "wheel_hub", {0.5f, 0}, {0, 330}, {96, 96});
+
+    SceneObject& pointer = picture(e, &panel, "Pointer", "wheel_pointer", {0.5f, 0}, {0, 126}, {66, 66});
+    auto& tick = pointer.add<ClipPlayer>();
+    AnimationClip clip("PointerTick", 1.0f);
+    clip.track(AnimProperty::Rotation).key(0, 0).key(0.42f, 0).key(0.52f, 22).key(0.75f, 0).key(1, 0);
+    tick.addClip(clip);
+
+    SceneObject& status = node(e, &panel, "StatusText", {0.5f, 1}, {0, -205}, {440, 70});
+    auto& statusText = status.add<UiText>("Ready!", 28, kInk);
+    statusText.bold = true;
+
+    SceneObject& spin = wideButton(e, &panel, "SpinButton", "SPIN!", "button_wide_green", {0.5f, 1}, {0, -105},
+                                   {300, 96}, screen.ref(), "Spin");
+
+    SceneObject& prize = node(e, &panel, "PrizeMessage", {0.5f, 1}, {0, -112}, {440, 120});
+    prize.add<UiImage>("notice_box").raycastTarget = false;
+    auto& prizeText = label(e, &prize, "Text", "", 22, kCream, {0.5f, 0.5f}, {0, 0}, {400, 110});
+    prizeText.bold = true;
+    prize.setActive(false);
+
+    SceneObject& close = roundButton(e, &panel, "CloseButton", "icon_close", {1, 0}, {-20, 20}, 80, menu.ref(),
+                                     "giftMenuBackFun");
+
+    auto& source = screen.add<AudioSource>();
+    source.clip = "prize";
+    auto& w = screen.add<SpinWheel>();
+    w.wheel = wheel.ref();
+    w.cursor = &tick;
+    w.cursorClipName = "PointerTick";
+    for (const Segment& s : kSegments) w.spinWheelRewards.push_back({"clock", {s.seconds}, s.weight});
+    w.notifyImage = badge.ref();
+    w.dailyBonusCollectButton = spin.ref();
+    w.winnerRewardObject = prize.ref();
+    w.dailyBonusCollectTextObject = status.ref();
+    w.closeScreenButton = close.ref();
+    w.spinRewardAudioClip = "prize";
+    screen.setActive(false);
+    return screen;
+}

@@ -1,0 +1,43 @@
+#include "scenes/TutorialPanel.h"
+
+#include "platform/Engine.h"
+#include "platform/ui.h"
+#include "scenes/FrontEndUi.h"
+#include "shell/IngameTutorial.h"
+
+using namespace engine;
+using namespace frontui;
+
+SceneObject& buildTutorialPanel(Engine& e, SceneObject* parent) {
+    SceneObject& panel = dialog(e, parent, "TutorialScreen", "How to Play", {490, 720}, {0, 10});
+    SceneObject& screen = *panel.parent();
+    picture(e, &panel, "Frame", "board_panel", {0.5f, 0}, {0, 250}, {440, 330});
+    SceneObject& pic = picture(e, &panel, "Picture", "tutorial_1", {0.5f, 0}, {0, 250}, {416, 312});
+    auto& text = label(e, &panel, "Text", "", 24, kInk, {0.5f, 0}, {0, 500}, {430, 150});
+    text.bold = false;
+
+    const ObjectRef self = screen.ref();
+    SceneObject& prev = roundButton(e, &panel, "PrevButton", "icon_play", {0, 1}, {80, -70}, 90, self,
+                                    "prevButtonFun");
+    prev.child(1)->localRotation = 180;  // the play arrow turned back
+    SceneObject& next = roundButton(e, &panel, "NextButton", "icon_play", {1, 1}, {-80, -70}, 90, self,
+                                    "nextButtonFun");
+    SceneObject& play = wideButton(e, &panel, "PlayButton", "GOT IT!", "button_wide_green", {0.5f, 1}, {0, -70},
+                                   {220, 80}, self, "playButtonFun");
+
+    auto& t = screen.add<IngameTutorial>();
+    t.tutorialImages = {"tutorial_1", "tutorial_2", "tutorial_3", "tutorial_4"};
+    t.tutorialTextStrings = {
+        "Drag across items of the same kind to link them.\nLink at least 3 to score.",
+        "Long links of 6 or more pay a bonus and turn an item into a power.",
+        "Powers clear a block, a row or a column when you link them.",
+        "Frozen items thaw when you link them.\nReach the target before the time runs out!",
+    };
+    t.tutorialText = &text;
+    t.tutorialImage = pic.get<UiImage>();
+    t.prevButton = prev.get<UiButton>();
+    t.nextButton = next.get<UiButton>();
+    t.playButton = play.get<UiButton>();
+    screen.setActive(false);
+    return screen;
+}

@@ -1,0 +1,140 @@
+#include "scenes/WelcomeScene.h"
+
+#include "platform/AudioSource.h"
+#include "platform/Engine.h"
+#include "platform/Notifications.h"
+#include "platform/SpriteDisplay.h"
+#include "platform/ui.h"
+#include "scenes/FrontEndUi.h"
+#include "scenes/LevelListUi.h"
+#include "scenes/SpinWheelPanel.h"
+#include "scenes/TutorialPanel.h"
+#include "services/GDPR_Settings.h"
+#include "services/GameManager.h"
+#include "shell/Backgrounds.h"
+#include "shell/ClickThenLoad.h"
+#include "shell/WelcomeUI.h"
+
+using namespace engine;
+using namespace frontui;
+
+namespace {
+
+SceneObject& loadingScreen(Engine& e, SceneObject& root, WelcomeUI& ui) {
+    SceneObject& screen = cover(e, &root, "LoadingScreen");
+    picture(e, &screen, "Logo", "logo", {0.5f, 0.5f}, {0, -120}, {470, 235});
+    SceneObject& frame = picture(e, &screen, "BarFrame", "timebar_frame", {0.5f, 0.5f}, {0, 90}, {420, 52});
+    SceneObject& fill = picture(e, &frame, "BarFill", "timebar_fill", {0.5f, 0.5f}, {0, 0}, {396, 32});
+    auto& img = *fill.get<UiImage>();
+    img.color = kGold;
+    img.style.fillMethod = ImageStyle::FillMethod::Horizontal;
+    img.style.fillOrigin = ImageStyle::Left;
+    auto& pct = label(e, &screen, "Percentage", "0%", 32, kCream, {0.5f, 0.5f}, {0, 150}, {200, 50}, true);
+    ui.loadingBarSlider = &img;
+    ui.loadingPercentageText = &pct;
+    return screen;
+}
+
+SceneObject& quitWindow(Engine& e, SceneObject& root, WelcomeUI& ui) {
+    SceneObject& panel = dialog(e, &root, "QuitWindow", "Leaving?", {460, 420}, {0, 0});
+    auto& q = label(e, &panel, "Question", "Do you really want to quit?", 28, kInk, {0.5f, 0}, {0, 150},
+                    {400, 90});
+    q.bold = true;
+    SceneObject& buttons = node(e, &panel, "QuitButtons", {0.5f, 1}, {0, -100}, {420, 100});
+    const ObjectRef self = ui.object().ref();
+    wideButton(e, &buttons, "YesButton", "YES", "button_wide_red", {0, 0.5f}, {105, 0}, {190, 84}, self,
+               "buttonYes");
+    wideButton(e, &buttons, "NoButton", "NO", "button_wide_green", {1, 0.5f}, {-105, 0}, {190, 84}, self,
+               "buttonNo");
+    ui.quitButtonUI = buttons.ref();
+    return *panel.parent();
+}
+
+SceneObject& consentSettings(Engine& e, SceneObject& root, SceneObject& button) {
+    SceneObject& panel = dialog(e, &root, "AdsSettings", "Ads Settings", {470, 520}, {0, 0});
+    auto& q = label(e, &panel, "Question", "Show ads picked for\nyour interests?", 27, kInk, {0.5f, 0}, {0, 160},
+                    {420, 100});
+    q.bold = true;
+    SceneObject& screen = *panel.parent();
+    const ObjectRef self = root.ref();
+    wideButton(e, &panel, "YesButton", "YES, PERSONALISE", "button_wide_green", {0.5f, 1}, {0, -200}, {360, 78},
+               self, "yesPersonalizedAds");
+    wideButton(e, &panel, "NoButton", "NO, THANK YOU", "button_wide_red", {0.5f, 1}, {0, -115}, {360, 78}, self,
+               "noPersonalizeAds");
+    SceneObject& privacy = node(e, &panel, "PrivacyButton", {0.5f, 1}, {0, -45}, {260, 40});
+    privacy.add<UiButton>().bind(self, "privacyPolicy");
+    label(e, &privacy, "Label", "Privacy Policy", 22, kInk, {0.5f, 0.5f}, {0, 0}, {260, 40});
+    auto& s = root.add<GDPR_Settings>();
+    s.personalizedAdsButton = button.ref();
+    s.personalizedAdsMenu = screen.ref();
+    button.get<UiButton>()->bind(root.ref(), "personalizedAdsButtonFun");
+    return screen;
+}
+
+}  // namespace
+
+void buildWelcomeScene(Engine& e) {
+    Notifications::of(e);
+    camera(e);
+    musicPlayer(e);
+
+    SceneObject& bg = e.create("Background");
+    bg.add<SpriteDisplay>("bg_1", Vec2{5.625f, 10});
+    bg.add<Backgrounds>().backgroundSprites = {"bg_1", "bg_2", "bg_3", "bg_4"};
+
+    SceneObject& root = cover(e, nullptr, "WelcomeCanvas");
+    auto& click = root.add<AudioSource>();
+    click.clip = "click";
+    auto& ui = root.add<WelcomeUI>();
+    ui.GUIAdvertManager = GameManager::buildTemplate(e).ref();
+    const ObjectRef self = root.ref();
+
+    turningDeco(e, &root, "deco_sun", {1, 0}, {-70, 80}, 150, 0.55f);
+    turningDeco(e, &root, "deco_cloud", {0, 0}, {80, 260}, 130, 0.35f);
+    turningDeco(e, &root, "deco_flower", {0, 1}, {70, -120}, 110, 0.6f);
+    turningDeco(e, &root, "deco_leaf", {1, 1}, {-60, -200}, 100, 0.6f);
+
+    ui.loadingScreen = loadingScreen(e, root, ui).ref();
+
+    SceneObject& menu = cover(e, &root, "MainMenu");
+    picture(e, &menu, "Logo", "logo", {0.5f, 0}, {0, 185}, {480, 240});
+    wideButton(e, &menu, "PlayButton", "PLAY", "button_wide_green", {0.5f, 0.5f}, {0, 10}, {330, 110}, self,
+               "playGameButton");
+
+    SceneObject& row1 = node(e, &menu, "Row1", {0.5f, 0.5f}, {0, 150}, {460, 110});
+    roundButton(e, &row1, "LevelsButton", "icon_list", {0.5f, 0.5f}, {-165, 0}, 100, self, "levelSelectionButton");
+    SceneObject& gift = roundButton(e, &row1, "SpinButton", "icon_spin", {0.5f, 0.5f}, {-55, 0}, 100, self,
+                                    "giftMenuFun");
+    SceneObject& badge = picture(e, &gift, "Badge", "page_dot_on", {1, 0}, {-14, 14}, {34, 34});
+    SceneObject& mapButton = roundButton(e, &row1, "MapButton", "icon_map", {0.5f, 0.5f}, {55, 0}, 100, {}, "");
+    mapButton.get<UiButton>()->onClick = [clickRef = Ref<AudioSource>(&click), self] {
+        if (auto* o = self.get())
+            if (auto* w = o->get<WelcomeUI>()) w->startRoutine(PlayAudioClipAndLoadLevel(clickRef.get(), "map"));
+    };
+    roundButton(e, &row1, "HelpButton", "icon_help", {0.5f, 0.5f}, {165, 0}, 100, self, "tutorialButton");
+
+    SceneObject& row2 = node(e, &menu, "Row2", {0.5f, 1}, {0, -110}, {500, 90});
+    SceneObject& soundOn =
+        roundButton(e, &row2, "SoundOnButton", "icon_sound_on", {0.5f, 0.5f}, {-200, 0}, 84, self, "SoundOnButton");
+    SceneObject& soundOff = roundButton(e, &row2, "SoundOffButton", "icon_sound_off", {0.5f, 0.5f}, {-200, 0}, 84,
+                                        self, "SoundOffButton");
+    ui.soundButton = {soundOn.ref(), soundOff.ref()};
+    roundButton(e, &row2, "RateButton", "icon_rate", {0.5f, 0.5f}, {-100, 0}, 84, self, "buttonRate");
+    roundButton(e, &row2, "ShareButton", "icon_share", {0.5f, 0.5f}, {0, 0}, 84, self, "shareGameButton");
+    roundButton(e, &row2, "MoreGamesButton", "icon_more", {0.5f, 0.5f}, {100, 0}, 84, self, "moreGamesButton");
+    roundButton(e, &row2, "QuitButton", "icon_quit", {0.5f, 0.5f}, {200, 0}, 84, self, "quitGameButton");
+    SceneObject& adsButton =
+        roundButton(e, &menu, "AdsSettingsButton", "icon_settings", {0, 0}, {56, 56}, 76, {}, "");
+    ui.mainMenuScreen = menu.ref();
+
+    SceneObject& levels = cover(e, &root, "LevelSelection");
+    levels.add<UiImage>("", Color{0.08f, 0.02f, 0.12f, 0.55f});
+    buildLevelList(e, levels);
+    roundButton(e, &levels, "BackButton", "icon_home", {0, 0}, {62, 92}, 84, self, "levelSelectionBackButton");
+    ui.levelSelectionScreen = levels.ref();
+
+    ui.spinWheelScreen = buildSpinWheelPanel(e, &root, badge, root).ref();
+    ui.tutorialScreen = buildTutorialPanel(e, &root).ref();
+    ui.windowPreClose = quitWindow(e, root, ui).ref();
+    consentSettings(e, root, adsButton);
+}
