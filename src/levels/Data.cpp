@@ -3,7 +3,13 @@
 #include <random>
 
 #include "levels/FileUtils.h"
+#include "levels/MapInf.h"
 #include "levels/PlayerInfo.h"
+#include "platform/Engine.h"
+#include "platform/ScrollArea.h"
+#include "platform/UiImage.h"
+#include "platform/UiRect.h"
+#include "platform/Random.h"
 #include "platform/files.h"
 #include "platform/log.h"
 
@@ -45,8 +51,7 @@ constexpr std::array<std::array<int32_t, 5>, Data::totalLevels> Data::temp = bui
 
 int Data::draw(int lo, int hiExclusive) {
     if (randomRange) return randomRange(lo, hiExclusive);
-    static std::mt19937 engine{std::random_device{}()};
-    return std::uniform_int_distribution<int>(lo, hiExclusive - 1)(engine);
+    return engine::Random::range(lo, hiExclusive);
 }
 
 std::shared_ptr<Map> Data::DefaultRecord(int i) {
@@ -155,4 +160,56 @@ void Data::LoadOrCreateMaps() {
         maps = again ? again : lastBuilt_;
         engine::Log::line("Levels We have: " + std::to_string(maps->size()));
     }
+}
+
+// ---- the level list screen ----
+
+void Data::onStart() {
+    PlayerInfo::totalLevels = totalLevels;
+    LoadOrCreateMaps();
+    if (!maps) return;
+    for (const auto& record : *maps)
+        if (record) Show(*record);
+    engine::SceneObject* content = buttonParent_Content.get();
+    if (!content) return;
+    // 300 levels, not the records read: a row count that does not divide 300 leaves a fraction.
+    const float height = float(totalLevels) / no_of_button_in_row * float(buttonHeight_Y + buttonDistance_Y);
+    if (auto* r = content->get<engine::UiRect>()) r->size = {0, height};
+    if (engine::SceneObject* view = content->parent())
+        if (auto* scroll = view->get<engine::ScrollArea>()) scroll->contentSize = {0, height};
+}
+
+void Data::Show(const Map& mapt) {
+    engine::SceneObject* tmpl = buttonTemplate.get();
+    engine::SceneObject* content = buttonParent_Content.get();
+    if (!tmpl || !content) return;
+    engine::SceneObject& button = object().engine().spawn(*tmpl);
+    const engine::Vec3 local = tmpl->localPosition;
+    const float rot = tmpl->localRotation;
+    const engine::Vec3 scale = tmpl->localScale;
+    button.setParent(content, false);
+    button.localPosition = local;
+    button.localRotation = rot;
+    button.localScale = scale;
+    setStar(mapt, button.get<engine::UiImage>());
+    setNumber(mapt, button);
+    button.setName(button.name() + std::to_string(mapt.Level));
+    if (auto* info = button.get<MapInf>()) {
+        info->Level = mapt.Level;
+        info->Locked = mapt.Locked;
+    }
+}
+
+void Data::setStar(const Map& m, engine::UiImage* image) const {
+    if (!image) return;
+    int face = -1;
+    if (m.Locked) face = 0;
+    else if (m.Stars >= 0 && m.Stars <= 3) face = m.Stars + 1;
+    if (face >= 0 && face < int(MapStar.size())) image->image = MapStar[face];
+}
+
+void Data::setNumber(const Map& m, engine::SceneObject& button) const {
+    auto* info = button.get<MapInf>();
+    if (!info || !info->levelText) return;
+    info->levelText->text = m.Locked ? std::string() : std::to_string(m.Level);
 }

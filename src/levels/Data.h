@@ -6,10 +6,20 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "levels/Map.h"
+#include "platform/Behaviour.h"
+#include "platform/ObjectRef.h"
 
-class Data {
+namespace engine {
+class SceneObject;
+class UiImage;
+}  // namespace engine
+
+// Also the level list screen's behaviour: on start it reads the level file and builds one button per
+// record under the scroll area's content.
+class Data : public engine::Cloneable<Data, engine::Behaviour> {
 public:
     static constexpr int totalLevels = 300;
     // The records read at the last start; the play state holds this very list once a level is picked.
@@ -17,11 +27,28 @@ public:
     // The five tile kinds of every level, row i for level i + 1.
     static const std::array<std::array<int32_t, 5>, totalLevels> temp;
 
-    // Uniform integer in [lo, hiExclusive) for the random frozen-tile counts; unset, a generator seeded from
-    // the system's entropy is used.
+    // Uniform integer in [lo, hiExclusive) for the random frozen-tile counts; unset, the engine's seeded
+    // generator is used.
     static inline std::function<int(int lo, int hiExclusive)> randomRange;
 
     std::string path;
+
+    // Scene data of the level list.
+    std::vector<std::string> MapStar;  // faces: locked, no star, one, two, three stars
+    engine::ObjectRef buttonTemplate;
+    engine::ObjectRef buttonParent_Content;
+    float no_of_button_in_row = 5;
+    int32_t buttonHeight_Y = 90;
+    int32_t buttonDistance_Y = 20;
+
+    void onStart() override;
+    void remap(const engine::RefRemap& m) override {
+        buttonTemplate = m(buttonTemplate);
+        buttonParent_Content = m(buttonParent_Content);
+    }
+    void Show(const Map& mapt);
+    void setStar(const Map& m, engine::UiImage* image) const;
+    void setNumber(const Map& m, engine::SceneObject& button) const;
 
     // Reads the level file into `maps`, creating, rebuilding or recovering it as needed. Always ends with
     // `totalLevels` records in `maps`.

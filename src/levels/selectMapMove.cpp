@@ -1,0 +1,106 @@
+#include "levels/selectMapMove.h"
+
+#include "levels/Data.h"
+#include "levels/MapInf.h"
+#include "platform/Collider.h"
+#include "platform/Engine.h"
+#include "platform/MainCamera.h"
+#include "platform/PhysicsWorld.h"
+#include "platform/input.h"
+#include "play/GlobalValues.h"
+#include "shell/ClickThenLoad.h"
+#include "shell/TraverseScreenScript.h"
+
+void selectMapMove::remap(const engine::RefRemap& m) {
+    for (auto& b : BackButton) b = m(b);
+    suo = m(suo);
+    for (auto& s : stick) m.apply(s);
+    for (auto& g : Group) g = m(g);
+    m.apply(buttonClickAudio);
+}
+
+void selectMapMove::onStart() {
+    EnableGroup(group);
+    buttonClickAudio = object().get<engine::AudioSource>();
+}
+
+void selectMapMove::onFrame() {
+    engine::Input& in = object().engine().input();
+    const engine::Vec2 pos = in.pointerPosition();
+    if (in.pointerDown()) isHold = true;
+    if (in.pointerUp()) {
+        isHold = false;
+        select = false;
+        if (engine::SceneObject* hit = checkTouch(pos); hit && hit->name() == nameobj) addaction(*hit);
+    }
+    if (!isHold) {
+        unSelect();
+    } else {
+        engine::SceneObject* hit = checkTouch(pos);
+        if (!select) {
+            if (hit) nameobj = hit->name();
+            select = true;
+        }
+        if (hit) holdeffect(hit->name());
+    }
+    if (in.backPressed()) startRoutine(PlayAudioClipAndLoadLevel(buttonClickAudio.get(), "welcome"));
+}
+
+engine::SceneObject* selectMapMove::checkTouch(engine::Vec2 screenPosition) const {
+    engine::Engine& e = object().engine();
+    engine::MainCamera* cam = engine::MainCamera::current(e);
+    engine::PhysicsWorld* world = engine::PhysicsWorld::of(e);
+    if (!cam || !world) return nullptr;
+    engine::Collider* c = world->pointQuery(cam->screenToWorld(screenPosition));
+    return c ? &c->object() : nullptr;
+}
+
+void selectMapMove::addaction(engine::SceneObject& obj) {
+    const std::string& name = obj.name();
+    if (name.find("xing") != std::string::npos) {
+        if (auto* info = obj.get<MapInf>(); info && !info->Locked) {
+            startRoutine(PlayAudioClipAndLoadLevel(buttonClickAudio.get(), "play"));
+            GlobalValues::level = info->Level;
+            GlobalValues::Maps = Data::maps;
+        }
+    }
+    if (name == "ButtonNext") {
+        PlayAudioClip();
+        group = group + 1 > 5 ? 0 : group + 1;
+        setStick(group);
+        EnableGroup(group);
+    }
+    if (name == "ButtonReview") {
+        PlayAudioClip();
+        group = group - 1 < 0 ? 5 : group - 1;
+        setStick(group);
+        EnableGroup(group);
+    }
+    if (name == "back") startRoutine(PlayAudioClipAndLoadLevel(buttonClickAudio.get(), "welcome"));
+}
+
+void selectMapMove::holdeffect(const std::string& name) {
+    if (name == "back")
+        if (engine::SceneObject* look = BackButton[1].get()) look->setActive(true);
+}
+
+void selectMapMove::unSelect() {
+    if (engine::SceneObject* look = BackButton[1].get()) look->setActive(false);
+}
+
+void selectMapMove::EnableGroup(int32_t g) {
+    for (auto& page : Group)
+        if (engine::SceneObject* p = page.get()) p->setActive(false);
+    if (g >= 0 && g < int32_t(Group.size()))
+        if (engine::SceneObject* p = Group[g].get()) p->setActive(true);
+}
+
+void selectMapMove::setStick(int32_t g) {
+    for (auto& s : stick)
+        if (s) s->image = stickrsprite[0];
+    if (g >= 0 && g < int32_t(stick.size()) && stick[g]) stick[g]->image = stickrsprite[1];
+}
+
+void selectMapMove::PlayAudioClip() {
+    if (TraverseScreenScript::isMusic && buttonClickAudio) buttonClickAudio->play();
+}

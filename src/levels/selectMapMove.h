@@ -1,0 +1,43 @@
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/AudioSource.h"
+#include "platform/Behaviour.h"
+#include "platform/SpriteDisplay.h"
+#include "platform/Vec2.h"
+
+namespace engine {
+class SceneObject;
+}
+
+// The level map: six pages of level buttons with page-turn buttons, page indicators and a back
+// button. A tap is a press and a release over objects of the same name.
+class selectMapMove : public engine::Cloneable<selectMapMove, engine::Behaviour> {
+public:
+    std::array<engine::ObjectRef, 2> BackButton;  // [1]: the pressed look of "back"
+    engine::ObjectRef suo;
+    bool isHold = false;
+    bool select = false;
+    std::string nameobj;
+    int32_t group = 0;
+    float rootPosX = 0;
+    float count = 0;
+    std::vector<engine::Ref<engine::SpriteDisplay>> stick;
+    std::array<std::string, 2> stickrsprite{"page_dot_off", "page_dot_on"};
+    std::array<engine::ObjectRef, 6> Group;
+    engine::Ref<engine::AudioSource> buttonClickAudio;
+
+    void onStart() override;
+    void onFrame() override;
+    void remap(const engine::RefRemap& m) override;
+
+    engine::SceneObject* checkTouch(engine::Vec2 screenPosition) const;
+    void addaction(engine::SceneObject& obj);
+    void holdeffect(const std::string& name);
+    void unSelect();
+    void EnableGroup(int32_t g);
+    void setStick(int32_t g);
+    void PlayAudioClip();
+};

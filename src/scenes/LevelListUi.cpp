@@ -1,0 +1,77 @@
+#include "scenes/LevelListUi.h"
+
+#include "levels/Data.h"
+#include "levels/MapInf.h"
+#include "platform/AudioSource.h"
+#include "platform/Engine.h"
+#include "platform/GridLayout.h"
+#include "platform/TextOutline.h"
+#include "platform/ui.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr Color kCream{1.0f, 0.96f, 0.88f, 1};
+constexpr Color kPlumText{0.33f, 0.13f, 0.36f, 1};
+
+SceneObject& uiObject(Engine& e, const char* name, SceneObject* parent, UiRect rect) {
+    SceneObject& o = e.create(name, parent);
+    o.add<UiRect>(rect);
+    return o;
+}
+
+SceneObject& buttonTemplate(Engine& e) {
+    SceneObject& t = e.createTemplate("LevelButton");
+    t.add<UiRect>(UiRect({0, 0}, {0, 0}, {90, 90}));
+    t.add<UiImage>("level_open");
+    auto& button = t.add<UiButton>();
+    button.bind(t.ref(), "selectLevel");
+    auto& click = t.add<AudioSource>();
+    click.clip = "click";
+    auto& info = t.add<MapInf>();
+    info.buttonClickAudio = &click;
+    SceneObject& number = e.create("Number", &t);
+    auto& r = number.add<UiRect>();
+    r.stretch();
+    r.size = {0, -22};
+    r.position = {0, -8};
+    auto& label = number.add<UiText>("", 34.f, kPlumText);
+    info.levelText = &label;
+    return t;
+}
+
+}  // namespace
+
+void buildLevelList(Engine& e, SceneObject& parent) {
+    SceneObject& panel = uiObject(e, "LevelListPanel", &parent, UiRect({0.5f, 0.5f}, {0, 20}, {510, 800}));
+    panel.add<UiImage>("panel");
+
+    SceneObject& title = uiObject(e, "LevelListTitle", &panel, UiRect({0.5f, 0}, {0, 58}, {440, 70}));
+    title.add<UiText>("SELECT LEVEL", 40.f, kCream);
+    title.add<TextOutline>();
+
+    SceneObject& view = uiObject(e, "LevelScroll", &panel, UiRect({0.5f, 0}, {0, 430}, {470, 660}));
+    view.get<UiRect>()->pivot = {0.5f, 0.5f};
+    auto& scroll = view.add<ScrollArea>();
+
+    SceneObject& content = uiObject(e, "LevelContent", &view, UiRect());
+    auto& cr = *content.get<UiRect>();
+    cr.anchorMin = {0, 0};
+    cr.anchorMax = {1, 0};
+    cr.pivot = {0.5f, 0};
+    cr.size = {0, 0};
+    scroll.content = content.ref();
+    auto& grid = content.add<GridLayout>();
+    grid.columns = 5;
+    grid.cellSize = {82, 82};
+    grid.spacing = {8, 26};
+
+    auto& data = panel.add<Data>();
+    data.MapStar = {"level_locked", "level_open", "level_star1", "level_star2", "level_star3"};
+    data.buttonTemplate = buttonTemplate(e).ref();
+    data.buttonParent_Content = content.ref();
+    data.no_of_button_in_row = float(grid.columns);
+    data.buttonHeight_Y = int32_t(grid.cellSize.y);
+    data.buttonDistance_Y = int32_t(grid.spacing.y);
+}

@@ -1,0 +1,121 @@
+#include "scenes/MapScene.h"
+
+#include <string>
+
+#include "levels/Data.h"
+#include "levels/MapInf.h"
+#include "levels/selectMapMove.h"
+#include "platform/AudioSource.h"
+#include "platform/BoxCollider.h"
+#include "platform/Engine.h"
+#include "platform/PhysicsWorld.h"
+#include "platform/TextOutline.h"
+#include "platform/sprites.h"
+#include "platform/ui.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kHalfHeight = 8;  // the view is 9 x 16 world units
+constexpr int kPages = 6, kPerPage = 50, kColumns = 5;
+
+// Where a world point shows in the 540 x 960 UI layout (the camera sits at the origin).
+Vec2 worldToReference(float x, float y) {
+    const float unit = UiRect::kReferenceHeight / (2 * kHalfHeight);
+    return {UiRect::kReferenceWidth * 0.5f + x * unit, UiRect::kReferenceHeight * 0.5f - y * unit};
+}
+
+SceneObject& sprite(Engine& e, const char* name, SceneObject* parent, const char* image, Vec2 size, Vec3 pos, int order) {
+    SceneObject& o = e.create(name, parent);
+    o.localPosition = pos;
+    auto& s = o.add<SpriteDisplay>(image, size);
+    s.sortingOrder = order;
+    return o;
+}
+
+void tapTarget(SceneObject& o, Vec2 size) { o.add<BoxCollider>().setSize(size); }
+
+const char* face(const Map& m) {
+    if (m.Locked) return "level_locked";
+    static const char* faces[] = {"level_open", "level_star1", "level_star2", "level_star3"};
+    return m.Stars >= 0 && m.Stars <= 3 ? faces[m.Stars] : "level_open";
+}
+
+}  // namespace
+
+void buildMapScene(Engine& e) {
+    PhysicsWorld::ensure(e);
+    // Started from the menu the level list has read the file already; otherwise read it here.
+    if (!Data::maps || Data::maps->empty()) {
+        Data reader;
+        reader.LoadOrCreateMaps();
+    }
+
+    SceneObject& cam = e.create("Main Camera");
+    cam.add<MainCamera>().halfHeight = kHalfHeight;
+    sprite(e, "Background", nullptr, "bg_2", {9, 16}, {0, 0, 10}, -10);
+
+    SceneObject& root = e.create("MapRoot");
+    auto& mover = root.add<selectMapMove>();
+    root.add<AudioSource>().clip = "click";
+
+    for (int g = 0; g < kPages; ++g) {
+        SceneObject& page = e.create("Group" + std::to_string(g), &root);
+        mover.Group[g] = page.ref();
+        for (int i = 0; i < kPerPage; ++i) {
+            const int level = g * kPerPage + i + 1;
+            const int row = i / kColumns, col = i % kColumns;
+            // Rows wind left and right like a path.
+            const float x = (row % 2 ? 1.6f - 0.8f * col : -1.6f + 0.8f * col) * 2.0f;
+            const float y = 5.4f - row * 1.18f;
+            const Map* record = nullptr;
+            if (Data::maps)
+                for (auto& m : *Data::maps)
+                    if (m && m->Level == level) {
+                        record = m.get();
+                        break;
+                    }
+            Map fallback;
+            fallback.Level = level;
+            fallback.Locked = level != 1;
+            const Map& m = record ? *record : fallback;
+
+            SceneObject& b = sprite(e, ("xing" + std::to_string(level)).c_str(), &page, face(m), {1.05f, 1.05f}, {x, y, 0}, 1);
+            tapTarget(b, {1.0f, 1.0f});
+            auto& info = b.add<MapInf>();
+            info.Level = m.Level;
+            info.Locked = m.Locked;
+            if (!m.Locked) {
+                SceneObject& label = e.create("Number", &b);
+                const Vec2 at = worldToReference(x, y + 0.08f);
+                label.add<UiRect>(UiRect({0, 0}, at, {60, 40}));
+                auto& t = label.add<UiText>(std::to_string(level), 24.f, Color{0.33f, 0.13f, 0.36f, 1});
+                info.levelText = &t;
+            }
+        }
+    }
+
+    SceneObject& next = sprite(e, "ButtonNext", &root, "icon_next", {1.3f, 1.3f}, {3.2f, -6.7f, 0}, 5);
+    tapTarget(next, {1.3f, 1.3f});
+    SceneObject& prev = sprite(e, "ButtonReview", &root, "icon_next", {1.3f, 1.3f}, {-3.2f, -6.7f, 0}, 5);
+    prev.get<SpriteDisplay>()->flipX = true;
+    tapTarget(prev, {1.3f, 1.3f});
+    SceneObject& back = sprite(e, "back", &root, "icon_home", {1.2f, 1.2f}, {-3.6f, 7.1f, 0}, 5);
+    tapTarget(back, {1.2f, 1.2f});
+    SceneObject& pressed = sprite(e, "backPressed", &root, "icon_home", {1.05f, 1.05f}, {-3.6f, 7.1f, -0.01f}, 6);
+    pressed.get<SpriteDisplay>()->color = {0.7f, 0.7f, 0.75f, 1};
+    pressed.setActive(false);
+    mover.BackButton = {back.ref(), pressed.ref()};
+
+    for (int g = 0; g < kPages; ++g) {
+        SceneObject& dot = sprite(e, "stick", &root, g == 0 ? "page_dot_on" : "page_dot_off", {0.42f, 0.42f},
+                                  {-1.25f + 0.5f * g, -6.7f, 0}, 5);
+        mover.stick.push_back(dot.get<SpriteDisplay>());
+    }
+
+    SceneObject& title = e.create("MapTitle");
+    title.add<UiRect>(UiRect({0.5f, 0}, {0, 56}, {360, 60}));
+    title.add<UiText>("LEVEL MAP", 40.f, Color{1.0f, 0.96f, 0.88f, 1});
+    title.add<TextOutline>();
+}

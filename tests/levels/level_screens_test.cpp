@@ -1,0 +1,230 @@
+// The level list and the level map, driven through the pointer like a player.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "levels/Data.h"
+#include "levels/FileUtils.h"
+#include "levels/MapInf.h"
+#include "levels/selectMapMove.h"
+#include "platform/Engine.h"
+#include "platform/MainCamera.h"
+#include "platform/SpriteDisplay.h"
+#include "platform/UiImage.h"
+#include "platform/UiRect.h"
+#include "platform/ScrollArea.h"
+#include "platform/files.h"
+#include "platform/input.h"
+#include "platform/prefs.h"
+#include "platform/ui.h"
+#include "play/GlobalValues.h"
+#include "scenes/LevelListUi.h"
+#include "scenes/MapScene.h"
+#include "shell/TraverseScreenScript.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ScreenTest : ::testing::Test {
+    fs::path dir;
+    MemoryPrefs prefs;
+    std::unique_ptr<Engine> eng;
+    std::string loaded;
+
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("plumtangle-screens-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Files::setDataFolder(dir.string());
+        Prefs::setCurrent(&prefs);
+        Data::maps.reset();
+        GlobalValues::Maps.reset();
+        GlobalValues::level = 1;
+        TraverseScreenScript::isMusic = false;
+        fresh();
+    }
+    void TearDown() override {
+        eng.reset();
+        Prefs::setCurrent(nullptr);
+        TraverseScreenScript::isMusic = true;
+        fs::remove_all(dir);
+    }
+    void fresh() {
+        eng.reset();
+        eng = std::make_unique<Engine>();
+        eng->registerScene(2, {"welcome"}, [](Engine& e) {
+            SceneObject& menu = e.create("Menu");
+            menu.add<UiRect>().stretch();
+            buildLevelList(e, menu);
+        });
+        eng->registerScene(3, {"Play", "play"}, [this](Engine& e) {
+            loaded = "play";
+            e.create("PlayMarker");
+        });
+        eng->registerScene(4, {"map"}, buildMapScene);
+    }
+    void step(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            eng->input().beginFrame();
+            eng->frame(1.0f / 60);
+        }
+    }
+    void tapScreen(Vec2 p) {
+        eng->input().beginFrame();
+        eng->input().scriptDown(p);
+        eng->frame(1.0f / 60);
+        eng->input().beginFrame();
+        eng->input().scriptUp();
+        eng->frame(1.0f / 60);
+    }
+    SceneObject* button(int level) {
+        for (MapInf* m : eng->findAll<MapInf>())
+            if (m->Level == level) return &m->object();
+        return nullptr;
+    }
+    Vec2 centre(SceneObject& o) {
+        RectF r = o.get<UiRect>()->screenRect();
+        return {r.x + r.w / 2, r.y + r.h / 2};
+    }
+    Vec2 onScreen(const char* name) {
+        SceneObject* o = eng->find(name);
+        EXPECT_NE(o, nullptr) << name;
+        Vec3 p = o ? o->position() : Vec3{};
+        return MainCamera::current(*eng)->worldToScreen({p.x, p.y});
+    }
+};
+
+}  // namespace
+
+TEST_F(ScreenTest, FirstStartShows300ButtonsWithOnlyLevelOneOpen) {
+    eng->loadSceneNow("welcome");
+    step(2);
+    ASSERT_EQ(eng->findAll<MapInf>().size(), 300u);
+    SceneObject* one = button(1);
+    SceneObject* two = button(2);
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(one->get<UiImage>()->image, "level_open");
+    EXPECT_EQ(one->get<MapInf>()->levelText->text, "1");
+    EXPECT_EQ(one->name(), "LevelButton1");
+    EXPECT_EQ(two->get<UiImage>()->image, "level_locked");
+    EXPECT_EQ(two->get<MapInf>()->levelText->text, "");
+    // 60 rows of 82 + 26 reference units.
+    EXPECT_FLOAT_EQ(eng->find("LevelScroll")->get<ScrollArea>()->contentSize.y, 300.f / 5 * 108);
+}
+
+TEST_F(ScreenTest, AWinShowsItsStarsAndOpensTheNextLevel) {
+    eng->loadSceneNow("welcome");
+    step(2);
+    ASSERT_TRUE(FileUtils::SaveProgress(Data::maps, 1, 2, 2100));
+    fresh();
+    eng->loadSceneNow("welcome");
+    step(2);
+    EXPECT_EQ(button(1)->get<UiImage>()->image, "level_star2");
+    EXPECT_EQ(button(2)->get<UiImage>()->image, "level_open");
+    EXPECT_EQ(button(2)->get<MapInf>()->levelText->text, "2");
+    EXPECT_EQ(button(3)->get<UiImage>()->image, "level_locked");
+}
+
+TEST_F(ScreenTest, PressingAnOpenButtonPlaysItsLevelAndALockedOneNothing) {
+    eng->loadSceneNow("welcome");
+    step(2);
+    tapScreen(centre(*button(2)));
+    step(3);
+    EXPECT_TRUE(loaded.empty()) << "a locked level does nothing";
+    tapScreen(centre(*button(1)));
+    step(3);
+    EXPECT_EQ(loaded, "play");
+    EXPECT_EQ(GlobalValues::level, 1);
+    EXPECT_EQ(GlobalValues::Maps, Data::maps) << "the play state holds the list itself, not a copy";
+}
+
+TEST_F(ScreenTest, MouseWheelScrollsTheListWithinItsContent) {
+    eng->loadSceneNow("welcome");
+    step(2);
+    auto* scroll = eng->find("LevelScroll")->get<ScrollArea>();
+    const Vec2 at = centre(*eng->find("LevelScroll"));
+    eng->input().beginFrame();
+    eng->input().scriptMove(at);
+    eng->input().scriptWheel(-3);
+    eng->frame(1.0f / 60);
+    EXPECT_GT(scroll->offset(), 0);
+    for (int i = 0; i < 200; ++i) {
+        eng->input().beginFrame();
+        eng->input().scriptWheel(-5);
+        eng->frame(1.0f / 60);
+    }
+    EXPECT_FLOAT_EQ(scroll->offset(), scroll->maxOffset());
+}
+
+TEST_F(ScreenTest, MapPagesWrapBothWaysAndIndicatorsFollow) {
+    eng->loadSceneNow("map");
+    step(2);
+    auto* mover = eng->findBehaviour<selectMapMove>();
+    ASSERT_NE(mover, nullptr);
+    EXPECT_EQ(mover->group, 0);
+    tapScreen(onScreen("ButtonReview"));
+    EXPECT_EQ(mover->group, 5);
+    EXPECT_TRUE(mover->Group[5]->activeSelf());
+    EXPECT_FALSE(mover->Group[0]->activeSelf());
+    EXPECT_EQ(mover->stick[5]->image, "page_dot_on");
+    EXPECT_EQ(mover->stick[0]->image, "page_dot_off");
+    tapScreen(onScreen("ButtonNext"));
+    EXPECT_EQ(mover->group, 0);
+    tapScreen(onScreen("ButtonNext"));
+    EXPECT_EQ(mover->group, 1);
+    EXPECT_TRUE(mover->Group[1]->activeSelf());
+}
+
+TEST_F(ScreenTest, MapTapNeedsPressAndReleaseOnTheSameNameAndBackHasAHeldLook) {
+    eng->loadSceneNow("map");
+    step(2);
+    auto* mover = eng->findBehaviour<selectMapMove>();
+    // Press on level 1, release on "ButtonNext": neither acts.
+    eng->input().beginFrame();
+    eng->input().scriptDown(onScreen("xing1"));
+    eng->frame(1.0f / 60);
+    eng->input().beginFrame();
+    eng->input().scriptMove(onScreen("ButtonNext"));
+    eng->frame(1.0f / 60);
+    eng->input().beginFrame();
+    eng->input().scriptUp();
+    eng->frame(1.0f / 60);
+    step(3);
+    EXPECT_EQ(mover->group, 0);
+    EXPECT_TRUE(loaded.empty());
+
+    // Holding on "back" shows the pressed look, also after sliding off; letting go hides it.
+    eng->input().beginFrame();
+    eng->input().scriptDown(onScreen("back"));
+    eng->frame(1.0f / 60);
+    EXPECT_TRUE(mover->BackButton[1]->activeSelf());
+    eng->input().beginFrame();
+    eng->input().scriptMove({270, 480});
+    eng->frame(1.0f / 60);
+    EXPECT_TRUE(mover->BackButton[1]->activeSelf());
+    eng->input().beginFrame();
+    eng->input().scriptUp();
+    eng->frame(1.0f / 60);
+    EXPECT_FALSE(mover->BackButton[1]->activeSelf());
+
+    tapScreen(onScreen("xing1"));
+    step(3);
+    EXPECT_EQ(loaded, "play");
+    EXPECT_EQ(GlobalValues::level, 1);
+    EXPECT_EQ(GlobalValues::Maps, Data::maps);
+}
+
+TEST_F(ScreenTest, MapLockedLevelDoesNothingAndBackKeyGoesToTheMenu) {
+    eng->loadSceneNow("map");
+    step(2);
+    tapScreen(onScreen("xing2"));
+    step(3);
+    EXPECT_TRUE(loaded.empty());
+    eng->input().beginFrame();
+    eng->input().scriptBack();
+    eng->frame(1.0f / 60);
+    step(3);
+    EXPECT_EQ(eng->activeSceneName(), "welcome");
+}
