@@ -3,6 +3,7 @@
 #include "platform/Engine.h"
 #include "scenes/ConsentScene.h"
 #include "scenes/LoadingScene.h"
+#include "scenes/MapScene.h"
 #include "scenes/PlayScene.h"
 #include "scenes/WelcomeScene.h"
 
@@ -11,4 +12,5 @@ void registerAllScenes(engine::Engine& engine) {
     engine.registerScene(1, {"loading"}, buildLoadingScene);
     engine.registerScene(2, {"welcome"}, buildWelcomeScene);
     engine.registerScene(3, {"Play", "play"}, buildPlayScene);
+    engine.registerScene(4, {"map"}, buildMapScene);
 }
