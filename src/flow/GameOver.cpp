@@ -1,0 +1,362 @@
+#include "flow/GameOver.h"
+
+#include <cmath>
+#include <string>
+
+#include "flow/PlayReport.h"
+#include "levels/PlayerInfo.h"
+#include "platform/Device.h"
+#include "platform/Time.h"
+#include "platform/animation.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "play/GlobalValues.h"
+#include "services/GameManager.h"
+#include "shell/ProductInfo.h"
+#include "shell/TraverseScreenScript.h"
+
+using engine::Log;
+
+namespace {
+
+void setShown(const engine::ObjectRef& r, bool on) {
+    if (engine::SceneObject* o = r.get()) o->setActive(on);
+}
+
+bool shown(const engine::ObjectRef& r) {
+    engine::SceneObject* o = r.get();
+    return o && o->activeInHierarchy();
+}
+
+// The first text on the object or below it, hidden ones included.
+void setChildText(const engine::ObjectRef& r, const std::string& text) {
+    if (engine::SceneObject* o = r.get())
+        if (auto* t = o->getInChildren<engine::UiText>(true)) t->text = text;
+}
+
+void restartAppearance(const engine::ObjectRef& r) {
+    setShown(r, false);
+    setShown(r, true);
+}
+
+}  // namespace
+
+GameOver::GameOver(const GameOver& o) = default;
+
+GameOver::~GameOver() {
+    if (instane == this) instane = nullptr;
+}
+
+void GameOver::remap(const engine::RefRemap& m) {
+    for (auto* r : {&windowRateMeScreen, &likeGame, &rateGame, &GameOverUI, &WinUI, &sound, &blurImage,
+                    &targetAchievedTextBackground, &extraTimeTextBackground, &watchVideoButtonObject, &watchVideoButton,
+                    &interactionUI, &tutorialScreen, &pausePanel})
+        *r = m(*r);
+    for (auto& b : buttonsUI) b = m(b);
+    for (auto* t : {&rateGameText, &timerLabelText, &targetAchievedTextTopBar, &videoErrorText, &videoTimerText}) m.apply(*t);
+    m.apply(timeBarSlider);
+    m.apply(timeSliderBar);
+    m.apply(adSliderImage);
+    for (auto* a : {&buttonAudioSource, &inGameAudio, &timeAudio}) m.apply(*a);
+}
+
+void GameOver::onCreate() {
+    if (timerLabelText) timerLabelText->text = "Level Time";
+    if (rateGameText) rateGameText->text = ProductInfo::rateGameText;
+}
+
+void GameOver::onStart() {
+    instane = this;
+    engine::Prefs& prefs = engine::Prefs::current();
+    if (prefs.getInt(PlayerInfo::TUTORIAL_KEY, 1) == 1) {
+        setShown(tutorialScreen, true);
+        prefs.setInt(PlayerInfo::TUTORIAL_KEY, 0);
+    } else {
+        setShown(interactionUI, true);
+    }
+    gm = GameManager::instance;
+    videoTimeMultiplier = 0;
+    setShown(GameOverUI, false);
+    gameover = false;
+
+    if (timeBarSlider) {
+        timeBarSlider->maxValue = GlobalValues::LimitTime;
+        timeBarSlider->setValue(timeBarSlider->maxValue);
+    }
+    if (timeSliderBar) timeSliderBar->color = green;
+
+    if (PlayerInfo::isRewardAvailable != 1) {
+        setShown(interactionUI, false);
+        GlobalValues::cdstart = true;
+        return;
+    }
+    Log::line("Available");
+    setShown(interactionUI, true);
+    setShown(blurImage, true);
+    setChildText(extraTimeTextBackground, "You will be awarded extra time of +" + std::to_string(PlayerInfo::rewardValue) +
+                                              " seconds at the end.");
+    setShown(extraTimeTextBackground, true);
+    playSound(inGameAudio);
+    startRoutine(disableAnimation());
+}
+
+void GameOver::onFrame() {
+    if (!gameover && !GlobalValues::isPause && GlobalValues::cdstart && isCountdownActive) countdownStep();
+
+    if (isAdTimerStarted) {
+        if (adSliderImage && !adSliderImage->enabled()) adSliderImage->setEnabled(true);
+        adTimer -= engine::Time::deltaTime();
+        if (adTimer <= 0) {
+            isAdTimerStarted = false;
+            skipWatchingAd();
+            if (adSliderImage) adSliderImage->setEnabled(false);
+            adTimer = 0;
+        }
+        if (adSliderImage) adSliderImage->setFillAmount(adTimer * 0.1f);
+    }
+}
+
+void GameOver::countdownStep() {
+    if (timeBarSlider) timeBarSlider->setValue(GlobalValues::Countdown);
+    GlobalValues::Countdown -= engine::Time::deltaTime();
+    const float left = GlobalValues::Countdown;
+
+    if (left > 0 && left < 10) {
+        if (timeSliderBar) timeSliderBar->color = red;
+        if (!isCounterActive) {
+            isCounterActive = true;
+            startRoutine(timerCountDown());
+        }
+    } else if (timeSliderBar) {
+        timeSliderBar->color = green;
+    }
+
+    if (GlobalValues::Score >= GlobalValues::TargetScore && !isTargetAchievedAudioAudioPlayed) {
+        if (targetAchievedTextTopBar) targetAchievedTextTopBar->text = "CONGRATULATIONS";
+        isTargetAchievedAudioAudioPlayed = true;
+        showNotice("Level Target Achieved.");
+        startRoutine(blurImageEnableDisable(2));
+        playSound(inGameAudio);
+    }
+
+    if (GlobalValues::Countdown >= 0) return;
+    if (PlayerInfo::isRewardAvailable == 1) {
+        const int prize = PlayerInfo::rewardValue;
+        GlobalValues::Countdown += float(prize);
+        if (timerLabelText) timerLabelText->text = "Extra Time";
+        if (targetAchievedTextTopBar) targetAchievedTextTopBar->text = "EXTRA TIME";
+        showNotice("+" + std::to_string(prize) + "seconds.");
+        startRoutine(blurImageEnableDisable(2));
+        playSound(inGameAudio);
+        if (GlobalValues::Countdown >= GlobalValues::LimitTime) GlobalValues::Countdown = GlobalValues::LimitTime;
+        PlayerInfo::rewardValue = 0;
+        PlayerInfo::isRewardAvailable = 0;
+        PlayerInfo::SaveValues();
+    } else if (videoTimeMultiplier <= 1 && GlobalValues::Score < GlobalValues::TargetScore && gm &&
+               gm->isVideoAdvertReady()) {
+        isCountdownActive = false;
+        GlobalValues::isPause = true;
+        setShown(interactionUI, true);
+        if (videoTimerText)
+            videoTimerText->text = videoTimeMultiplier == 0 ? "Watch a video and get +15 sec extra time."
+                                                            : "Watch a video and get +20 sec extra time.";
+        playSound(inGameAudio);
+        setShown(watchVideoButton, true);
+        if (videoErrorText) videoErrorText->object().setActive(false);
+        setShown(watchVideoButtonObject, true);
+        setShown(blurImage, true);
+        adTimer = 10;
+        isAdTimerStarted = true;
+    } else {
+        gameOverFunction();
+    }
+}
+
+void GameOver::showNotice(const std::string& text) {
+    setChildText(targetAchievedTextBackground, text);
+    restartAppearance(targetAchievedTextBackground);
+}
+
+void GameOver::playSound(engine::Ref<engine::AudioSource>& src) {
+    if (TraverseScreenScript::isMusic && src) src->play();
+}
+
+bool GameOver::videoOfferOpen() const { return !gameover && shown(watchVideoButtonObject) && shown(watchVideoButton); }
+
+void GameOver::showVideoButton() {
+    isAdTimerStarted = false;
+    adTimer = 10;
+    if (TraverseScreenScript::isMusic && buttonAudioSource) buttonAudioSource->playOneShot();
+    if (gm) gm->watchNonSkipableVideoAd();
+}
+
+void GameOver::skipWatchingAd() {
+    setShown(watchVideoButtonObject, false);
+    setShown(blurImage, false);
+    gameOverFunction();
+}
+
+void GameOver::addWatchSuccessfull() {
+    ++videoTimeMultiplier;
+    const float extra = videoTimeMultiplier == 1 ? 15.f : 20.f;
+    setShown(watchVideoButtonObject, false);
+    showNotice("Extra Time: +" + std::to_string(int(extra)) + "sec");
+    startRoutine(blurImageEnableDisableExtraTime(2, extra));
+    playSound(inGameAudio);
+    if (GlobalValues::Countdown >= GlobalValues::LimitTime) GlobalValues::Countdown = GlobalValues::LimitTime;
+}
+
+void GameOver::addWatchFailed() {
+    // Rewarded-video reports also come from background loads; only a video the offer waits for
+    // may end the level.
+    if (!videoOfferOpen()) return;
+    setShown(watchVideoButton, false);
+    if (videoErrorText) videoErrorText->object().setActive(true);
+    startRoutine(gameOverOnAddFailedToLoad());
+}
+
+void GameOver::rewardedVideoFailedToLoad() { addWatchFailed(); }
+
+void GameOver::timeScale7() { engine::Time::setTimeScale(7); }
+void GameOver::timeScale1() { engine::Time::setTimeScale(1); }
+
+void GameOver::endPauseUnlessHeld() {
+    // The pause panel and the tutorial hold their own pause; a notice ending under them leaves it.
+    if (shown(pausePanel) || shown(tutorialScreen)) return;
+    GlobalValues::isPause = false;
+}
+
+engine::Routine GameOver::disableAnimation() {
+    co_await engine::wait_seconds(4);
+    if (engine::SceneObject* o = extraTimeTextBackground.get())
+        if (auto* clip = o->get<engine::ClipPlayer>()) clip->play();
+    startRoutine(blurImageEnableDisable(1.3f));
+    setShown(interactionUI, false);
+    GlobalValues::cdstart = true;
+}
+
+engine::Routine GameOver::timerCountDown() {
+    float wait = 0;
+    if (timeAudio) {
+        wait = timeAudio->clipLength();
+        if (TraverseScreenScript::isMusic) timeAudio->playOneShot(timeAudio->clip);
+    }
+    co_await engine::wait_seconds(wait);
+    isCounterActive = false;
+}
+
+engine::Routine GameOver::blurImageEnableDisable(float timeOut) {
+    setShown(blurImage, true);
+    setShown(interactionUI, true);
+    co_await engine::wait_seconds(timeOut);
+    setShown(blurImage, false);
+    setShown(interactionUI, false);
+    endPauseUnlessHeld();
+}
+
+engine::Routine GameOver::blurImageEnableDisableExtraTime(float timeOut, float extraTime) {
+    setShown(blurImage, true);
+    setShown(interactionUI, true);
+    co_await engine::wait_seconds(timeOut);
+    setShown(blurImage, false);
+    setShown(interactionUI, false);
+    GlobalValues::Countdown += extraTime;
+    endPauseUnlessHeld();
+    isCountdownActive = true;
+}
+
+engine::Routine GameOver::gameOverOnAddFailedToLoad() {
+    co_await engine::wait_seconds(2);
+    gameOverFunction();
+}
+
+int GameOver::starsFor(int score, int target) {
+    if (score < target + 50) return 1;
+    if (score < target + 100) return 2;
+    return 3;
+}
+
+void GameOver::gameOverFunction() {
+    const int score = GlobalValues::Score, target = GlobalValues::TargetScore;
+    if (score < target) {
+        isGameWon = false;
+        ++PlayerInfo::gameOverCounter;
+        GlobalValues::isPause = true;
+        setShown(GameOverUI, true);
+        startRoutine(showAdvertInterStitial(1.5f));
+        Log::line("game is over bro");
+        if (!ms && TraverseScreenScript::isMusic) {
+            if (engine::SceneObject* t = sound.get()) object().engine().destroy(&object().engine().spawn(*t), 2.7f);
+            ms = true;
+        }
+    } else {
+        isGameWon = true;
+        ++PlayerInfo::gameOverCounter;
+        setShown(WinUI, true);
+        Log::line("game is over completed bro");
+        GlobalValues::Stars = starsFor(score, target);
+        startRoutine(showAdvertInterStitial(float(GlobalValues::Stars) + 1.5f));
+    }
+    gameover = true;
+    if (PlayRecord* p = PlayReport::current()) {
+        p->score = score;
+        p->target = target;
+        p->stars = isGameWon ? GlobalValues::Stars : 0;
+        p->outcome = isGameWon ? "won" : "lost";
+    }
+}
+
+engine::Routine GameOver::showAdvertInterStitial(float waitTime) {
+    PlayerInfo::SaveValues();
+    co_await engine::wait_seconds(waitTime);
+    if (gm) gm->watchSkipableVideoAd();
+    enableUIButtons();
+}
+
+void GameOver::enableUIButtons() {
+    GameManager* m = GameManager::instance;
+    const float delay = m && (m->isInterstitialAdvertReady() || m->isVideoAdvertReady()) ? 1.f : 0.f;
+    startRoutine(buttonRoutine(delay));
+}
+
+engine::Routine GameOver::buttonRoutine(float delay) {
+    co_await engine::wait_seconds(delay);
+    if (isGameWon && PlayerInfo::showLikeWindowAgain == 1 && PlayerInfo::gameOverCounter >= 3) {
+        setShown(windowRateMeScreen, true);
+        setShown(likeGame, true);
+        setShown(rateGame, false);
+    }
+    for (auto& b : buttonsUI) setShown(b, true);
+}
+
+void GameOver::disableUIButtons() {
+    for (auto& b : buttonsUI) setShown(b, false);
+}
+
+void GameOver::playAudio() {
+    if (TraverseScreenScript::isMusic && buttonAudioSource) buttonAudioSource->playOneShot();
+}
+
+void GameOver::likeGameYes() {
+    playAudio();
+    setShown(likeGame, false);
+    setShown(rateGame, true);
+}
+
+void GameOver::likeGameNo() {
+    playAudio();
+    PlayerInfo::showLikeWindowAgain = 1;
+    PlayerInfo::gameOverCounter = 0;
+    setShown(windowRateMeScreen, false);
+    setShown(likeGame, true);
+    setShown(rateGame, false);
+    PlayerInfo::SaveValues();
+}
+
+void GameOver::rateGameFun() {
+    playAudio();
+    engine::Device::openUrl(ProductInfo::RateMeUrl);
+    PlayerInfo::showLikeWindowAgain = 0;
+    setShown(windowRateMeScreen, false);
+    PlayerInfo::SaveValues();
+}

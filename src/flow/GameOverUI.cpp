@@ -1,0 +1,56 @@
+#include "flow/GameOverUI.h"
+
+#include "play/GlobalValues.h"
+#include "play/touchSceen.h"
+#include "services/GameManager.h"
+#include "services/ShareRequest.h"
+#include "shell/ProductInfo.h"
+#include "shell/TraverseScreenScript.h"
+
+std::string GameOverUI::shareText() {
+    return "Brindlewick Classic is a mood changing game it will make you happy even when you're angry and stressed. So "
+           "what are you waiting for? download, play, share it with your friends & enjoy!\n Free Download\n " +
+           ProductInfo::RateMeUrl;
+}
+
+void GameOverUI::remap(const engine::RefRemap& m) {
+    m.apply(camComponent);
+    m.apply(buttonClickAudio);
+    m.apply(scoreText);
+    m.apply(targetText);
+}
+
+void GameOverUI::onStart() {
+    gm = GameManager::instance;
+    if (camComponent) camComponent->setEnabled(false);
+    GlobalValues::isGameoverUI = true;
+    buttonClickAudio = object().get<engine::AudioSource>();
+    if (scoreText) scoreText->text = "Score: " + std::to_string(GlobalValues::Score);
+    if (targetText) targetText->text = "Target: " + std::to_string(GlobalValues::TargetScore);
+}
+
+void GameOverUI::onDisable() {
+    if (camComponent) camComponent->setEnabled(true);
+}
+
+void GameOverUI::restartGameButton() { startRoutine(PlayAudioClipAndLoadLevel("Play")); }
+void GameOverUI::mainMenuButton() { startRoutine(PlayAudioClipAndLoadLevel("welcome")); }
+
+void GameOverUI::shareGameButton() {
+    PlayAudioClip();
+    ShareRequest().SetTitle(ProductInfo::gameName).SetSubject(kShareSubject).SetText(shareText()).Share();
+}
+
+void GameOverUI::PlayAudioClip() {
+    if (TraverseScreenScript::isMusic && buttonClickAudio) buttonClickAudio->playOneShot();
+}
+
+engine::Routine GameOverUI::PlayAudioClipAndLoadLevel(std::string levelName) {
+    float wait = 0;
+    if (TraverseScreenScript::isMusic && buttonClickAudio) {
+        buttonClickAudio->playOneShot();
+        wait = buttonClickAudio->clipLength();
+    }
+    co_await engine::wait_seconds(wait);
+    object().engine().loadScene(levelName);
+}

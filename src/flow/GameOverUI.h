@@ -1,0 +1,35 @@
+#pragma once
+#include <string>
+
+#include "platform/AudioSource.h"
+#include "platform/ObjectRef.h"
+#include "platform/UiText.h"
+#include "platform/scene.h"
+
+class touchSceen;
+class GameManager;
+
+// The game-over panel: score and target, and restart, menu and share buttons. A lost level saves
+// and unlocks nothing.
+class GameOverUI : public engine::Cloneable<GameOverUI, engine::Behaviour> {
+public:
+    engine::Ref<touchSceen> camComponent;
+    engine::Ref<engine::AudioSource> buttonClickAudio;
+    engine::Ref<engine::UiText> scoreText;
+    engine::Ref<engine::UiText> targetText;
+    GameManager* gm = nullptr;
+
+    static constexpr const char* kShareSubject = "Get rid of anger & stress";
+    static std::string shareText();
+
+    void onStart() override;
+    void onDisable() override;
+
+    void restartGameButton();
+    void mainMenuButton();
+    void shareGameButton();
+    void PlayAudioClip();
+    engine::Routine PlayAudioClipAndLoadLevel(std::string levelName);
+
+    void remap(const engine::RefRemap& m) override;
+};

@@ -1,0 +1,93 @@
+#include "flow/WinUI.h"
+
+#include "levels/FileUtils.h"
+#include "levels/PlayerInfo.h"
+#include "play/GlobalValues.h"
+#include "play/touchSceen.h"
+#include "services/GameManager.h"
+#include "services/ShareRequest.h"
+#include "shell/ProductInfo.h"
+#include "shell/TraverseScreenScript.h"
+
+std::string WinUI::shareText() {
+    return "Brindlewick Match 3 is a mood changing game it will make you happy even when you're angry and stressed. So "
+           "what are you waiting for? download, play, share it with your friends & enjoy!\n Free Download\n " +
+           ProductInfo::RateMeUrl;
+}
+
+void WinUI::remap(const engine::RefRemap& m) {
+    sound = m(sound);
+    for (auto& s : stars) s = m(s);
+    for (auto& s : emptyStars) s = m(s);
+    m.apply(buttonClickAudio);
+    m.apply(scoreText);
+    m.apply(targetText);
+    m.apply(camComponent);
+    m.apply(inGameAudio);
+}
+
+void WinUI::onStart() {
+    gm = GameManager::instance;
+    i = 0;
+    if (camComponent) camComponent->setEnabled(false);
+    for (auto& s : stars)
+        if (s) s->setActive(false);
+    GlobalValues::isWinUI = true;
+    buttonClickAudio = object().get<engine::AudioSource>();
+    if (scoreText) scoreText->text = "SCORE: " + std::to_string(GlobalValues::Score);
+    if (GlobalValues::BestScore < GlobalValues::Score) GlobalValues::BestScore = GlobalValues::Score;
+    if (targetText) targetText->text = "TARGET: " + std::to_string(GlobalValues::TargetScore);
+    showStars(GlobalValues::Stars);
+    if (TraverseScreenScript::isMusic)
+        if (engine::SceneObject* t = sound.get()) object().engine().destroy(&object().engine().spawn(*t), 2.7f);
+    Save(GlobalValues::level);
+}
+
+void WinUI::onDisable() {
+    if (camComponent) camComponent->setEnabled(true);
+}
+
+void WinUI::showStars(int32_t star) {
+    if (i < star) startRoutine(starRoutine());
+}
+
+engine::Routine WinUI::starRoutine() {
+    co_await engine::wait_seconds(0.8f);
+    // A scene may give fewer star images than it rates: the missing ones are skipped.
+    if (i >= 0 && size_t(i) < stars.size() && stars[size_t(i)]) stars[size_t(i)]->setActive(true);
+    ++i;
+    if (TraverseScreenScript::isMusic && inGameAudio) inGameAudio->playOneShot();
+    if (i < GlobalValues::Stars) startRoutine(starRoutine());
+}
+
+void WinUI::Save(int32_t lv) { FileUtils::SaveProgress(GlobalValues::Maps, lv, GlobalValues::Stars, GlobalValues::BestScore); }
+
+void WinUI::restartGameButton() { startRoutine(PlayAudioClipAndLoadLevel("Play")); }
+
+void WinUI::nextLevelGameButton() {
+    Save(GlobalValues::level);
+    ++GlobalValues::level;
+    if (GlobalValues::level > PlayerInfo::totalLevels) GlobalValues::level = 1;
+    startRoutine(PlayAudioClipAndLoadLevel("Play"));
+}
+
+void WinUI::mainMenuButton() { startRoutine(PlayAudioClipAndLoadLevel("welcome")); }
+
+void WinUI::shareGameButton() {
+    PlayAudioClip();
+    ShareRequest().SetTitle(ProductInfo::gameName).SetSubject(kShareSubject).SetText(shareText()).Share();
+}
+
+void WinUI::PlayAudioClip() {
+    if (TraverseScreenScript::isMusic && buttonClickAudio) buttonClickAudio->playOneShot();
+}
+
+engine::Routine WinUI::PlayAudioClipAndLoadLevel(std::string levelName) {
+    float wait = 0;
+    if (TraverseScreenScript::isMusic && buttonClickAudio) {
+        buttonClickAudio->playOneShot();
+        wait = buttonClickAudio->clipLength();
+    }
+    co_await engine::wait_seconds(wait);
+    object().engine().loadScene(levelName);
+}

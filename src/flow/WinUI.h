@@ -1,0 +1,47 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/AudioSource.h"
+#include "platform/ObjectRef.h"
+#include "platform/UiText.h"
+#include "platform/scene.h"
+
+class touchSceen;
+class GameManager;
+
+// The win panel: score and target, the best score raised, the earned stars lit one by one, the
+// progress saved (which unlocks the next level), and restart, next level, menu and share buttons.
+class WinUI : public engine::Cloneable<WinUI, engine::Behaviour> {
+public:
+    engine::ObjectRef sound;
+    engine::Ref<engine::AudioSource> buttonClickAudio;
+    engine::Ref<engine::UiText> scoreText;
+    engine::Ref<engine::UiText> targetText;
+    std::vector<engine::ObjectRef> stars;
+    std::vector<engine::ObjectRef> emptyStars;
+    engine::Ref<touchSceen> camComponent;
+    int32_t i = 0;
+    GameManager* gm = nullptr;
+    engine::Ref<engine::AudioSource> inGameAudio;
+
+    static constexpr const char* kShareSubject = "Get rid of anger & stress";
+    static std::string shareText();
+
+    void onStart() override;
+    void onDisable() override;
+
+    void showStars(int32_t star);
+    void Save(int32_t lv);
+    void restartGameButton();
+    void nextLevelGameButton();
+    void mainMenuButton();
+    void shareGameButton();
+    void PlayAudioClip();
+    engine::Routine PlayAudioClipAndLoadLevel(std::string levelName);
+
+    void remap(const engine::RefRemap& m) override;
+
+private:
+    engine::Routine starRoutine();
+};

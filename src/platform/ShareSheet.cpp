@@ -1,0 +1,45 @@
+#include "platform/ShareSheet.h"
+
+#include <SDL.h>
+
+#include "platform/Engine.h"
+#include "platform/UiImage.h"
+#include "platform/UiRect.h"
+#include "platform/UiText.h"
+
+namespace engine {
+
+namespace {
+
+bool toClipboard(const std::string& text) {
+    if (ShareSheet::clipboardHandler) return ShareSheet::clipboardHandler(text);
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    return SDL_SetClipboardText(text.c_str()) == 0;
+}
+
+void showNotice(const std::string& message) {
+    Engine* e = Engine::current();
+    if (!e) return;
+    if (SceneObject* old = e->find(ShareSheet::kNoticeName)) e->destroy(old);
+    // Created last, so it is drawn over everything else on screen.
+    SceneObject& n = e->create(ShareSheet::kNoticeName);
+    n.add<UiRect>(Vec2{0.5f, 1.0f}, Vec2{0, -150}, Vec2{380, 64});
+    auto& bg = n.add<UiImage>("notice_box");
+    bg.raycastTarget = false;
+    SceneObject& t = e->create("Text", &n);
+    t.add<UiRect>().stretch();
+    t.add<UiText>(message, 26, Color{0.29f, 0.11f, 0.27f, 1});
+    e->destroy(&n, ShareSheet::kNoticeSeconds);
+}
+
+}  // namespace
+
+void ShareSheet::share(const std::string& title, const std::string& subject, const std::string& text) {
+    history.push_back({title, subject, text});
+    // The subject and title have no place on a clipboard; the message is what the player pastes.
+    const bool windowed = clipboardHandler || SDL_WasInit(SDL_INIT_VIDEO);
+    if (!windowed) return;
+    showNotice(toClipboard(text) ? kCopiedNotice : kNotCopiedNotice);
+}
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// The desktop's share sheet: the text goes to the clipboard (when a window exists) and a short
+// notice says so; without a window the request is only recorded. Returns at once either way.
+class ShareSheet {
+public:
+    struct Shared {
+        std::string title, subject, text;
+    };
+
+    static void share(const std::string& title, const std::string& subject, const std::string& text);
+
+    // Every request of this run, for tests and headless runs.
+    static inline std::vector<Shared> history;
+    // Back-end hook: puts the text on the clipboard; false when that failed.
+    static inline std::function<bool(const std::string&)> clipboardHandler;
+    // The notice object shown over the play area for `kNoticeSeconds` after a share.
+    static constexpr const char* kNoticeName = "ShareNotice";
+    static constexpr const char* kCopiedNotice = "Copied to clipboard";
+    static constexpr const char* kNotCopiedNotice = "Could not reach the clipboard";
+    static constexpr float kNoticeSeconds = 2.0f;
+};
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+#include "play/PauseScrips.h"
+
+#include "platform/Device.h"
+#include "play/GlobalValues.h"
+#include "play/touchSceen.h"
+#include "shell/ProductInfo.h"
+#include "shell/TraverseScreenScript.h"
+
+void PauseScrips::onStart() {
+    buttonClickAudio = object().get<engine::AudioSource>();
+    if (camComponent) camComponent->setEnabled(false);
+}
+
+void PauseScrips::onDisable() {
+    if (camComponent) camComponent->setEnabled(true);
+}
+
+float PauseScrips::click() {
+    if (!TraverseScreenScript::isMusic || !buttonClickAudio) return 0;
+    buttonClickAudio->playOneShot();
+    return buttonClickAudio->clipLength();
+}
+
+void PauseScrips::resumeGameButton() { startRoutine(PlayAudioClipAndResume()); }
+
+engine::Routine PauseScrips::PlayAudioClipAndResume() {
+    co_await engine::wait_seconds(click());
+    object().setActive(false);
+    GlobalValues::isPause = false;
+}
+
+void PauseScrips::restartGameButton() { startRoutine(PlayAudioClipAndLoadLevel("play")); }
+void PauseScrips::mainMenuButton() { startRoutine(PlayAudioClipAndLoadLevel("welcome")); }
+
+engine::Routine PauseScrips::PlayAudioClipAndLoadLevel(std::string levelName) {
+    co_await engine::wait_seconds(click());
+    object().engine().loadScene(levelName);
+}
+
+void PauseScrips::moreGamesButton() { engine::Device::openUrl(ProductInfo::MoreGamesUrl); }
+
+void PauseScrips::PlayAudioClip() { click(); }

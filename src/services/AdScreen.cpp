@@ -1,0 +1,87 @@
+#include "services/AdScreen.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/ads.h"
+#include "platform/ui.h"
+#include "platform/video_ads.h"
+
+using namespace engine;
+
+namespace {
+constexpr Color kInk{0.23f, 0.10f, 0.22f, 1};
+}
+
+void AdScreen::onFrame() {
+    Engine& e = object().engine();
+    if (!ads_) ads_ = &AdNetwork::of(e);
+    if (!video_) video_ = &VideoAdNetwork::of(e);
+
+    const bool bannerUp = ads_->visibleBanner() != nullptr;
+    if (bannerUp && !banner_) {
+        SceneObject& b = e.create(kBannerName);
+        b.add<UiRect>(Vec2{0.5f, 1.0f}, Vec2{0, -40}, Vec2{540, 80});
+        b.add<UiImage>("ad_banner").raycastTarget = true;
+        SceneObject& t = e.create("Text", &b);
+        t.add<UiRect>().stretch();
+        t.add<UiText>("Test advert", 26, kInk);
+        banner_ = b.ref();
+    } else if (!bannerUp && banner_) {
+        e.destroy(banner_);
+        banner_ = {};
+    }
+
+    AdUnit* full = ads_->onScreen();
+    const std::string& placement = video_->onScreen();
+    const bool anyUp = full || !placement.empty();
+    if (anyUp && !screen_) {
+        const bool rewarded = (full && full->format() == AdUnit::Format::RewardedVideo) ||
+                              placement == VideoAdNetwork::kRewardedPlacement || placement == VideoAdNetwork::kDefaultPlacement;
+        buildScreen(rewarded);
+    } else if (!anyUp && screen_) {
+        e.destroy(screen_);
+        screen_ = {};
+        countdown_ = {};
+    }
+    if (SceneObject* c = countdown_.get()) {
+        const float left = full ? ads_->secondsLeft() : video_->secondsLeft();
+        const bool isVideo = !placement.empty() || (full && full->format() == AdUnit::Format::RewardedVideo);
+        std::string text;
+        if (!isVideo) text = "Close the advert to go on";
+        else if (left > 0) text = "Video ends in " + std::to_string(int(std::ceil(left))) + " s";
+        else text = "Video watched: close to go on";
+        c->get<UiText>()->text = text;
+    }
+}
+
+void AdScreen::buildScreen(bool rewarded) {
+    Engine& e = object().engine();
+    SceneObject& s = e.create(kScreenName);
+    s.add<UiRect>().stretch();
+    s.add<UiImage>("ad_screen");  // a raycast target: nothing under the advert takes a press
+
+    SceneObject& title = e.create("Title", &s);
+    title.add<UiRect>(Vec2{0.5f, 0.0f}, Vec2{0, 330}, Vec2{460, 80});
+    title.add<UiText>(rewarded ? "Test video" : "Test advert", 52, kInk);
+
+    SceneObject& sub = e.create("Network", &s);
+    sub.add<UiRect>(Vec2{0.5f, 0.0f}, Vec2{0, 400}, Vec2{460, 40});
+    sub.add<UiText>("Test mode: no real advert is shown", 22, kInk.withAlpha(0.75f)).bold = false;
+
+    SceneObject& cd = e.create("Countdown", &s);
+    cd.add<UiRect>(Vec2{0.5f, 0.0f}, Vec2{0, 520}, Vec2{460, 50});
+    cd.add<UiText>("", 30, kInk);
+    countdown_ = cd.ref();
+
+    SceneObject& close = e.create(kCloseName, &s);
+    close.add<UiRect>(Vec2{1.0f, 0.0f}, Vec2{-52, 52}, Vec2{72, 72});
+    close.add<UiImage>("icon_close");
+    close.add<UiButton>([this] { closePressed(); });
+    screen_ = s.ref();
+}
+
+void AdScreen::closePressed() {
+    if (ads_ && ads_->onScreen()) ads_->closeOnScreen();
+    else if (video_) video_->closeOnScreen();
+}

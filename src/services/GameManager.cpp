@@ -1,0 +1,168 @@
+#include "services/GameManager.h"
+
+#include "flow/GameOver.h"
+#include "levels/PlayerInfo.h"
+#include "platform/Device.h"
+#include "platform/Time.h"
+#include "platform/ads.h"
+#include "services/AdScreen.h"
+#include "services/AdsScript.h"
+#include "shell/DoNotDestroyOnLoad.h"
+#include "shell/ProductInfo.h"
+#include "shell/Settings.h"
+
+GameManager::GameManager(const GameManager& o)
+    : Cloneable(o), adsScript(o.adsScript), interStitialCheck(o.interStitialCheck), rewardedVideoCheck(o.rewardedVideoCheck) {}
+
+GameManager::~GameManager() {
+    if (instance == this) instance = nullptr;
+}
+
+engine::VideoAdNetwork& GameManager::videoAds() const { return engine::VideoAdNetwork::of(object().engine()); }
+
+void GameManager::onCreate() {
+    instance = this;
+    adsScript = object().get<AdsScript>();
+    const Settings& s = Settings::current();
+    auto& ads = engine::AdNetwork::of(object().engine());
+    ads.loadLatency = s.adLoadLatency;
+    ads.fillRate = s.adFillRate;
+    auto& video = videoAds();
+    video.loadLatency = s.videoAdLoadLatency;
+    video.fillRate = s.videoAdFillRate;
+    if (adsScript) {
+        adsScript->RequestBanner();
+        adsScript->HideBanner();
+        adsScript->RequestInterstitial();
+    }
+    video.initialize(ProductInfo::videoAdsId, s.videoAdsTestMode);
+}
+
+void GameManager::onStart() {
+    engine::Time::setTimeScale(1);
+    showBanner();
+    if (adsScript) adsScript->RequestRewardBasedVideo();
+}
+
+void GameManager::onFrame() {
+    if (!adsScript) return;
+    if (!interStitialCheck && !isInterstitialAdvertReady() && interstitialRequestCheck) {
+        adsScript->RequestInterstitial();
+        interstitialRequestCheck = false;
+    }
+    if (!rewardedVideoCheck && !isRewardedAdvertReady() && rewardedVideoRequestCheck) {
+        adsScript->RequestRewardBasedVideo();
+        rewardedVideoRequestCheck = false;
+    }
+}
+
+void GameManager::onDestroy() {
+    if (!adsScript) return;
+    adsScript->DestroyBanner();
+    adsScript->DestroyInterstitial();
+}
+
+void GameManager::showBanner() {
+    if (!bannerPending) return;
+    if (adsScript) adsScript->ShowBanner();
+    bannerPending = false;
+}
+
+void GameManager::hideBanner() {
+    if (bannerPending) return;
+    if (adsScript) adsScript->HideBanner();
+    bannerPending = true;
+}
+
+void GameManager::showInterstitial() {
+    if (!interStitialCheck) return;
+    if (adsScript) adsScript->ShowInterstitial();
+    interstitialRequestCheck = true;
+    interStitialCheck = false;
+}
+
+bool GameManager::isVideoAdvertReady() const { return videoAds().isReady(); }
+
+bool GameManager::isRewardedAdvertReady() const {
+    return adsScript && adsScript->rewardBasedVideo && adsScript->rewardBasedVideo->isLoaded();
+}
+
+bool GameManager::isInterstitialAdvertReady() const {
+    return adsScript && adsScript->interstitial && adsScript->interstitial->isLoaded();
+}
+
+void GameManager::watchNonSkipableVideoAd() {
+    auto& video = videoAds();
+    if (video.isReady()) {
+        video.show(engine::VideoAdNetwork::kRewardedPlacement, [this](ShowResult r) { HandleVideoNonSkipableAd(r); });
+        return;
+    }
+    if (rewardedVideoCheck && isRewardedAdvertReady()) {
+        adsScript->ShowRewardedBasedVideo();
+        rewardedVideoCheck = false;
+        rewardedVideoRequestCheck = true;
+        return;
+    }
+    interStitialCheck = true;
+    showInterstitial();
+}
+
+void GameManager::watchSkipableVideoAd() {
+    auto& video = videoAds();
+    if (video.isReady()) {
+        video.show(engine::VideoAdNetwork::kDefaultPlacement, [this](ShowResult r) { HandleVideoSkipableAd(r); });
+        return;
+    }
+    interStitialCheck = true;
+    showInterstitial();
+}
+
+void GameManager::HandleVideoNonSkipableAd(ShowResult result) {
+    switch (result) {
+    case ShowResult::Failed:
+        if (GameOver::instane) GameOver::instane->addWatchFailed();
+        break;
+    case ShowResult::Skipped:
+        interStitialCheck = true;
+        showInterstitial();
+        if (GameOver::instane) GameOver::instane->addWatchFailed();
+        break;
+    case ShowResult::Finished:
+        interStitialCheck = true;
+        showInterstitial();
+        if (GameOver::instane) GameOver::instane->addWatchSuccessfull();
+        break;
+    }
+}
+
+void GameManager::HandleVideoSkipableAd(ShowResult result) {
+    switch (result) {
+    case ShowResult::Failed:
+    case ShowResult::Skipped:
+    case ShowResult::Finished:
+        interStitialCheck = true;
+        showInterstitial();
+        break;
+    }
+}
+
+void GameManager::yesButton() { engine::Device::quit(); }
+void GameManager::noButton() {}
+void GameManager::rateButton() { engine::Device::openUrl(ProductInfo::RateMeUrl); }
+
+engine::SceneObject& GameManager::buildTemplate(engine::Engine& e) {
+    engine::SceneObject& t = e.createTemplate("GUIAdvertManager");
+    t.add<DoNotDestroyOnLoad>();
+    t.add<AdsScript>();
+    t.add<GameManager>();
+    t.add<AdScreen>();
+    return t;
+}
+
+void GameManager::createOncePerRun(engine::Engine& e, const engine::SceneObject& tmpl) {
+    if (PlayerInfo::isGamesGuiActivated) return;
+    PlayerInfo::isGamesGuiActivated = true;
+    e.spawn(tmpl).setName("GameManager");
+}
+
+void GameManager::remap(const engine::RefRemap& m) { m.apply(adsScript); }

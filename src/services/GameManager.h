@@ -1,0 +1,58 @@
+#pragma once
+#include "platform/scene.h"
+#include "platform/video_ads.h"
+
+class AdsScript;
+
+// The ads manager the rest of the game talks to: keeps a banner up, one interstitial and one
+// rewarded video loaded, tries the second video network first for every video and reports the
+// outcome of a rewarded video to the level flow. One object per run, kept across scene loads.
+class GameManager : public engine::Cloneable<GameManager, engine::Behaviour> {
+public:
+    using ShowResult = engine::VideoAdNetwork::ShowResult;
+
+    engine::Ref<AdsScript> adsScript;
+    bool interStitialCheck = false;
+    bool rewardedVideoCheck = false;
+    static inline GameManager* instance = nullptr;
+
+    GameManager() = default;
+    GameManager(const GameManager& o);
+    ~GameManager() override;
+
+    void onCreate() override;
+    void onStart() override;
+    void onFrame() override;
+    void onDestroy() override;
+
+    void showBanner();
+    void hideBanner();
+    void showInterstitial();
+    bool isVideoAdvertReady() const;
+    bool isRewardedAdvertReady() const;
+    bool isInterstitialAdvertReady() const;
+    void watchNonSkipableVideoAd();
+    void watchSkipableVideoAd();
+    void HandleVideoNonSkipableAd(ShowResult result);
+    void HandleVideoSkipableAd(ShowResult result);
+    void yesButton();
+    void noButton();
+    void rateButton();
+
+    void remap(const engine::RefRemap& m) override;
+
+    bool isBannerPending() const { return bannerPending; }
+
+    // The hidden template the menu spawns the ads manager from: the manager, its wrapper, the
+    // keep-alive behaviour and the on-screen look of the test adverts.
+    static engine::SceneObject& buildTemplate(engine::Engine& e);
+    // Spawns the ads manager, named "GameManager", the first time a run asks for it.
+    static void createOncePerRun(engine::Engine& e, const engine::SceneObject& tmpl);
+
+private:
+    engine::VideoAdNetwork& videoAds() const;
+
+    bool bannerPending = true;
+    bool interstitialRequestCheck = false;
+    bool rewardedVideoRequestCheck = false;
+};

@@ -1,0 +1,5 @@
+#include "services/ShareRequest.h"
+
+#include "platform/share.h"
+
+void ShareRequest::Share() const { engine::ShareSheet::share(title, subject, text); }

@@ -1,0 +1,40 @@
+#pragma once
+#include <array>
+#include <string>
+
+#include "shell/Settings.h"
+
+// The product's name, texts and the build settings the ads, rate, share and reminder code reads.
+// The settings members are read-only views of the loaded settings, so they hold the settings
+// file's values however early the class is first touched.
+class ProductInfo {
+public:
+    static inline std::string gameName = "Plumtangle";
+    static inline const std::string& BundleIdentifier = Settings::current().BundleIdentifier;
+    static inline const std::string& RateMeUrl = Settings::current().RateMeUrl;
+    static inline const std::string& MoreGamesUrl = Settings::current().MoreGamesUrl;
+    static inline const std::string& BundleVersion = Settings::current().BundleVersion;
+    static inline const std::string& BundleVersionCode = Settings::current().BundleVersionCode;
+    static inline const std::string& adsAppId = Settings::current().adsAppId;
+    static inline const std::string& bannerID = Settings::current().bannerID;
+    static inline const std::string& interstitialID = Settings::current().interstitialID;
+    static inline const std::string& rewardedVideoID = Settings::current().rewardedVideoID;
+    static inline const std::string nativeExpressID = "";
+    static inline const std::string& videoAdsId = Settings::current().videoAdsId;
+    static inline const std::string privacyPolicyUrl = "";
+    static inline const std::string shareGameText = "Free Download\n ";
+    static inline const std::string rateGameText = "Please rate to give us your valuable feedback!";
+    static inline const std::string spinUnlockedText = "Spin Available!";
+    static inline std::array<std::string, 5> tutorialText = {
+        "Link items of the same color & pattern.\n(minimum 3 items)",
+        "Items can be linked in vertical, horizontal & diagonal position.",
+        "In each level you're given a target to complete in given time. Link items, get points & complete levels.",
+        "If you want to get 3 stars in each level then always score higher than given target.\nIf you link 2 items "
+        "of same color you'll get -5 points for each item, so always link more than two.\nIf you link 3-5 items of "
+        "same color you'll get 10 points for each item.\nIf you link 6 or more items of same color then you'll get "
+        "20 points for each item.",
+        "Time is the bigger factor for each level to complete so use it wisely.\nMake bigger combinations to get "
+        "quick scores, as bigger the combination' higher the score you'll get.\nYou can always get extra time by "
+        "watching a short video, but remember you can only get it twice in each level.",
+    };
+};

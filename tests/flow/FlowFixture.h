@@ -1,0 +1,125 @@
+#pragma once
+// A play scene with the level flow and the ads manager, headless and seeded, for the flow tests.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "flow/GameOver.h"
+#include "levels/Data.h"
+#include "levels/PlayerInfo.h"
+#include "platform/AudioDevice.h"
+#include "platform/Device.h"
+#include "platform/Engine.h"
+#include "platform/Random.h"
+#include "platform/ads.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/share.h"
+#include "platform/ui.h"
+#include "platform/video_ads.h"
+#include "play/GlobalValues.h"
+#include "scenes/PlayFlowUi.h"
+#include "services/GameManager.h"
+#include "shell/Settings.h"
+#include "shell/TraverseScreenScript.h"
+
+struct FlowFixture : ::testing::Test {
+    engine::Engine eng;
+    engine::MemoryPrefs prefs;
+    engine::AudioDevice audio;
+    std::filesystem::path dir;
+    Settings savedSettings;
+    engine::Log::Capture logs;
+
+    void SetUp() override {
+        savedSettings = Settings::current();
+        Settings& s = Settings::current();
+        s.adLoadLatency = 0.5f;
+        s.adFillRate = 1;
+        s.videoAdLoadLatency = 0.5f;
+        s.videoAdFillRate = 1;
+        dir = std::filesystem::temp_directory_path() /
+              ("plumtangle-flow-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        engine::Files::setDataFolder(dir.string());
+        engine::Prefs::setCurrent(&prefs);
+        prefs.setInt(PlayerInfo::TUTORIAL_KEY, 0);
+        engine::AudioDevice::setCurrent(&audio);
+        audio.setRecording(true);
+        audio.setClock([this] { return eng.clock().time; });
+        engine::Random::seed(7);
+        PlayerInfo::Init();
+        PlayerInfo::isGamesGuiActivated = false;
+        PlayerInfo::isRewardAvailable = 0;
+        PlayerInfo::rewardValue = 0;
+        PlayerInfo::gameOverCounter = 0;
+        PlayerInfo::showLikeWindowAgain = 1;
+        TraverseScreenScript::isMusic = true;
+        engine::ShareSheet::history.clear();
+        engine::Device::openedUrls.clear();
+        Data::maps = Data::DefaultRecords();
+        GlobalValues::Maps = Data::maps;
+        GlobalValues::level = 1;
+        eng.registerScene(3, {"Play", "play"}, [](engine::Engine& e) {
+            e.create("GlobalValues").add<GlobalValues>();
+            buildPlayFlowUi(e);
+        });
+        eng.registerScene(2, {"welcome"}, [](engine::Engine& e) { e.create("Menu"); });
+    }
+
+    void TearDown() override {
+        engine::Prefs::setCurrent(nullptr);
+        engine::AudioDevice::setCurrent(nullptr);
+        Settings::current() = savedSettings;
+        std::filesystem::remove_all(dir);
+    }
+
+    // The ads manager as the menu makes it, then the play scene with `level`'s record adjusted.
+    void startLevel(int level, float limit, int target, bool withAds = true) {
+        Map& m = record(level);
+        m.LimitTime = limit;
+        m.TargetScore = target;
+        GlobalValues::level = level;
+        if (withAds) GameManager::createOncePerRun(eng, GameManager::buildTemplate(eng));
+        eng.loadSceneNow("Play");
+        step(1);
+    }
+
+    Map& record(int level) { return *(*GlobalValues::Maps)[size_t(level - 1)]; }
+
+    void step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) eng.frame(1.0f / 60);
+    }
+    void stepSeconds(float s) { step(int(s * 60 + 0.5f)); }
+
+    GameOver& flow() { return *eng.findBehaviour<GameOver>(); }
+    engine::AdNetwork& ads() { return engine::AdNetwork::of(eng); }
+    engine::VideoAdNetwork& video() { return engine::VideoAdNetwork::of(eng); }
+
+    bool shown(const std::string& name) {
+        engine::SceneObject* o = findAny(name);
+        return o && o->activeInHierarchy();
+    }
+    engine::SceneObject* findAny(const std::string& name) {
+        for (engine::SceneObject* o : eng.liveObjects())
+            if (!o->isTemplate() && o->name() == name) return o;
+        return nullptr;
+    }
+    // Presses the shown button of that name, as a player's click would.
+    void click(const std::string& name) {
+        for (engine::SceneObject* o : eng.liveObjects())
+            if (!o->isTemplate() && o->name() == name && o->activeInHierarchy())
+                if (auto* b = o->get<engine::UiButton>()) return b->click();
+        ADD_FAILURE() << "no shown button " << name;
+    }
+    size_t played(const std::string& clip) const {
+        size_t n = 0;
+        for (auto& p : audio.played())
+            if (p.name == clip) ++n;
+        return n;
+    }
+};
