@@ -1,0 +1,16 @@
+#pragma once
+// Questions about the whole board that the autoplayer, tests and benchmarks ask between moves.
+#include <string>
+
+#include "platform/ObjectRef.h"
+
+class BoardCheck {
+public:
+    // All 49 tiles listed, no clearing or refill pending and every tile at rest.
+    static bool settled();
+    // Empty when every column holds 7 tiles whose rows 0..6 follow their heights, stacked without gaps or overlaps, and
+    // FruitMap lists 49 tiles; otherwise what is wrong.
+    static std::string fault();
+    // The listed tile at this cell, or the null handle.
+    static engine::ObjectRef tileAt(int column, int row);
+};

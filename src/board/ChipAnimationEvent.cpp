@@ -1,0 +1,25 @@
+#include "board/ChipAnimationEvent.h"
+
+#include "platform/ClipPlayer.h"
+#include "platform/Engine.h"
+#include "platform/SceneObject.h"
+
+void ChipAnimationEvent::onCreate() {
+    // Events carry their text argument on the firing event.
+    auto parameter = [this] {
+        auto* player = object().get<engine::ClipPlayer>();
+        const engine::AnimationEvent* ev = player ? player->firingEvent() : nullptr;
+        return ev ? ev->stringParameter : std::string();
+    };
+    bindMethod("PlayAnimation", [this, parameter] { PlayAnimation(parameter()); });
+    bindMethod("DestroySelf", [this] { DestroySelf(); });
+    bindMethod("SoundShot", [this, parameter] { SoundShot(parameter()); });
+}
+
+void ChipAnimationEvent::PlayAnimation(const std::string& name) {
+    if (auto* player = object().get<engine::ClipPlayer>()) player->crossFade(name, 0.2f);
+}
+
+void ChipAnimationEvent::DestroySelf() { object().engine().destroy(&object()); }
+
+void ChipAnimationEvent::SoundShot(const std::string&) {}

@@ -1,0 +1,183 @@
+#include "board/Fruit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "board/fruitSpawn.h"
+#include "play/GlobalValues.h"
+#include "play/Scores.h"
+#include "platform/ClipPlayer.h"
+#include "platform/Collision.h"
+#include "platform/Engine.h"
+#include "platform/Random.h"
+#include "platform/RigidBody.h"
+#include "platform/SceneObject.h"
+#include "platform/SpriteDisplay.h"
+#include "shell/TraverseScreenScript.h"
+
+Fruit* Fruit::of(engine::ObjectRef obj) {
+    engine::SceneObject* o = obj.get();
+    return o ? o->get<Fruit>() : nullptr;
+}
+
+void Fruit::remap(const engine::RefRemap& m) {
+    for (auto& r : FruitPowerEffect) r = m(r);
+    for (auto& r : ScoreEffects) r = m(r);
+    for (auto& r : soundeff) r = m(r);
+}
+
+void Fruit::setShown(engine::ObjectRef o, bool on) {
+    if (engine::SceneObject* s = o.get(); s && s->activeSelf() != on) s->setActive(on);
+}
+
+void Fruit::onStart() {
+    if (FruitPower == -1) setShown(FruitPowerEffect[0], true);
+    isSelected = false;
+    isDestroy = false;
+}
+
+void Fruit::onFrame() {
+    const auto& map = GlobalValues::FruitMap;
+    const engine::ObjectRef me = object().ref();
+    auto it = std::find(map.begin(), map.end(), me);
+    index_ = it == map.end() ? -1 : int32_t(it - map.begin());
+
+    if (auto* body = object().get<engine::RigidBody>()) speed = body->velocity().y;
+
+    if (!InviRenderer) {
+        if (isSelected) Selected();
+        else UnSelected();
+    }
+    AddEffect(FruitPower);
+
+    if (isDestroy) {
+        if (!des) {
+            if (FruitPower == 3) Power3();
+            else if (FruitPower == 2) Power2();
+            else if (FruitPower == 1) Power1();
+            DestroiFruit();
+            des = true;
+        }
+        cd += object().engine().clock().deltaTime;
+        rePosmap();
+    }
+}
+
+void Fruit::Selected() {
+    if (auto* sd = object().get<engine::SpriteDisplay>(); sd && sd->enabled()) sd->setEnabled(false);
+    if (FruitPower != -1) {
+        setShown(FruitPowerEffect[1], true);
+    } else {
+        setShown(FruitPowerEffect[2], true);
+        setShown(FruitPowerEffect[0], false);
+    }
+}
+
+void Fruit::UnSelected() {
+    if (FruitPower == -1) setShown(FruitPowerEffect[0], true);
+    if (auto* sd = object().get<engine::SpriteDisplay>(); sd && !sd->enabled()) sd->setEnabled(true);
+    setShown(FruitPowerEffect[1], false);
+    setShown(FruitPowerEffect[2], false);
+}
+
+void Fruit::DestroiFruit() {
+    if (des) return;
+    engine::Engine& eng = object().engine();
+    eng.destroy(&object(), 0.5f);
+    InviRenderer = true;
+    Scores::ScoreEffectSpawn(Score, object(), ScoreEffects, ScoreEffects.size() > 3 ? ScoreEffects[3] : engine::ObjectRef());
+    GlobalValues::Score += Score;
+    addsoundeffect(soundeff);
+    if (GlobalValues::Score < 0) GlobalValues::Score = 0;
+}
+
+void Fruit::addsoundeffect(const std::vector<engine::ObjectRef>& sound) {
+    if (!TraverseScreenScript::isMusic) return;
+    if (FruitPower < 1 || FruitPower > 3 || size_t(FruitPower) > sound.size()) return;
+    if (engine::SceneObject* tmpl = sound[FruitPower - 1].get()) {
+        engine::Engine& eng = object().engine();
+        eng.destroy(&eng.spawn(*tmpl), 1.2f);
+    }
+}
+
+void Fruit::rePosmap() {
+    if (cd < 0.1f || d) return;
+    d = true;
+    fruitSpawn::DestroyListPos.push_back(positionMap);
+    const float myY = object().position().y;
+    auto& map = GlobalValues::FruitMap;
+    for (const auto& e : map) {
+        Fruit* t = Fruit::of(e);
+        if (!t || t->isDestroy) continue;
+        if (t->positionMap.x == positionMap.x && t->object().position().y >= myY) t->positionMap.y -= 1;
+    }
+    map.erase(std::remove(map.begin(), map.end(), object().ref()), map.end());
+}
+
+void Fruit::onCollisionBegin(const engine::Collision& c) {
+    engine::SceneObject* other = c.otherObject();
+    if (!other) return;
+    auto* body = object().get<engine::RigidBody>();
+    if (!body) return;
+    const engine::Vec2 push{0, -speed * 60.0f / 3.0f};
+    if (other->name() == "root") body->addForce(push);
+    if (other->name().find("fruit") != std::string::npos) body->addForce(push);
+}
+
+void Fruit::AddEffect(int32_t power) {
+    if (power >= 1 && !spawn) {
+        EffectSpawn(object(), FruitPower);
+        spawn = true;
+    }
+    if (UnFreeze) {
+        EffectSpawn(object(), -1);
+        UnFreeze = false;
+    }
+}
+
+void Fruit::EffectSpawn(engine::SceneObject& obj, int32_t power) {
+    const size_t slot = power == -1 ? 6 : size_t(power + 2);
+    if (slot >= FruitPowerEffect.size()) return;
+    engine::SceneObject* tmpl = FruitPowerEffect[slot].get();
+    if (!tmpl) return;
+    engine::Engine& eng = obj.engine();
+    const engine::Vec3 p = obj.position();
+    engine::SceneObject& copy = eng.spawn(*tmpl, {p.x, p.y, 0.003f}, tmpl->rotation());
+    copy.setParent(&obj, true);
+    copy.localScale = {1.23f, 1.23f, 1};
+    if (auto* player = copy.get<engine::ClipPlayer>()) player->setEnabled(true);
+    if (power == -1) eng.destroy(&copy, 0.5f);
+}
+
+namespace {
+template <class Pred>
+void flagWhere(Pred pred) {
+    for (const auto& e : GlobalValues::FruitMap)
+        if (Fruit* t = Fruit::of(e); t && pred(*t)) t->isDestroy = true;
+}
+}  // namespace
+
+void Fruit::Power1() {
+    const engine::Vec2 c = positionMap;
+    flagWhere([&](const Fruit& t) {
+        return std::fabs(t.positionMap.x - c.x) < 2 && std::fabs(t.positionMap.y - c.y) < 2 && t.FruitPower == 0;
+    });
+}
+
+void Fruit::Power2() {
+    const engine::Vec2 c = positionMap;
+    const bool column = engine::Random::range(0, 2) == 0;
+    flagWhere([&](const Fruit& t) {
+        const bool inLine = column ? t.positionMap.x == c.x : t.positionMap.y == c.y;
+        return inLine && t.FruitPower == 0 && !t.isDestroy;
+    });
+}
+
+void Fruit::Power3() {
+    const engine::Vec2 c = positionMap;
+    flagWhere([&](const Fruit& t) {
+        if (t.positionMap.x == c.x) return true;
+        return t.positionMap.y == c.y && t.FruitPower == 0;
+    });
+}

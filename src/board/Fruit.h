@@ -1,0 +1,73 @@
+#pragma once
+// One tile of the board. Other parts act on a tile by setting its fields; the tile reacts in its next
+// frame step: its looks, its clearing (power, popup, score, sound), its row shift and its landing push.
+#include <cstdint>
+#include <vector>
+
+#include "platform/Behaviour.h"
+#include "platform/ObjectRef.h"
+#include "platform/Vec2.h"
+
+namespace engine {
+struct Collision;
+}
+
+class Fruit : public engine::Cloneable<Fruit, engine::Behaviour> {
+public:
+    Fruit() = default;
+
+    int32_t fruitID = 0;
+    engine::Vec2 positionMap{};  // column, row (row 0 at the bottom)
+    int32_t type = 0;
+    int32_t FruitPower = 0;  // 0 plain; 1, 2, 3 powers; -1 frozen
+    // 0 frozen overlay, 1 selected look, 2 frozen selected look (children of the tile);
+    // 3..5 power effect templates, 6 thaw effect template.
+    std::vector<engine::ObjectRef> FruitPowerEffect = std::vector<engine::ObjectRef>(7);
+    std::vector<engine::ObjectRef> ScoreEffects;  // popups for -5, +10, +20, then the star effect
+    std::vector<engine::ObjectRef> soundeff;      // clearing sounds of powers 1, 2, 3
+    float speed = 0;
+    bool isSelected = false;
+    bool isDestroy = false;
+    bool UnFreeze = false;
+    int32_t Score = 10;
+
+private:
+    bool spawn = false;
+    bool des = false;
+
+public:
+    float cd = 0;
+
+private:
+    bool d = false;
+    bool InviRenderer = false;
+
+public:
+    int32_t index_ = 0;
+
+    // The tile behaviour of a tile object, or null when the object is gone or is no tile.
+    static Fruit* of(engine::ObjectRef obj);
+
+    void onStart() override;
+    void onFrame() override;
+    void onCollisionBegin(const engine::Collision& c) override;
+    void remap(const engine::RefRemap& m) override;
+
+    void Selected();
+    void UnSelected();
+    void DestroiFruit();
+    void addsoundeffect(const std::vector<engine::ObjectRef>& sound);
+    void rePosmap();
+
+    void AddEffect(int32_t power);
+    void EffectSpawn(engine::SceneObject& obj, int32_t power);
+    void Power1();
+    void Power2();
+    void Power3();
+
+    bool cleared() const { return des; }
+    bool shifted() const { return d; }
+
+private:
+    void setShown(engine::ObjectRef o, bool on);
+};

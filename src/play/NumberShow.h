@@ -1,0 +1,24 @@
+#pragma once
+// The play HUD: level, target and score labels; the score turns green without outline once the target is met.
+#include <cstdint>
+
+#include "platform/Behaviour.h"
+#include "platform/ObjectRef.h"
+#include "platform/TextOutline.h"
+#include "platform/UiText.h"
+
+class NumberShow : public engine::Cloneable<NumberShow, engine::Behaviour> {
+public:
+    engine::Ref<engine::UiText> levelText;
+    engine::Ref<engine::UiText> targetText;
+    engine::Ref<engine::UiText> scoreText;
+    engine::Ref<engine::TextOutline> cmp;
+
+    void lvshow();
+    void targetscorehow();
+    void ScoreShow(int32_t score);
+
+    void onStart() override;
+    void onFrame() override;
+    void remap(const engine::RefRemap& m) override;
+};

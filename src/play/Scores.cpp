@@ -1,0 +1,57 @@
+#include "play/Scores.h"
+
+#include "board/Fruit.h"
+#include "play/GlobalValues.h"
+#include "platform/Engine.h"
+#include "platform/Random.h"
+#include "platform/SceneObject.h"
+#include "platform/SpriteDisplay.h"
+#include "shell/TraverseScreenScript.h"
+
+namespace {
+engine::SceneObject* element(const std::vector<engine::ObjectRef>& v, size_t i) { return i < v.size() ? v[i].get() : nullptr; }
+}  // namespace
+
+void Scores::ScoreEffectSpawn(int32_t Scrore, engine::SceneObject& obj, const std::vector<engine::ObjectRef>& ObjAnimation,
+                              engine::ObjectRef StarEffect) {
+    const size_t pick = Scrore == 10 ? 1 : Scrore == 20 ? 2 : 0;
+    if (auto* sd = obj.get<engine::SpriteDisplay>()) sd->setEnabled(false);
+    engine::Engine& eng = obj.engine();
+    if (engine::SceneObject* third = obj.child(2)) eng.destroy(third);
+    if (engine::SceneObject* popup = element(ObjAnimation, pick)) {
+        eng.spawn(*popup).setParent(&obj, true);
+    }
+    if (engine::SceneObject* star = StarEffect.get()) {
+        eng.spawn(*star, obj.position(), obj.rotation()).setParent(&obj, true);
+    }
+}
+
+void Scores::ScoreBonusSpawn(const std::vector<engine::ObjectRef>& ObjAnimation, int32_t temp,
+                             const std::vector<engine::ObjectRef>& soundeff) {
+    if (temp < 2) return;
+    engine::Engine* eng = engine::Engine::current();
+    if (!eng) return;
+    if (TraverseScreenScript::isMusic)
+        if (engine::SceneObject* s = element(soundeff, 1)) eng->destroy(&eng->spawn(*s), 1.2f);
+    if (temp < 6) return;
+
+    const bool big = temp >= 10;
+    if (engine::SceneObject* fx = element(ObjAnimation, big ? 1 : 0)) eng->destroy(&eng->spawn(*fx), 0.7f);
+    GlobalValues::Score += big ? 200 : 100;
+    if (big) GlobalValues::isBonus = true;
+    const int32_t power = temp >= 15 ? 3 : big ? 2 : 1;
+
+    // The draw may repeat, but only while some tile can take the power: with none, there is no winner to find.
+    auto eligible = [](const Fruit* f) { return f && !f->isSelected && !f->isDestroy && f->FruitPower == 0; };
+    const auto& map = GlobalValues::FruitMap;
+    bool any = false;
+    for (const auto& e : map) any = any || eligible(Fruit::of(e));
+    if (!any) return;
+    while (true) {
+        Fruit* f = Fruit::of(map[size_t(engine::Random::range(0, int(map.size())))]);
+        if (eligible(f)) {
+            f->FruitPower = power;
+            return;
+        }
+    }
+}

@@ -1,0 +1,148 @@
+#include "play/touchSceen.h"
+
+#include <cmath>
+#include <string>
+
+#include "board/Fruit.h"
+#include "play/GlobalValues.h"
+#include "play/Scores.h"
+#include "platform/Collider.h"
+#include "platform/Engine.h"
+#include "platform/MainCamera.h"
+#include "platform/PhysicsWorld.h"
+#include "platform/SceneObject.h"
+#include "platform/input.h"
+#include "shell/TraverseScreenScript.h"
+
+void touchSceen::remap(const engine::RefRemap& m) {
+    lines = m(lines);
+    PauseUI = m(PauseUI);
+    pauseButtonUi = m(pauseButtonUi);
+    for (auto& r : bonusScoreEffect) r = m(r);
+    for (auto& r : soundeff) r = m(r);
+    for (auto& r : soundButton) r = m(r);
+}
+
+void touchSceen::onFrame() {
+    engine::Input& in = object().engine().input();
+    if (in.pointerDown() && GlobalValues::cdstart) {
+        isHold = true;
+        ms = false;
+        ObjStart = {};
+        start = false;
+        typeF = -1;
+        GlobalValues::isBonus = false;
+        checkPause(in.pointerPosition());
+    }
+    if (in.pointerUp() && GlobalValues::cdstart) isHold = false;
+
+    if (isHold) {
+        checkTouch(in.pointerPosition());
+    } else {
+        GlobalValues::DestroyLines();
+        Scores::ScoreBonusSpawn(bonusScoreEffect, int32_t(GlobalValues::FruitSelect.size()), soundeff);
+        GlobalValues::DestroyFruit(soundeff.size() > 2 ? soundeff[2] : engine::ObjectRef());
+        GlobalValues::FruitSelect.clear();
+    }
+}
+
+engine::SceneObject* touchSceen::objectAt(engine::Vec2 pos) const {
+    engine::Engine& eng = object().engine();
+    engine::MainCamera* cam = engine::MainCamera::current(eng);
+    engine::PhysicsWorld* world = engine::PhysicsWorld::of(eng);
+    if (!cam || !world) return nullptr;
+    engine::Collider* hit = world->pointQuery(cam->screenToWorld(pos));
+    return hit ? hit->ownerOrNull() : nullptr;
+}
+
+bool touchSceen::checkPause(engine::Vec2 pos) {
+    engine::SceneObject* o = objectAt(pos);
+    return o && o->name() == "pause";
+}
+
+void touchSceen::checkTouch(engine::Vec2 pos) {
+    engine::SceneObject* hitObject = objectAt(pos);
+    if (!hitObject || hitObject->name().find("fruit") == std::string::npos) return;
+    Fruit* tileFruit = hitObject->get<Fruit>();
+    if (!tileFruit) return;
+    const engine::ObjectRef tile = hitObject->ref();
+    auto& chain = GlobalValues::FruitSelect;
+
+    if (!start) {
+        typeF = tileFruit->type;
+        chain.push_back(tile);
+        if (Fruit* first = Fruit::of(chain[0])) first->isSelected = true;
+        ObjStart = tile;
+        start = true;
+    }
+    if (!ms && TraverseScreenScript::isMusic) {
+        if (auto* src = object().get<engine::AudioSource>()) src->play();
+        ms = true;
+    }
+    if (tile == ObjStart) return;
+
+    if (tileFruit->type == typeF && distanceCheck(ObjStart, tile)) {
+        ms = false;
+        if (GlobalValues::CheckFruitSelect(tile)) {
+            if (!chain.empty() && !(ObjStart == chain.back())) ObjStart = chain.back();
+            if (!chain.empty() && tile == chain[0]) isHold = false;
+            if (distanceCheck(ObjStart, tile)) {
+                LineSpawn(ObjStart, tile);
+                tileFruit->isSelected = true;
+                chain.push_back(tile);
+            } else {
+                isHold = false;
+            }
+        } else if (chain.size() >= 2 && tile == chain[chain.size() - 2]) {
+            auto& lineList = GlobalValues::Lines;
+            if (!lineList.empty()) {
+                if (engine::SceneObject* l = lineList.back().get()) object().engine().destroy(l);
+                lineList.pop_back();
+            }
+            if (Fruit* last = Fruit::of(chain.back())) last->isSelected = false;
+            chain.pop_back();
+        }
+        ObjStart = tile;
+    } else if (!distanceCheck(ObjStart, tile)) {
+        isHold = false;
+    }
+}
+
+bool touchSceen::distanceCheck(engine::ObjectRef obj, engine::ObjectRef selected) {
+    Fruit* a = Fruit::of(obj);
+    Fruit* b = Fruit::of(selected);
+    if (!a || !b) return false;
+    return std::fabs(a->positionMap.x - b->positionMap.x) <= 1 && std::fabs(a->positionMap.y - b->positionMap.y) <= 1;
+}
+
+void touchSceen::LineSpawn(engine::ObjectRef obj1, engine::ObjectRef obj2) {
+    engine::SceneObject* tmpl = lines.get();
+    engine::SceneObject* a = obj1.get();
+    engine::SceneObject* b = obj2.get();
+    if (!tmpl || !a || !b) return;
+    const engine::Vec3 pa = a->position(), pb = b->position();
+    const engine::Vec3 mid{(pa.x + pb.x) * 0.5f, (pa.y + pb.y) * 0.5f, 0.005f};
+    engine::SceneObject& line = object().engine().spawn(*tmpl, mid, rotationz(obj1, obj2));
+    GlobalValues::Lines.push_back(line.ref());
+}
+
+float touchSceen::rotationz(engine::ObjectRef obj, engine::ObjectRef selected) {
+    Fruit* a = Fruit::of(obj);
+    Fruit* b = Fruit::of(selected);
+    if (!a || !b) return 0;
+    const float c1 = a->positionMap.x, r1 = a->positionMap.y, c2 = b->positionMap.x, r2 = b->positionMap.y;
+    if (c1 == c2) return 0;
+    if (r1 == r2) return 90;
+    return (c1 - c2) * (r1 - r2) < 0 ? 45.0f : -45.0f;
+}
+
+bool touchSceen::checkIDfruit(const std::vector<engine::Vec2>& ObjArray, engine::Vec2 pos) {
+    for (const auto& p : ObjArray)
+        if (p == pos) return false;
+    return true;
+}
+
+void touchSceen::desLines() {
+    engine::Engine& eng = object().engine();
+    if (engine::SceneObject* l = eng.find("line")) eng.destroy(l);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The touch controller of the play scene: turns presses, drags and releases of the primary pointer into
+// chains, draws a line between consecutive chain tiles and runs the release steps once a drag is over.
+#include <cstdint>
+#include <vector>
+
+#include "platform/AudioSource.h"
+#include "platform/Behaviour.h"
+#include "platform/ObjectRef.h"
+#include "platform/Vec2.h"
+
+class touchSceen : public engine::Cloneable<touchSceen, engine::Behaviour> {
+public:
+    bool isHold = false;
+    engine::ObjectRef lines;  // line template: vertical when unrotated, one link long
+    std::vector<engine::ObjectRef> bonusScoreEffect = std::vector<engine::ObjectRef>(2);
+    engine::ObjectRef PauseUI;
+    std::vector<engine::ObjectRef> soundeff;  // 1 chain sound, 2 thaw sound
+    bool ms = false;
+    bool start = false;
+    engine::ObjectRef ObjStart;  // the anchor tile
+    int32_t typeF = 0;
+    engine::Ref<engine::AudioSource> buttonClickAudio;
+    engine::ObjectRef gm;
+    engine::ObjectRef pauseButtonUi;
+    std::vector<engine::ObjectRef> soundButton = std::vector<engine::ObjectRef>(2);
+
+    void onFrame() override;
+    void remap(const engine::RefRemap& m) override;
+
+    void checkTouch(engine::Vec2 pos);
+    // Whether a press at `pos` (screen pixels) lands on the pause object.
+    bool checkPause(engine::Vec2 pos);
+    static bool distanceCheck(engine::ObjectRef obj, engine::ObjectRef selected);
+    void LineSpawn(engine::ObjectRef obj1, engine::ObjectRef obj2);
+    static float rotationz(engine::ObjectRef obj, engine::ObjectRef selected);
+    static bool checkIDfruit(const std::vector<engine::Vec2>& ObjArray, engine::Vec2 pos);
+    void desLines();
+
+private:
+    engine::SceneObject* objectAt(engine::Vec2 screenPos) const;
+};

@@ -1,0 +1,283 @@
+#include "scenes/PlayScene.h"
+
+#include <string>
+
+#include "board/ChipAnimationEvent.h"
+#include "board/Fruit.h"
+#include "board/fruitSpawn.h"
+#include "levels/Data.h"
+#include "play/GlobalValues.h"
+#include "play/NumberShow.h"
+#include "play/touchSceen.h"
+#include "platform/AudioSource.h"
+#include "platform/BoxCollider.h"
+#include "platform/ClipPlayer.h"
+#include "platform/Engine.h"
+#include "platform/MainCamera.h"
+#include "platform/PhysicsWorld.h"
+#include "platform/Random.h"
+#include "platform/RigidBody.h"
+#include "platform/SceneObject.h"
+#include "platform/SpriteDisplay.h"
+#include "platform/TextOutline.h"
+#include "platform/UiImage.h"
+#include "platform/UiRect.h"
+#include "platform/UiText.h"
+#include "scenes/PlayCountdownStart.h"
+
+using namespace engine;
+
+namespace {
+
+// Drawing layers, back to front.
+enum Layer : int {
+    kBackground = -20,
+    kPanel = -10,
+    kTile = 0,
+    kTileLook = 1,
+    kIce = 2,
+    kPowerMark = 3,
+    kLine = 5,
+    kPopup = 8,
+    kBonus = 10,
+    kForeground = 12,
+    kPause = 14,
+};
+
+SpriteDisplay& sprite(SceneObject& o, const std::string& image, Vec2 size, int order, float alpha = 1) {
+    auto& s = o.add<SpriteDisplay>(image, size);
+    s.sortingOrder = order;
+    s.color.a = alpha;
+    return s;
+}
+
+SceneObject& soundTemplate(Engine& e, const std::string& clip) {
+    SceneObject& t = e.createTemplate("sound_" + clip);
+    auto& src = t.add<AudioSource>(clip);
+    src.playOnEnable = true;
+    return t;
+}
+
+// A popup that rises out of its tile and fades. Invisible at its first pose: the copy is placed at the
+// template's spot and only the next sample (after it hangs under its tile) puts it at the tile.
+SceneObject& popupTemplate(Engine& e, const std::string& name, const std::string& image) {
+    SceneObject& t = e.createTemplate(name);
+    sprite(t, image, {0.9f, 0.45f}, kPopup, 0);
+    auto& player = t.add<ClipPlayer>();
+    AnimationClip clip("rise", 0.5f);
+    clip.track(AnimProperty::PositionX).key(0, 0);
+    clip.track(AnimProperty::PositionY).key(0, 0.1f).key(0.5f, 0.75f);
+    clip.track(AnimProperty::ScaleX).key(0, 0.6f).key(0.12f, 1.15f).key(0.25f, 1);
+    clip.track(AnimProperty::ScaleY).key(0, 0.6f).key(0.12f, 1.15f).key(0.25f, 1);
+    clip.track(AnimProperty::SpriteAlpha).key(0, 0).key(0.01f, 1).key(0.3f, 1).key(0.5f, 0);
+    player.addClip(std::move(clip));
+    player.playOnStart = "rise";
+    return t;
+}
+
+SceneObject& starTemplate(Engine& e) {
+    SceneObject& t = e.createTemplate("stareffect");
+    sprite(t, "star_effect", {0.9f, 0.9f}, kPopup - 1);
+    auto& player = t.add<ClipPlayer>();
+    AnimationClip clip("burst", 0.45f);
+    clip.track(AnimProperty::ScaleX).key(0, 0.4f).key(0.45f, 1.5f);
+    clip.track(AnimProperty::ScaleY).key(0, 0.4f).key(0.45f, 1.5f);
+    clip.track(AnimProperty::Rotation).key(0, 0).key(0.45f, 90);
+    clip.track(AnimProperty::SpriteAlpha).key(0, 1).key(0.2f, 1).key(0.45f, 0);
+    player.addClip(std::move(clip));
+    player.playOnStart = "burst";
+    return t;
+}
+
+// Power marks pulse gently for as long as the tile lives; their player is switched on by the tile.
+SceneObject& powerTemplate(Engine& e, int power) {
+    SceneObject& t = e.createTemplate("power" + std::to_string(power) + "effect");
+    sprite(t, "power_" + std::to_string(power), {0.5f, 0.5f}, kPowerMark);
+    auto& player = t.add<ClipPlayer>();
+    AnimationClip pulse("pulse", 1.0f, true);
+    pulse.track(AnimProperty::ScaleX).key(0, 1.23f).key(0.5f, 1.36f).key(1.0f, 1.23f);
+    pulse.track(AnimProperty::ScaleY).key(0, 1.23f).key(0.5f, 1.36f).key(1.0f, 1.23f);
+    player.addClip(std::move(pulse));
+    player.playOnStart = "pulse";
+    player.setEnabled(false);
+    return t;
+}
+
+SceneObject& thawTemplate(Engine& e) {
+    SceneObject& t = e.createTemplate("thaweffect");
+    sprite(t, "thaw", {0.75f, 0.75f}, kPopup - 1);
+    auto& player = t.add<ClipPlayer>();
+    AnimationClip clip("shatter", 0.5f);
+    clip.track(AnimProperty::ScaleX).key(0, 1.0f).key(0.5f, 1.9f);
+    clip.track(AnimProperty::ScaleY).key(0, 1.0f).key(0.5f, 1.9f);
+    clip.track(AnimProperty::SpriteAlpha).key(0, 1).key(0.5f, 0);
+    player.addClip(std::move(clip));
+    player.playOnStart = "shatter";
+    player.setEnabled(false);
+    return t;
+}
+
+// A banner over the middle of the board that pops in, holds and fades; its last event removes it.
+SceneObject& bonusTemplate(Engine& e, int which) {
+    SceneObject& t = e.createTemplate("bonus" + std::to_string(which));
+    t.localPosition = {0, PlayLayout::boardY + 2.3f, -2};
+    sprite(t, "bonus_" + std::to_string(which), {which == 1 ? 3.4f : 4.0f, which == 1 ? 1.7f : 2.0f}, kBonus);
+    t.add<ChipAnimationEvent>();
+    auto& player = t.add<ClipPlayer>();
+    AnimationClip pop("pop", 0.7f);
+    pop.track(AnimProperty::ScaleX).key(0, 0.2f).key(0.15f, 1.15f).key(0.25f, 1);
+    pop.track(AnimProperty::ScaleY).key(0, 0.2f).key(0.15f, 1.15f).key(0.25f, 1);
+    pop.track(AnimProperty::SpriteAlpha).key(0, 0.4f).key(0.1f, 1).key(0.5f, 1).key(0.7f, 0);
+    pop.event(0.7f, "DestroySelf");
+    player.addClip(std::move(pop));
+    player.playOnStart = "pop";
+    return t;
+}
+
+SceneObject& tileTemplate(Engine& e) {
+    SceneObject& t = e.createTemplate("fruit");
+    t.localPosition = {0, 0, -1};
+    sprite(t, "tile_1", {0.7f, 0.7f}, kTile);
+    auto& body = t.add<RigidBody>();
+    body.setMass(PlayLayout::tileMass);
+    body.setFixedRotation(true);
+    body.setKeepInColumn(true);
+    auto& box = t.add<BoxCollider>(Vec2{PlayLayout::tileSize, PlayLayout::tileSize});
+    box.setFriction(0);
+
+    SceneObject& select = e.create("select", &t);
+    sprite(select, "tile_1_outline", {0.8f, 0.8f}, kTileLook);
+    select.setActive(false);
+
+    SceneObject& frozenSelect = e.create("bingdongselected", &t);
+    SceneObject& pic = e.create("picture", &frozenSelect);
+    sprite(pic, "tile_1_outline", {0.8f, 0.8f}, kTileLook);
+    SceneObject& ice = e.create("ice", &frozenSelect);
+    sprite(ice, "frozen", {0.8f, 0.8f}, kIce, 0.55f);
+    frozenSelect.setActive(false);
+
+    SceneObject& frozen = e.create("frozen", &t);
+    sprite(frozen, "frozen", {0.74f, 0.74f}, kIce, 0.85f);
+    frozen.setActive(false);
+
+    auto& f = t.add<Fruit>();
+    f.FruitPowerEffect = {frozen.ref(), select.ref(), frozenSelect.ref(), powerTemplate(e, 1).ref(),
+                          powerTemplate(e, 2).ref(), powerTemplate(e, 3).ref(), thawTemplate(e).ref()};
+    f.ScoreEffects = {popupTemplate(e, "popup-5", "popup_minus5").ref(), popupTemplate(e, "popup+10", "popup_plus10").ref(),
+                      popupTemplate(e, "popup+20", "popup_plus20").ref(), starTemplate(e).ref()};
+    f.soundeff = {soundTemplate(e, "power1").ref(), soundTemplate(e, "power2").ref(), soundTemplate(e, "power3").ref()};
+    return t;
+}
+
+std::vector<fruitSpawn::themes> boardThemes() {
+    std::vector<fruitSpawn::themes> out;
+    for (int n = 1; n <= 3; ++n) {
+        fruitSpawn::themes t;
+        for (int k = 1; k <= 7; ++k) {
+            t.themeSpriteShadow[size_t(k - 1)] = "tile_" + std::to_string(k);
+            t.themeSpriteStroke[size_t(k - 1)] = "tile_" + std::to_string(k) + "_outline";
+        }
+        t.themeBackground = "bg_" + std::to_string(n);
+        t.themeForeground = "fg_" + std::to_string(n);
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
+UiText& hudLabel(Engine& e, SceneObject& hud, const std::string& name, float x) {
+    SceneObject& o = e.create(name, &hud);
+    o.add<UiRect>(Vec2{0, 0}, Vec2{x, 84}, Vec2{128, 92});
+    SceneObject& back = e.create(name + "_back", &o);
+    auto& br = back.add<UiRect>();
+    br.stretch();
+    auto& bi = back.add<UiImage>("notice_box", Color{1, 1, 1, 0.92f});
+    bi.raycastTarget = false;
+    SceneObject& label = e.create(name + "_text", &o);
+    label.add<UiRect>().stretch();
+    auto& text = label.add<UiText>("", 27, Color{1, 1, 1, 1});
+    auto& outline = label.add<TextOutline>();
+    outline.color = Color::fromBytes(0x3a, 0x16, 0x5c);
+    outline.width = 2.5f;
+    return text;
+}
+
+}  // namespace
+
+void buildPlayScene(Engine& e) {
+    // Until the level file is read on the way here, the play scene brings its own level list.
+    if (!GlobalValues::Maps) {
+        if (Data::maps) {
+            GlobalValues::Maps = Data::maps;
+        } else {
+            auto previous = Data::randomRange;
+            if (!previous) Data::randomRange = [](int lo, int hi) { return Random::range(lo, hi); };
+            GlobalValues::Maps = Data::DefaultRecords();
+            Data::randomRange = previous;
+        }
+    }
+
+    PhysicsWorld::ensure(e).setGravity({0, -PlayLayout::gravity});
+
+    SceneObject& cam = e.create("Main Camera");
+    cam.add<MainCamera>().halfHeight = PlayLayout::cameraHalfHeight;
+    const float halfW = PlayLayout::cameraHalfHeight * 540.0f / 960.0f;
+
+    SceneObject& bg = e.create("background");
+    bg.localPosition = {0, 0, 10};
+    auto& bgSprite = sprite(bg, "bg_1", {2 * halfW, 2 * PlayLayout::cameraHalfHeight}, kBackground);
+    SceneObject& fg = e.create("foreground");
+    auto& fgSprite = sprite(fg, "fg_1", {2 * halfW, 2 * PlayLayout::cameraHalfHeight}, kForeground);
+
+    // The board parent carries the floor: tiles land on "root".
+    SceneObject& root = e.create("root");
+    root.localPosition = {0, PlayLayout::boardY, 0};
+    auto& floor = root.add<BoxCollider>(Vec2{6.0f, 1.0f});
+    floor.setOffset({0, -0.5f});
+    floor.setFriction(0);
+
+    SceneObject& panel = e.create("boardpanel");
+    panel.localPosition = {0.01f, PlayLayout::boardY + 3.5f * PlayLayout::tileSize, 5};
+    sprite(panel, "board_panel", {5.0f, 7 * PlayLayout::tileSize + 0.42f}, kPanel);
+
+    SceneObject& pause = e.create("pause");
+    pause.localPosition = {2.25f, 4.02f, 0};
+    sprite(pause, "button_round", {0.82f, 0.82f}, kPause);
+    SceneObject& pauseIcon = e.create("pause_icon", &pause);
+    sprite(pauseIcon, "icon_pause", {0.5f, 0.5f}, kPause + 1);
+    // Found by presses, but tiles falling into the last column pass through it.
+    pause.add<BoxCollider>(Vec2{0.82f, 0.82f}).setSensor(true);
+
+    SceneObject& lineTmpl = e.createTemplate("line");
+    sprite(lineTmpl, "line", {0.24f, 0.96f}, kLine);
+
+    SceneObject& tile = tileTemplate(e);
+    SceneObject& bonus1 = bonusTemplate(e, 1);
+    SceneObject& bonus2 = bonusTemplate(e, 2);
+    SceneObject& chainSound = soundTemplate(e, "chain");
+    SceneObject& thawSound = soundTemplate(e, "thaw");
+
+    // Start order matters: the play state closes the board before the countdown opens it.
+    e.create("GlobalValues").add<GlobalValues>();
+
+    SceneObject& board = e.create("board");
+    auto& builder = board.add<fruitSpawn>();
+    builder.fruits = tile.ref();
+    builder.screenscale = root.ref();
+    builder.setThemes(boardThemes(), &bgSprite, &fgSprite);
+
+    SceneObject& hud = e.create("HUD");
+    hud.add<UiRect>().stretch();
+    auto& show = hud.add<NumberShow>();
+    show.levelText = &hudLabel(e, hud, "level", 78);
+    show.targetText = &hudLabel(e, hud, "target", 212);
+    show.scoreText = &hudLabel(e, hud, "score", 346);
+
+    SceneObject& touch = e.create("touch");
+    touch.add<AudioSource>("select");
+    auto& controller = touch.add<touchSceen>();
+    controller.lines = lineTmpl.ref();
+    controller.bonusScoreEffect = {bonus1.ref(), bonus2.ref()};
+    controller.soundeff = {ObjectRef(), chainSound.ref(), thawSound.ref()};
+
+    e.create("countdown").add<PlayCountdownStart>();
+}

@@ -1,0 +1,108 @@
+#include "PlayHarness.h"
+
+#include "board/BoardCheck.h"
+#include "board/fruitSpawn.h"
+#include "levels/Data.h"
+#include "play/GlobalValues.h"
+#include "platform/MainCamera.h"
+#include "platform/Random.h"
+#include "platform/SceneObject.h"
+#include "platform/input.h"
+#include "scenes/Scenes.h"
+
+PlayHarness::PlayHarness(int level, uint64_t seed, bool openBoard) {
+    engine::Random::seed(seed);
+    auto previous = Data::randomRange;
+    Data::randomRange = [](int lo, int hi) { return engine::Random::range(lo, hi); };
+    GlobalValues::Maps = Data::DefaultRecords();
+    Data::randomRange = previous;
+    GlobalValues::level = level;
+    GlobalValues::Score = 0;
+    GlobalValues::FruitSelect.clear();
+    GlobalValues::Lines.clear();
+    fruitSpawn::DestroyListPos.clear();
+    registerAllScenes(eng);
+    eng.loadSceneNow("Play");
+    if (openBoard) step();
+}
+
+PlayHarness::~PlayHarness() {
+    GlobalValues::FruitMap.clear();
+    GlobalValues::FruitSelect.clear();
+    GlobalValues::Lines.clear();
+    fruitSpawn::DestroyListPos.clear();
+}
+
+void PlayHarness::step(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        eng.frame(1.0f / 60);
+        eng.input().beginFrame();
+    }
+}
+
+bool PlayHarness::settle(int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (BoardCheck::settled()) return true;
+        step();
+    }
+    return BoardCheck::settled();
+}
+
+engine::Vec2 PlayHarness::screenOfWorld(engine::Vec2 world) const {
+    auto* cam = engine::MainCamera::current(const_cast<engine::Engine&>(eng));
+    return cam ? cam->worldToScreen(world) : world;
+}
+
+engine::Vec2 PlayHarness::screenOf(engine::ObjectRef obj) const {
+    const engine::Vec3 p = obj->position();
+    return screenOfWorld({p.x, p.y});
+}
+
+void PlayHarness::press(engine::ObjectRef tile) { pressAt(screenOf(tile)); }
+
+void PlayHarness::pressAt(engine::Vec2 screen) {
+    eng.input().scriptDown(screen);
+    step();
+}
+
+void PlayHarness::moveTo(engine::ObjectRef tile) {
+    eng.input().scriptMove(screenOf(tile));
+    step();
+}
+
+void PlayHarness::release() {
+    eng.input().scriptUp();
+    step();
+}
+
+void PlayHarness::drag(const std::vector<engine::ObjectRef>& path, int framesPerTile) {
+    if (path.empty()) return;
+    press(path.front());
+    step(framesPerTile - 1);
+    for (size_t i = 1; i < path.size(); ++i) {
+        moveTo(path[i]);
+        step(framesPerTile - 1);
+    }
+    release();
+}
+
+engine::ObjectRef PlayHarness::at(int column, int row) { return BoardCheck::tileAt(column, row); }
+
+Fruit& PlayHarness::fruit(engine::ObjectRef tile) { return *Fruit::of(tile); }
+
+void PlayHarness::paintBoard(int kind) {
+    for (const auto& e : GlobalValues::FruitMap) {
+        fruit(e).type = kind;
+        fruit(e).FruitPower = 0;
+    }
+}
+
+std::vector<engine::ObjectRef> PlayHarness::snake(int length, int fromRow) {
+    std::vector<engine::ObjectRef> out;
+    for (int i = 0; i < length; ++i) {
+        const int r = fromRow + i / 7;
+        const int k = i % 7;
+        out.push_back(at((r - fromRow) % 2 == 0 ? k : 6 - k, r));
+    }
+    return out;
+}
