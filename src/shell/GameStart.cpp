@@ -3,10 +3,29 @@
 #include <algorithm>
 #include <cctype>
 
+#include "levels/Data.h"
 #include "platform/Engine.h"
+#include "play/GlobalValues.h"
+
+namespace {
+
+bool isPlayScene(const std::string& s) { return s == "Play" || s == "play" || s == "3"; }
+
+// What picking a level in the level list does: the level file is read (created or recovered as
+// needed) and the play state takes that very list and the level.
+void pickLevel(int level) {
+    Data reader;
+    reader.LoadOrCreateMaps();
+    GlobalValues::Maps = Data::maps;
+    if (level > 0) GlobalValues::level = level;
+}
+
+}  // namespace
 
 void GameStart::apply(engine::Engine& engine, const RunOptions& o) {
     const std::string& s = o.scene;
+    if (isPlayScene(s)) pickLevel(o.level);
+    else if (o.level > 0) GlobalValues::level = o.level;
     const bool numeric = !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
     if (s.empty()) engine.loadSceneNow(0);
     else if (numeric) engine.loadSceneNow(std::stoi(s));
