@@ -462,7 +462,7 @@ void Engine::endOfFrame() {
             if (SceneObject* o = r.get()) destroyNow(*o);
     }
     std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) { return !r || r->cancelled; });
-    for (auto& s : systems_) s->endOfFrame();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->endOfFrame();
     if (pendingLoad_) doLoadScene(*std::exchange(pendingLoad_, nullptr));
     if (needsCompact_) compact();
 }
@@ -474,12 +474,13 @@ void Engine::frame(float unscaledDt) {
     clock_.unscaledTime += unscaledDt;
     ++clock_.frame;
 
-    for (auto& s : systems_) s->poll();
+    // Index loops: a system may be added from inside another's step (a click creating a panel).
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->poll();
     // Fixed steps in game time: none while the time scale is 0.
     fixedAccumulator_ += clock_.deltaTime;
     while (fixedAccumulator_ >= clock_.fixedDeltaTime - 1e-6) {
         fixedAccumulator_ -= clock_.fixedDeltaTime;
-        for (auto& s : systems_) s->fixedStep(clock_.fixedDeltaTime);
+        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(clock_.fixedDeltaTime);
     }
     runStartSteps();
     runFrameSteps();

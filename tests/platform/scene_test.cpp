@@ -259,3 +259,23 @@ TEST_F(SceneTest, StopAllRoutinesEndsOnlyThatBehavioursRoutines) {
     EXPECT_EQ(a.stamps.size(), 1u);
     EXPECT_GE(b.stamps.size(), 3u);
 }
+
+namespace {
+struct Adder : EngineSystem {
+    Engine* e;
+    int polls = 0;
+    explicit Adder(Engine& eng) : e(&eng) {}
+    void poll() override {
+        ++polls;
+        // Enough new systems to move the engine's list while it is being walked.
+        if (polls == 1)
+            for (int i = 0; i < 64; ++i) e->addSystem<EngineSystem>();
+    }
+};
+}  // namespace
+
+TEST_F(SceneTest, ASystemAddedDuringAnotherSystemsStepIsSafe) {
+    auto& a = eng.addSystem<Adder>(eng);
+    step(3);
+    EXPECT_EQ(a.polls, 3);
+}
