@@ -98,6 +98,7 @@ int runGame(const RunOptions& o) {
         engine::Device::screenSizeHandler = [w = window.get()](int& wd, int& ht) {
             if (!w->screenSize(wd, ht)) wd = 540, ht = 960;
         };
+        engine::Device::keepScreenOnHandler = [] { SDL_DisableScreenSaver(); };
         audio.open();
     }
 
