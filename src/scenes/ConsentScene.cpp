@@ -16,26 +16,25 @@ void buildConsentScene(Engine& e) {
 
     SceneObject& root = cover(e, nullptr, "ConsentCanvas");
     cover(e, &root, "Background").add<UiImage>("bg_1").raycastTarget = false;
-    picture(e, &root, "Logo", "logo", {0.5f, 0}, {0, 170}, {440, 220});
-
     SceneObject& loading = cover(e, &root, "LoadingUI");
+    picture(e, &loading, "Logo", "logo", {0.5f, 0}, {0, 170}, {440, 220});
     turningDeco(e, &loading, "deco_sun", {0.5f, 0.5f}, {0, 40}, 150, 0.9f);
     label(e, &loading, "Wait", "Please wait...", 34, kCream, {0.5f, 0.5f}, {0, 170}, {440, 60}, true);
 
     SceneObject& consent = cover(e, &root, "ConsentUI");
-    SceneObject& panel = dialog(e, &consent, "Consent", "Your Privacy", {470, 600}, {0, 60});
-    picture(e, &panel, "Art", "consent_art", {0.5f, 0}, {0, 170}, {150, 150});
+    SceneObject& panel = dialog(e, &consent, "Consent", "Your Privacy", {470, 680}, {0, 40});
+    picture(e, &panel, "Art", "consent_art", {0.5f, 0}, {0, 160}, {150, 150});
     auto& body = label(e, &panel, "Question",
                        "May we show you ads picked\nfor your interests?\n\nYou can change your answer\n"
                        "at any time from the menu.",
-                       25, kInk, {0.5f, 0}, {0, 330}, {420, 170});
+                       25, kInk, {0.5f, 0}, {0, 330}, {420, 150});
     body.bold = false;
     const ObjectRef self = root.ref();
-    wideButton(e, &panel, "YesButton", "YES, PERSONALISE", "button_wide_green", {0.5f, 1}, {0, -170}, {360, 78},
+    wideButton(e, &panel, "YesButton", "YES, PERSONALISE", "button_wide_green", {0.5f, 1}, {0, -205}, {360, 78},
                self, "yesPersonalizedAds");
-    wideButton(e, &panel, "NoButton", "NO, THANK YOU", "button_wide_red", {0.5f, 1}, {0, -86}, {360, 78}, self,
+    wideButton(e, &panel, "NoButton", "NO, THANK YOU", "button_wide_red", {0.5f, 1}, {0, -118}, {360, 78}, self,
                "noPersonalizeAds");
-    SceneObject& privacy = node(e, &panel, "PrivacyButton", {0.5f, 1}, {0, -26}, {260, 40});
+    SceneObject& privacy = node(e, &panel, "PrivacyButton", {0.5f, 1}, {0, -50}, {260, 40});
     privacy.add<UiButton>().bind(self, "privacyPolicy");
     label(e, &privacy, "Label", "Privacy Policy", 22, kInk, {0.5f, 0.5f}, {0, 0}, {260, 40});
     consent.setActive(false);

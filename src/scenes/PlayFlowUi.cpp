@@ -14,6 +14,7 @@
 #include "platform/ui.h"
 #include "play/PauseScrips.h"
 #include "play/touchSceen.h"
+#include "scenes/TutorialPanel.h"
 
 using namespace engine;
 
@@ -280,5 +281,5 @@ void buildPlayFlowUi(Engine& engine) {
     pauseObj.add<SpriteDisplay>("icon_pause", Vec2{0.62f, 0.62f}).sortingOrder = 20;
     pauseObj.add<BoxCollider>(Vec2{0.7f, 0.7f});
 
-    if (SceneObject* tut = engine.find("TutorialPanel")) go.tutorialScreen = tut->ref();
+    go.tutorialScreen = buildTutorialPanel(engine, nullptr).ref();
 }

@@ -1,7 +1,5 @@
 #include "scenes/SpinWheelPanel.h"
 
-#include <cmath>
-#include <numbers>
 #include <string>
 
 #include "platform/AudioSource.h"
@@ -35,14 +33,12 @@ SceneObject& buildSpinWheelPanel(Engine& e, SceneObject* parent, SceneObject& ba
     SceneObject& face = picture(e, &wheel, "Face", "wheel", {0.5f, 0.5f}, {0, 0}, {400, 400});
     face.localRotation = 22.5f;
     for (int i = 0; i < 8; ++i) {
-        const float phi = (90.0f - 45.0f * i) * std::numbers::pi_v<float> / 180.0f;
-        const float r = 118;
-        SceneObject& icon =
-            picture(e, &wheel, "Icon" + std::to_string(i), "clock", {0.5f, 0.5f},
-                    {r * std::cos(phi), -r * std::sin(phi)}, {46, 46});
-        icon.localRotation = -45.0f * i;
-        label(e, &icon, "Prize", "+" + std::to_string(kSegments[i].seconds) + "s", 24, Color::white(),
-              {0.5f, 0.5f}, {0, 44}, {90, 34}, true);
+        // Each segment's slot turns with it, so its icon and prize read outwards along the segment.
+        SceneObject& slot = node(e, &wheel, "Slot" + std::to_string(i), {0.5f, 0.5f}, {0, 0}, {10, 10});
+        slot.localRotation = -45.0f * i;
+        picture(e, &slot, "Icon" + std::to_string(i), "clock", {0.5f, 0.5f}, {0, -132}, {44, 44});
+        label(e, &slot, "Prize", "+" + std::to_string(kSegments[i].seconds) + "s", 23, Color::white(), {0.5f, 0.5f},
+              {0, -88}, {80, 30}, true);
     }
     picture(e, &panel, "Hub", "wheel_hub", {0.5f, 0}, {0, 330}, {96, 96});
 
@@ -59,9 +55,9 @@ SceneObject& buildSpinWheelPanel(Engine& e, SceneObject* parent, SceneObject& ba
     SceneObject& spin = wideButton(e, &panel, "SpinButton", "SPIN!", "button_wide_green", {0.5f, 1}, {0, -105},
                                    {300, 96}, screen.ref(), "Spin");
 
-    SceneObject& prize = node(e, &panel, "PrizeMessage", {0.5f, 1}, {0, -112}, {440, 120});
+    SceneObject& prize = node(e, &panel, "PrizeMessage", {0.5f, 1}, {0, -110}, {476, 116});
     prize.add<UiImage>("notice_box").raycastTarget = false;
-    auto& prizeText = label(e, &prize, "Text", "", 22, kCream, {0.5f, 0.5f}, {0, 0}, {400, 110});
+    auto& prizeText = label(e, &prize, "Text", "", 16, kCream, {0.5f, 0.5f}, {0, 0}, {456, 100});
     prizeText.bold = true;
     prize.setActive(false);
 

@@ -9,7 +9,7 @@ using namespace engine;
 using namespace frontui;
 
 SceneObject& buildTutorialPanel(Engine& e, SceneObject* parent) {
-    SceneObject& panel = dialog(e, parent, "TutorialScreen", "How to Play", {490, 720}, {0, 10});
+    SceneObject& panel = dialog(e, parent, "TutorialPanel", "How to Play", {490, 720}, {0, 10});
     SceneObject& screen = *panel.parent();
     picture(e, &panel, "Frame", "board_panel", {0.5f, 0}, {0, 250}, {440, 330});
     SceneObject& pic = picture(e, &panel, "Picture", "tutorial_1", {0.5f, 0}, {0, 250}, {416, 312});
@@ -19,7 +19,7 @@ SceneObject& buildTutorialPanel(Engine& e, SceneObject* parent) {
     const ObjectRef self = screen.ref();
     SceneObject& prev = roundButton(e, &panel, "PrevButton", "icon_play", {0, 1}, {80, -70}, 90, self,
                                     "prevButtonFun");
-    prev.child(1)->localRotation = 180;  // the play arrow turned back
+    prev.findChild("Icon")->localRotation = 180;  // the play arrow turned back
     SceneObject& next = roundButton(e, &panel, "NextButton", "icon_play", {1, 1}, {-80, -70}, 90, self,
                                     "nextButtonFun");
     SceneObject& play = wideButton(e, &panel, "PlayButton", "GOT IT!", "button_wide_green", {0.5f, 1}, {0, -70},

@@ -89,10 +89,10 @@ void buildWelcomeScene(Engine& e) {
     ui.GUIAdvertManager = GameManager::buildTemplate(e).ref();
     const ObjectRef self = root.ref();
 
-    turningDeco(e, &root, "deco_sun", {1, 0}, {-70, 80}, 150, 0.55f);
-    turningDeco(e, &root, "deco_cloud", {0, 0}, {80, 260}, 130, 0.35f);
-    turningDeco(e, &root, "deco_flower", {0, 1}, {70, -120}, 110, 0.6f);
-    turningDeco(e, &root, "deco_leaf", {1, 1}, {-60, -200}, 100, 0.6f);
+    turningDeco(e, &root, "deco_cloud", {0, 0.5f}, {70, -120}, 120, 0.3f);
+    turningDeco(e, &root, "deco_flower", {1, 0.5f}, {-60, -90}, 90, 0.55f);
+    turningDeco(e, &root, "deco_leaf", {0, 1}, {70, -290}, 90, 0.5f);
+    turningDeco(e, &root, "deco_sun", {1, 1}, {-70, -300}, 100, 0.45f);
 
     ui.loadingScreen = loadingScreen(e, root, ui).ref();
 
@@ -103,7 +103,7 @@ void buildWelcomeScene(Engine& e) {
 
     SceneObject& row1 = node(e, &menu, "Row1", {0.5f, 0.5f}, {0, 150}, {460, 110});
     roundButton(e, &row1, "LevelsButton", "icon_list", {0.5f, 0.5f}, {-165, 0}, 100, self, "levelSelectionButton");
-    SceneObject& gift = roundButton(e, &row1, "SpinButton", "icon_spin", {0.5f, 0.5f}, {-55, 0}, 100, self,
+    SceneObject& gift = roundButton(e, &row1, "GiftButton", "icon_spin", {0.5f, 0.5f}, {-55, 0}, 100, self,
                                     "giftMenuFun");
     SceneObject& badge = picture(e, &gift, "Badge", "page_dot_on", {1, 0}, {-14, 14}, {34, 34});
     SceneObject& mapButton = roundButton(e, &row1, "MapButton", "icon_map", {0.5f, 0.5f}, {55, 0}, 100, {}, "");
@@ -113,7 +113,7 @@ void buildWelcomeScene(Engine& e) {
     };
     roundButton(e, &row1, "HelpButton", "icon_help", {0.5f, 0.5f}, {165, 0}, 100, self, "tutorialButton");
 
-    SceneObject& row2 = node(e, &menu, "Row2", {0.5f, 1}, {0, -110}, {500, 90});
+    SceneObject& row2 = node(e, &menu, "Row2", {0.5f, 1}, {0, -175}, {500, 90});
     SceneObject& soundOn =
         roundButton(e, &row2, "SoundOnButton", "icon_sound_on", {0.5f, 0.5f}, {-200, 0}, 84, self, "SoundOnButton");
     SceneObject& soundOff = roundButton(e, &row2, "SoundOffButton", "icon_sound_off", {0.5f, 0.5f}, {-200, 0}, 84,
