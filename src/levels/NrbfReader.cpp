@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <bit>
 #include <deque>
 #include <optional>
 #include <string_view>
@@ -41,6 +42,8 @@ enum : uint8_t { BtPrimitive = 0, BtString, BtObject, BtSystemClass, BtClass, Bt
 enum : uint8_t { PBoolean = 1, PByte = 2, PChar = 3, PDecimal = 5, PDouble = 6, PInt16 = 7, PInt32 = 8, PInt64 = 9,
                  PSByte = 10, PSingle = 11, PTimeSpan = 12, PDateTime = 13, PUInt16 = 14, PUInt32 = 15,
                  PUInt64 = 16 };
+
+static_assert(std::endian::native == std::endian::little, "the reader loads Int32 values with memcpy");
 
 constexpr int MaxDepth = 32;  // inline records nest this deep at most; real streams nest two levels
 
@@ -190,10 +193,14 @@ private:
     // ---- bytes ----
     [[noreturn]] void fail(size_t at, std::string what) { throw Failure{NrbfError{at, std::move(what)}}; }
     size_t left() const { return size_ - pos_; }
+    // The checks sit on every read; their failure path is kept out of line so the reads stay small.
+    [[noreturn, gnu::noinline, gnu::cold]] void truncated(size_t n, const char* what) {
+        fail(pos_, std::string("truncated ") + what + ": needs " + std::to_string(n) + " bytes, " +
+                       std::to_string(left()) + " left");
+    }
     void need(size_t n, const char* what) {
-        if (n > left())
-            fail(pos_, std::string("truncated ") + what + ": needs " + std::to_string(n) + " bytes, " +
-                           std::to_string(left()) + " left");
+        if (n > left()) [[unlikely]]
+            truncated(n, what);
     }
     uint8_t u8() {
         need(1, "record");
@@ -202,7 +209,13 @@ private:
     uint64_t le(size_t n, const char* what) {
         need(n, what);
         uint64_t v = 0;
-        for (size_t i = 0; i < n; ++i) v |= uint64_t{p_[pos_ + i]} << (8 * i);
+        if (n == 4) {
+            uint32_t w;
+            std::memcpy(&w, p_ + pos_, 4);
+            v = w;
+        } else {
+            for (size_t i = 0; i < n; ++i) v |= uint64_t{p_[pos_ + i]} << (8 * i);
+        }
         pos_ += n;
         return v;
     }
