@@ -1,0 +1,54 @@
+#pragma once
+// A built-in player for --autoplay. It acts through the pointer, as a person would: in the play scene it
+// waits for a settled board, picks a longest chain that clears, presses on its first tile, moves across
+// each tile at a human pace and releases. Scenes without a strategy are left alone.
+//
+//   Autoplayer::install(engine);   // once, before or after the first scene load
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/ObjectRef.h"
+#include "platform/Vec2.h"
+
+class Autoplayer : public engine::EngineSystem {
+public:
+    // Called once per frame while its scene is active, before the frame steps see the pointer.
+    using Strategy = std::function<void(Autoplayer&)>;
+
+    explicit Autoplayer(engine::Engine& e);
+    // Adds the autoplayer to the engine, or returns the one already there.
+    static Autoplayer& install(engine::Engine& e);
+
+    void setStrategy(const std::string& sceneName, Strategy s) { strategies_[sceneName] = std::move(s); }
+    // The strategy in force for a scene (empty when none), so another can wrap it.
+    Strategy strategy(const std::string& sceneName) const {
+        auto it = strategies_.find(sceneName);
+        return it == strategies_.end() ? Strategy() : it->second;
+    }
+    engine::Engine& engine() const { return *engine_; }
+
+    // A longest chain on the board that would clear when released, in drawing order; empty when none.
+    static std::vector<engine::ObjectRef> longestChain();
+    // World point to the output pixels the pointer reports.
+    engine::Vec2 toScreen(engine::Vec2 world) const;
+
+    int framesPerTile = 6;  // about a tenth of a second on each tile
+
+    void poll() override;
+
+private:
+    void playBoard();
+
+    engine::Engine* engine_;
+    std::unordered_map<std::string, Strategy> strategies_;
+    std::string scene_;
+
+    enum class Phase { Waiting, Dragging };
+    Phase phase_ = Phase::Waiting;
+    std::vector<engine::ObjectRef> plan_;
+    size_t next_ = 0;
+    int hold_ = 0;
+};

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../support/PlayHarness.h"
+#include "play/GlobalValues.h"
+#include "play/touchSceen.h"
+#include "platform/SceneObject.h"
+#include "platform/input.h"
+
+using engine::ObjectRef;
+
+namespace {
+
+struct ChainCase {
+    std::string name;
+    int length;
+    std::vector<std::pair<int, int>> specials;  // chain index, FruitPower
+    int startScore;
+    int endScore;
+    int cleared;     // chain tiles gone from the board
+    int bonusPower;  // power given to one tile outside the chain, 0 for none
+    bool isBonus;
+};
+
+bool listed(ObjectRef t) { return std::find(GlobalValues::FruitMap.begin(), GlobalValues::FruitMap.end(), t) != GlobalValues::FruitMap.end(); }
+
+int outsideWithPower(const std::vector<ObjectRef>& chain, int power) {
+    int n = 0;
+    for (const auto& e : GlobalValues::FruitMap)
+        if (std::find(chain.begin(), chain.end(), e) == chain.end() && PlayHarness::fruit(e).FruitPower == power) ++n;
+    return n;
+}
+
+class ChainOutcome : public ::testing::TestWithParam<ChainCase> {};
+
+}  // namespace
+
+TEST_P(ChainOutcome, ScoresClearsAndRewards) {
+    const ChainCase& c = GetParam();
+    PlayHarness h(1, 11);
+    ASSERT_TRUE(h.settle());
+    PlayHarness::paintBoard(7);
+    const auto chain = PlayHarness::snake(c.length);
+    for (const auto& t : chain) PlayHarness::fruit(t).type = 1;
+    for (auto [i, power] : c.specials) PlayHarness::fruit(chain[size_t(i)]).FruitPower = power;
+    GlobalValues::Score = c.startScore;
+
+    h.drag(chain);
+    if (c.bonusPower) EXPECT_EQ(outsideWithPower(chain, c.bonusPower), 1) << "exactly one tile outside the chain gets the power";
+    else EXPECT_EQ(outsideWithPower(chain, 1) + outsideWithPower(chain, 2) + outsideWithPower(chain, 3), 0);
+    EXPECT_EQ(GlobalValues::isBonus, c.isBonus);
+    h.step(40);
+
+    EXPECT_EQ(GlobalValues::Score, c.endScore);
+    int gone = 0;
+    for (const auto& t : chain) gone += !t || !listed(t);
+    EXPECT_EQ(gone, c.cleared);
+    for (const auto& t : chain) {
+        if (t && listed(t)) {
+            EXPECT_FALSE(PlayHarness::fruit(t).isSelected) << "a tile left on the board is unselected";
+        }
+    }
+    EXPECT_TRUE(GlobalValues::Lines.empty());
+    EXPECT_TRUE(GlobalValues::FruitSelect.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, ChainOutcome,
+    ::testing::Values(ChainCase{"Tap", 1, {}, 1000, 1000, 0, 0, false},
+                      ChainCase{"TwoPlain", 2, {}, 1000, 990, 2, 0, false},
+                      ChainCase{"TwoPlainNeverBelowZero", 2, {}, 3, 0, 2, 0, false},
+                      ChainCase{"PlainAndPower", 2, {{1, 1}}, 1000, 1000, 0, 0, false},
+                      ChainCase{"TwoFrozen", 2, {{0, -1}, {1, -1}}, 1000, 1000, 0, 0, false},
+                      ChainCase{"ThreeWithFrozen", 3, {{1, -1}}, 1000, 1020, 2, 0, false},
+                      ChainCase{"Five", 5, {}, 0, 50, 5, 0, false},
+                      ChainCase{"Six", 6, {}, 0, 220, 6, 1, false},
+                      ChainCase{"Nine", 9, {}, 0, 280, 9, 1, false},
+                      ChainCase{"Ten", 10, {}, 0, 400, 10, 2, true},
+                      ChainCase{"Fifteen", 15, {}, 0, 500, 15, 3, true}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ChainRules, FrozenTileInAClearedChainThawsAndStays) {
+    PlayHarness h(1, 3);
+    ASSERT_TRUE(h.settle());
+    PlayHarness::paintBoard(7);
+    const auto chain = PlayHarness::snake(3);
+    for (const auto& t : chain) PlayHarness::fruit(t).type = 1;
+    PlayHarness::fruit(chain[1]).FruitPower = -1;
+    h.drag(chain);
+    h.step(40);
+    ASSERT_TRUE(chain[1]);
+    EXPECT_TRUE(listed(chain[1]));
+    EXPECT_EQ(PlayHarness::fruit(chain[1]).FruitPower, 0);
+    EXPECT_FALSE(PlayHarness::fruit(chain[1]).UnFreeze) << "the thaw effect was spawned";
+    EXPECT_EQ(PlayHarness::fruit(chain[1]).Score, 10) << "a thawed tile is not scored";
+}
+
+TEST(ChainRules, BacktrackingWalksTheChainBackDown) {
+    PlayHarness h(1, 5);
+    ASSERT_TRUE(h.settle());
+    PlayHarness::paintBoard(7);
+    const ObjectRef a = PlayHarness::at(0, 0), b = PlayHarness::at(1, 0), c = PlayHarness::at(1, 1), d = PlayHarness::at(0, 1);
+    for (ObjectRef t : {a, b, c, d}) PlayHarness::fruit(t).type = 1;
+    auto* touch = h.eng.findBehaviour<touchSceen>();
+    ASSERT_NE(touch, nullptr);
+
+    h.press(a);
+    h.moveTo(b);
+    h.moveTo(c);
+    EXPECT_EQ(GlobalValues::FruitSelect, (std::vector<ObjectRef>{a, b, c}));
+    h.moveTo(b);
+    EXPECT_EQ(GlobalValues::FruitSelect, (std::vector<ObjectRef>{a, b}));
+    EXPECT_EQ(GlobalValues::Lines.size(), 1u);
+    EXPECT_FALSE(PlayHarness::fruit(c).isSelected);
+    h.moveTo(a);
+    EXPECT_EQ(GlobalValues::FruitSelect, (std::vector<ObjectRef>{a}));
+    EXPECT_TRUE(GlobalValues::Lines.empty());
+    EXPECT_TRUE(PlayHarness::fruit(a).isSelected);
+
+    // A-B-C-D, then onto B (a neighbour of D but not the second-to-last): nothing leaves, B is the anchor.
+    h.moveTo(b);
+    h.moveTo(c);
+    h.moveTo(d);
+    ASSERT_EQ(GlobalValues::FruitSelect, (std::vector<ObjectRef>{a, b, c, d}));
+    h.moveTo(b);
+    EXPECT_EQ(GlobalValues::FruitSelect, (std::vector<ObjectRef>{a, b, c, d}));
+    EXPECT_EQ(touch->ObjStart, b);
+    h.moveTo(c);
+    EXPECT_EQ(GlobalValues::FruitSelect, (std::vector<ObjectRef>{a, b, c}));
+    EXPECT_EQ(GlobalValues::Lines.size(), 2u);
+    EXPECT_FALSE(PlayHarness::fruit(d).isSelected);
+
+    // Another kind beside the anchor keeps the drag alive.
+    PlayHarness::fruit(PlayHarness::at(2, 1)).type = 2;
+    h.moveTo(PlayHarness::at(2, 1));
+    EXPECT_TRUE(touch->isHold);
+    EXPECT_EQ(GlobalValues::FruitSelect.size(), 3u);
+    h.release();
+    h.step(40);
+    EXPECT_EQ(GlobalValues::Score, 30);
+}
+
+TEST(ChainRules, FastSwipeTwoCellsAwayEndsTheDragAndClearsWhatWasBuilt) {
+    PlayHarness h(1, 6);
+    ASSERT_TRUE(h.settle());
+    PlayHarness::paintBoard(7);
+    const ObjectRef a = PlayHarness::at(0, 0), b = PlayHarness::at(1, 0), c = PlayHarness::at(2, 0), far = PlayHarness::at(4, 0);
+    for (ObjectRef t : {a, b, c, far}) PlayHarness::fruit(t).type = 1;
+    h.press(a);
+    h.moveTo(b);
+    h.moveTo(c);
+    h.moveTo(far);  // the finger is still down
+    EXPECT_FALSE(h.eng.findBehaviour<touchSceen>()->isHold);
+    h.step();
+    EXPECT_TRUE(GlobalValues::FruitSelect.empty());
+    EXPECT_TRUE(GlobalValues::Lines.empty());
+    for (ObjectRef t : {a, b, c}) EXPECT_TRUE(PlayHarness::fruit(t).isDestroy);
+    EXPECT_FALSE(PlayHarness::fruit(far).isSelected);
+
+    // Dragging on without lifting the finger builds nothing new.
+    h.moveTo(PlayHarness::at(5, 0));
+    EXPECT_TRUE(GlobalValues::FruitSelect.empty());
+    h.release();
+    h.step(40);
+    EXPECT_EQ(GlobalValues::Score, 30);
+}
+
+TEST(ChainRules, PressesBeforeTheCountdownAndOneFrameTapsSelectNothing) {
+    PlayHarness h(1, 8);
+    ASSERT_TRUE(h.settle());
+    PlayHarness::paintBoard(1);
+    const ObjectRef a = PlayHarness::at(3, 3), b = PlayHarness::at(4, 3);
+
+    GlobalValues::cdstart = false;
+    h.press(a);
+    h.moveTo(b);
+    EXPECT_TRUE(GlobalValues::FruitSelect.empty());
+    EXPECT_FALSE(PlayHarness::fruit(a).isSelected);
+    h.release();
+
+    GlobalValues::cdstart = true;
+    h.eng.input().scriptDown(h.screenOf(a));
+    h.eng.input().scriptUp();
+    h.step();
+    EXPECT_TRUE(GlobalValues::FruitSelect.empty());
+    EXPECT_FALSE(PlayHarness::fruit(a).isSelected);
+
+    // A press on empty space and a drag onto a tile starts the chain there.
+    h.pressAt(h.screenOfWorld({0, 4.6f}));
+    h.moveTo(a);
+    EXPECT_EQ(GlobalValues::FruitSelect, (std::vector<ObjectRef>{a}));
+    EXPECT_TRUE(PlayHarness::fruit(a).isSelected);
+    h.release();
+    EXPECT_FALSE(PlayHarness::fruit(a).isSelected);
+}
+
+TEST(ChainLines, AngleAndMidpointOfEveryDirection) {
+    struct LineCase {
+        int c1, r1, c2, r2;
+        float angle;
+    };
+    const LineCase cases[] = {{2, 2, 2, 3, 0}, {2, 2, 3, 2, 90}, {3, 2, 2, 3, 45}, {2, 2, 3, 3, -45}, {3, 3, 2, 2, -45}, {2, 3, 2, 2, 0}};
+    PlayHarness h(1, 9);
+    ASSERT_TRUE(h.settle());
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.c1) + "," + std::to_string(c.r1) + " -> " + std::to_string(c.c2) + "," + std::to_string(c.r2));
+        PlayHarness::paintBoard(7);
+        const ObjectRef a = PlayHarness::at(c.c1, c.r1), b = PlayHarness::at(c.c2, c.r2);
+        PlayHarness::fruit(a).type = PlayHarness::fruit(b).type = 1;
+        h.press(a);
+        h.moveTo(b);
+        ASSERT_EQ(GlobalValues::Lines.size(), 1u);
+        engine::SceneObject* line = GlobalValues::Lines[0].get();
+        ASSERT_NE(line, nullptr);
+        EXPECT_FLOAT_EQ(line->rotation(), c.angle);
+        const engine::Vec3 pa = a->position(), pb = b->position(), p = line->position();
+        EXPECT_NEAR(p.x, (pa.x + pb.x) / 2, 1e-4);
+        EXPECT_NEAR(p.y, (pa.y + pb.y) / 2, 1e-4);
+        EXPECT_NEAR(p.z, 0.005f, 1e-6);
+        // Back onto the first tile: the link goes again, nothing is cleared.
+        h.moveTo(a);
+        EXPECT_TRUE(GlobalValues::Lines.empty());
+        h.release();
+    }
+}
+
+TEST(ChainRules, MembershipIsByCell) {
+    PlayHarness h(1, 10);
+    ASSERT_TRUE(h.settle());
+    const ObjectRef a = PlayHarness::at(0, 0), b = PlayHarness::at(1, 1);
+    GlobalValues::FruitSelect = {a};
+    EXPECT_TRUE(GlobalValues::CheckFruitSelect(b));
+    PlayHarness::fruit(b).positionMap = PlayHarness::fruit(a).positionMap;
+    EXPECT_FALSE(GlobalValues::CheckFruitSelect(b));
+    GlobalValues::addFruit(b);
+    EXPECT_EQ(GlobalValues::FruitSelect.size(), 1u);
+    GlobalValues::FruitSelect.clear();
+}
