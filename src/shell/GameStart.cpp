@@ -5,7 +5,9 @@
 
 #include "levels/Data.h"
 #include "platform/Engine.h"
+#include "play/Autoplayer.h"
 #include "play/GlobalValues.h"
+#include "shell/MenuAutoplay.h"
 
 namespace {
 
@@ -23,6 +25,8 @@ void pickLevel(int level) {
 }  // namespace
 
 void GameStart::apply(engine::Engine& engine, const RunOptions& o) {
+    // Before the first scene, so the autoplayer's pointer reaches the UI in the frame it is scripted.
+    if (o.autoplay) MenuAutoplay::install(Autoplayer::install(engine));
     const std::string& s = o.scene;
     if (isPlayScene(s)) pickLevel(o.level);
     else if (o.level > 0) GlobalValues::level = o.level;

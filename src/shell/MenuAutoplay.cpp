@@ -1,0 +1,116 @@
+#include "shell/MenuAutoplay.h"
+
+#include <memory>
+#include <string>
+
+#include "flow/PlayReport.h"
+#include "platform/UiRect.h"
+#include "platform/UiText.h"
+#include "platform/input.h"
+#include "play/Autoplayer.h"
+#include "shell/GameStart.h"
+
+using engine::Engine;
+using engine::SceneObject;
+using engine::UiButton;
+
+namespace {
+
+bool onScreen(const UiButton& b) {
+    const SceneObject& o = b.object();
+    const auto* r = o.get<engine::UiRect>();
+    if (!b.enabled() || !b.interactable || !o.activeInHierarchy() || !r) return false;
+    const engine::RectF s = r->screenRect();
+    return s.w > 0 && s.h > 0 && r->containsScreenPoint({s.x + s.w / 2, s.y + s.h / 2});
+}
+
+// Presses like a finger: down on the button's centre, held a few frames, up, then a pause so the
+// screen can answer before the next press.
+struct Finger {
+    int phase = 0;  // 0 free, >0 frames left holding, <0 frames left resting
+    void tap(Engine& e, UiButton& b) {
+        const engine::RectF s = b.object().get<engine::UiRect>()->screenRect();
+        e.input().scriptDown({s.x + s.w / 2, s.y + s.h / 2});
+        phase = 4;
+    }
+    // True while busy with an earlier press.
+    bool step(Engine& e) {
+        if (phase > 0 && --phase == 0) {
+            e.input().scriptUp();
+            phase = -30;
+        } else if (phase < 0) {
+            ++phase;
+        }
+        return phase != 0;
+    }
+};
+
+}  // namespace
+
+UiButton* MenuAutoplay::shownButton(Engine& e, std::string_view name) {
+    for (SceneObject* o : e.liveObjects())
+        if (o->name() == name && !o->isTemplate())
+            if (auto* b = o->get<UiButton>(); b && onScreen(*b)) return b;
+    return nullptr;
+}
+
+UiButton* MenuAutoplay::shownButtonIn(SceneObject& root, std::string_view name) {
+    if (!root.activeInHierarchy()) return nullptr;
+    SceneObject* o = root.findChild(name);
+    auto* b = o ? o->get<UiButton>() : nullptr;
+    return b && onScreen(*b) ? b : nullptr;
+}
+
+UiButton* MenuAutoplay::highestOpenLevel(Engine& e) {
+    UiButton* best = nullptr;
+    int bestLevel = 0;
+    for (SceneObject* o : e.liveObjects()) {
+        if (o->isTemplate() || !o->name().starts_with("LevelButton")) continue;
+        auto* b = o->get<UiButton>();
+        SceneObject* number = o->findChild("Number");
+        auto* label = number ? number->get<engine::UiText>() : nullptr;
+        if (!b || !label || label->text.empty() || !onScreen(*b)) continue;
+        const int level = std::atoi(label->text.c_str());
+        if (level > bestLevel) bestLevel = level, best = b;
+    }
+    return best;
+}
+
+void MenuAutoplay::install(Autoplayer& player) {
+    auto finger = std::make_shared<Finger>();
+
+    player.setStrategy("consent", [finger](Autoplayer& a) {
+        Engine& e = a.engine();
+        if (finger->step(e)) return;
+        if (UiButton* no = shownButton(e, "NoButton")) finger->tap(e, *no);
+    });
+
+    // The first level ever played opens the tutorial: page through it, then play.
+    for (const char* scene : {"Play", "play"}) {
+        Autoplayer::Strategy board = player.strategy(scene);
+        player.setStrategy(scene, [finger, board](Autoplayer& a) {
+            Engine& e = a.engine();
+            if (finger->step(e)) return;
+            if (SceneObject* tut = e.find("TutorialPanel")) {
+                if (UiButton* play = shownButtonIn(*tut, "PlayButton")) finger->tap(e, *play);
+                else if (UiButton* next = shownButtonIn(*tut, "NextButton")) finger->tap(e, *next);
+                return;
+            }
+            if (board) board(a);
+        });
+    }
+
+    player.setStrategy("welcome", [finger](Autoplayer& a) {
+        Engine& e = a.engine();
+        if (finger->step(e)) return;
+        if (UiButton* level = highestOpenLevel(e)) {
+            if (static_cast<int>(PlayReport::plays().size()) < levelsToPlay) finger->tap(e, *level);
+            else if (UiButton* back = shownButton(e, "BackButton")) finger->tap(e, *back);
+            return;
+        }
+        if (UiButton* play = shownButton(e, "PlayButton")) {
+            if (static_cast<int>(PlayReport::plays().size()) >= levelsToPlay) GameStart::autoplayDone = true;
+            else finger->tap(e, *play);
+        }
+    });
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The autoplayer's moves outside the board: it answers the consent question, waits out the loading
+// scenes, and in the menu opens the level list and picks the highest open level, as a player would,
+// by pressing what is on screen through the scripted pointer. Once `levelsToPlay` plays are on
+// record and the menu is back, the run ends.
+#include <string_view>
+
+#include "platform/Engine.h"
+#include "platform/UiButton.h"
+
+class Autoplayer;
+
+class MenuAutoplay {
+public:
+    static inline int levelsToPlay = 2;
+
+    static void install(Autoplayer& player);
+
+    // A shown, pressable button of that object name that the last layout put on screen, or null.
+    static engine::UiButton* shownButton(engine::Engine& e, std::string_view name);
+    // The same among the descendants of a shown `root`.
+    static engine::UiButton* shownButtonIn(engine::SceneObject& root, std::string_view name);
+    // The open level button with the highest number in its label, or null.
+    static engine::UiButton* highestOpenLevel(engine::Engine& e);
+};
