@@ -12,6 +12,9 @@
 #include "platform/PhysicsWorld.h"
 #include "platform/SceneObject.h"
 #include "platform/input.h"
+#include "levels/PlayerInfo.h"
+#include "platform/prefs.h"
+#include "services/GameManager.h"
 #include "shell/TraverseScreenScript.h"
 
 void touchSceen::remap(const engine::RefRemap& m) {
@@ -21,6 +24,17 @@ void touchSceen::remap(const engine::RefRemap& m) {
     for (auto& r : bonusScoreEffect) r = m(r);
     for (auto& r : soundeff) r = m(r);
     for (auto& r : soundButton) r = m(r);
+}
+
+void touchSceen::onStart() {
+    disableUIButtons();
+    const bool on = TraverseScreenScript::isMusic;
+    if (soundButton.size() >= 2) {
+        if (engine::SceneObject* o = soundButton[0].get()) o->setActive(on);
+        if (engine::SceneObject* o = soundButton[1].get()) o->setActive(!on);
+    }
+    TraverseScreenScript::playMusic(1);
+    gm = GameManager::instance ? engine::ObjectRef(&GameManager::instance->object()) : engine::ObjectRef();
 }
 
 void touchSceen::onFrame() {
@@ -44,7 +58,87 @@ void touchSceen::onFrame() {
         GlobalValues::DestroyFruit(soundeff.size() > 2 ? soundeff[2] : engine::ObjectRef());
         GlobalValues::FruitSelect.clear();
     }
+
+    if (in.backPressed() && !GlobalValues::isGameoverUI && !GlobalValues::isWinUI) {
+        if (!GlobalValues::isPause) {
+            startPause();
+            return;
+        }
+        startRoutine(PlayAudioClipAndResume());
+    }
 }
+
+void touchSceen::pauseButton() { startPause(); }
+
+void touchSceen::startPause() {
+    engine::SceneObject* panel = PauseUI.get();
+    if (pauseInFlight_ || (panel && panel->activeSelf())) return;
+    startRoutine(PlayAudioClipAndPause());
+}
+
+float touchSceen::click() {
+    if (!TraverseScreenScript::isMusic || !buttonClickAudio) return 0;
+    buttonClickAudio->playOneShot();
+    return buttonClickAudio->clipLength();
+}
+
+engine::Routine touchSceen::PlayAudioClipAndPause() {
+    pauseInFlight_ = true;
+    disableUIButtons();
+    const float wait = click() + 0.5f;
+    if (engine::SceneObject* p = PauseUI.get()) p->setActive(true);
+    co_await engine::wait_seconds(wait);
+    enableUIButtons();
+    GlobalValues::isPause = true;
+    pauseInFlight_ = false;
+}
+
+engine::Routine touchSceen::PlayAudioClipAndResume() {
+    disableUIButtons();
+    co_await engine::wait_seconds(click());
+    if (engine::SceneObject* p = PauseUI.get()) p->setActive(false);
+    GlobalValues::isPause = false;
+}
+
+void touchSceen::enableUIButtons() {
+    if (GameManager* m = gm ? gm->get<GameManager>() : nullptr) m->watchSkipableVideoAd();
+    GameManager* shared = GameManager::instance;
+    const float wait = shared && (shared->isInterstitialAdvertReady() || shared->isVideoAdvertReady()) ? 1.0f : 0.0f;
+    startRoutine(revealUIButtons(wait));
+}
+
+engine::Routine touchSceen::revealUIButtons(float waitTime) {
+    co_await engine::wait_seconds(waitTime);
+    if (engine::SceneObject* b = pauseButtonUi.get()) b->setActive(true);
+}
+
+void touchSceen::disableUIButtons() {
+    if (engine::SceneObject* b = pauseButtonUi.get()) b->setActive(false);
+}
+
+void touchSceen::SoundOnButton() {
+    if (soundButton.size() >= 2) {
+        if (engine::SceneObject* o = soundButton[1].get()) o->setActive(true);
+        if (engine::SceneObject* o = soundButton[0].get()) o->setActive(false);
+    }
+    if (engine::SceneObject* music = object().engine().find("SoundEff"))
+        if (auto* src = music->get<engine::AudioSource>()) src->setMute(true);
+    TraverseScreenScript::isMusic = false;
+    engine::Prefs::current().setInt(PlayerInfo::SOUND_KEY, 0);
+}
+
+void touchSceen::SoundOffButton() {
+    if (soundButton.size() >= 2) {
+        if (engine::SceneObject* o = soundButton[0].get()) o->setActive(true);
+        if (engine::SceneObject* o = soundButton[1].get()) o->setActive(false);
+    }
+    if (engine::SceneObject* music = object().engine().find("SoundEff"))
+        if (auto* src = music->get<engine::AudioSource>()) src->setMute(false);
+    TraverseScreenScript::isMusic = true;
+    engine::Prefs::current().setInt(PlayerInfo::SOUND_KEY, 1);
+}
+
+void touchSceen::playButtonAudio() { click(); }
 
 engine::SceneObject* touchSceen::objectAt(engine::Vec2 pos) const {
     engine::Engine& eng = object().engine();
@@ -57,7 +151,9 @@ engine::SceneObject* touchSceen::objectAt(engine::Vec2 pos) const {
 
 bool touchSceen::checkPause(engine::Vec2 pos) {
     engine::SceneObject* o = objectAt(pos);
-    return o && o->name() == "pause";
+    if (!o || o->name() != "pause") return false;
+    startPause();
+    return true;
 }
 
 void touchSceen::checkTouch(engine::Vec2 pos) {

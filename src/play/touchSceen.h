@@ -25,11 +25,23 @@ public:
     engine::ObjectRef pauseButtonUi;
     std::vector<engine::ObjectRef> soundButton = std::vector<engine::ObjectRef>(2);
 
+    void onStart() override;
     void onFrame() override;
     void remap(const engine::RefRemap& m) override;
 
+    // The pause panel, its buttons, the sound switches and the back key.
+    void pauseButton();
+    engine::Routine PlayAudioClipAndPause();
+    engine::Routine PlayAudioClipAndResume();
+    void enableUIButtons();
+    void disableUIButtons();
+    engine::Routine revealUIButtons(float waitTime);
+    void SoundOnButton();
+    void SoundOffButton();
+    void playButtonAudio();
+
     void checkTouch(engine::Vec2 pos);
-    // Whether a press at `pos` (screen pixels) lands on the pause object.
+    // Starts the pause when a press at `pos` (screen pixels) lands on the pause object; says whether it did.
     bool checkPause(engine::Vec2 pos);
     static bool distanceCheck(engine::ObjectRef obj, engine::ObjectRef selected);
     void LineSpawn(engine::ObjectRef obj1, engine::ObjectRef obj2);
@@ -39,4 +51,9 @@ public:
 
 private:
     engine::SceneObject* objectAt(engine::Vec2 screenPos) const;
+    // One pause at a time: a second press or back key while the panel opens or is open would show
+    // it twice and ask for a second advert.
+    void startPause();
+    float click();  // plays the click when sound is on; its length, else 0
+    bool pauseInFlight_ = false;
 };
