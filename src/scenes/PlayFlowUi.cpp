@@ -6,7 +6,6 @@
 #include "flow/GameOver.h"
 #include "flow/GameOverUI.h"
 #include "flow/WinUI.h"
-#include "platform/BoxCollider.h"
 #include "platform/animation.h"
 #include "platform/physics.h"
 #include "platform/sound.h"
@@ -261,9 +260,9 @@ void buildPlayFlowUi(Engine& engine) {
     b.button("MoreGamesButton", &pauseButtons, "button_round", "icon_more", {-70, 165}, {76, 76},
              [pr] { if (pr) pr->moreGamesButton(); });
     SceneObject& soundOn = b.button("SoundOnButton", &pauseButtons, "button_round", "icon_sound_on", {70, 165}, {76, 76},
-                                    [tr] { (void)tr; /*PENDING_SOUND_ON*/ });
+                                    [tr] { if (tr) tr->SoundOnButton(); });
     SceneObject& soundOff = b.button("SoundOffButton", &pauseButtons, "button_round", "icon_sound_off", {70, 165},
-                                     {76, 76}, [tr] { (void)tr; /*PENDING_SOUND_OFF*/ });
+                                     {76, 76}, [tr] { if (tr) tr->SoundOffButton(); });
     pause.setActive(false);
     go.pausePanel = pause.ref();
     if (touch) {
@@ -271,15 +270,12 @@ void buildPlayFlowUi(Engine& engine) {
         touch->PauseUI = pause.ref();
         touch->pauseButtonUi = pauseButtons.ref();
         touch->soundButton = {soundOn.ref(), soundOff.ref()};
+        SceneObject& clickSound = engine.create("PauseClick", &touch->object());
+        touch->buttonClickAudio = &clickSound.add<AudioSource>("click");
         wu.camComponent = touch;
         gu.camComponent = touch;
     }
 
-    // The pause object sits at the board's top right, where presses on the board can reach it.
-    SceneObject& pauseObj = engine.create("pause");
-    pauseObj.localPosition = {2.9f, 4.55f, 0};
-    pauseObj.add<SpriteDisplay>("icon_pause", Vec2{0.62f, 0.62f}).sortingOrder = 20;
-    pauseObj.add<BoxCollider>(Vec2{0.7f, 0.7f});
 
     go.tutorialScreen = buildTutorialPanel(engine, nullptr).ref();
 }

@@ -23,7 +23,7 @@
 #include "platform/UiImage.h"
 #include "platform/UiRect.h"
 #include "platform/UiText.h"
-#include "scenes/PlayCountdownStart.h"
+#include "scenes/PlayFlowUi.h"
 
 using namespace engine;
 
@@ -279,5 +279,5 @@ void buildPlayScene(Engine& e) {
     controller.bonusScoreEffect = {bonus1.ref(), bonus2.ref()};
     controller.soundeff = {ObjectRef(), chainSound.ref(), thawSound.ref()};
 
-    e.create("countdown").add<PlayCountdownStart>();
+    buildPlayFlowUi(e);
 }

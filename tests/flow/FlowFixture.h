@@ -1,5 +1,5 @@
 #pragma once
-// A play scene with the level flow and the ads manager, headless and seeded, for the flow tests.
+// The real play scene with the ads manager, headless and seeded, for the flow tests.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,7 +20,7 @@
 #include "platform/ui.h"
 #include "platform/video_ads.h"
 #include "play/GlobalValues.h"
-#include "scenes/PlayFlowUi.h"
+#include "scenes/Scenes.h"
 #include "services/GameManager.h"
 #include "shell/Settings.h"
 #include "shell/TraverseScreenScript.h"
@@ -64,14 +64,11 @@ struct FlowFixture : ::testing::Test {
         Data::maps = Data::DefaultRecords();
         GlobalValues::Maps = Data::maps;
         GlobalValues::level = 1;
-        eng.registerScene(3, {"Play", "play"}, [](engine::Engine& e) {
-            e.create("GlobalValues").add<GlobalValues>();
-            buildPlayFlowUi(e);
-        });
-        eng.registerScene(2, {"welcome"}, [](engine::Engine& e) { e.create("Menu"); });
+        registerAllScenes(eng);
     }
 
     void TearDown() override {
+        TraverseScreenScript::traverScreen = {};
         engine::Prefs::setCurrent(nullptr);
         engine::AudioDevice::setCurrent(nullptr);
         Settings::current() = savedSettings;
