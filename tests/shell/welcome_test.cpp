@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "levels/PlayerInfo.h"
+#include "platform/AudioDevice.h"
+#include "platform/AudioSource.h"
+#include "platform/Device.h"
+#include "platform/files.h"
+#include "platform/input.h"
+#include "platform/prefs.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+#include "scenes/WelcomeScene.h"
+#include "services/GameManager.h"
+#include "shell/Settings.h"
+#include "shell/TraverseScreenScript.h"
+#include "shell/WelcomeUI.h"
+
+using namespace engine;
+
+namespace {
+
+struct WelcomeTest : ::testing::Test {
+    MemoryPrefs prefs;
+    AudioDevice audio;
+    std::unique_ptr<Engine> eng;
+    Settings saved = Settings::current();
+    std::string folder = (std::filesystem::temp_directory_path() / "plumtangle-welcome-test").string();
+
+    void SetUp() override {
+        std::filesystem::remove_all(folder);
+        Files::createFolder(folder);
+        Files::setDataFolder(folder);
+        Prefs::setCurrent(&prefs);
+        AudioDevice::setCurrent(&audio);
+        audio.setRecording(true);
+        fresh();
+    }
+    void TearDown() override {
+        eng.reset();
+        resetRun();
+        Settings::current() = saved;
+        AudioDevice::setCurrent(nullptr);
+        Prefs::setCurrent(nullptr);
+        Device::resetQuit();
+        std::filesystem::remove_all(folder);
+    }
+    // What a new start of the program begins with.
+    static void resetRun() {
+        TraverseScreenScript::traverScreen = {};
+        TraverseScreenScript::isMusic = true;
+        PlayerInfo::isGamesGuiActivated = false;
+    }
+    void fresh() {
+        eng.reset();
+        resetRun();
+        eng = std::make_unique<Engine>();
+        audio.setClock([e = eng.get()] { return e->clock().time; });
+        eng->registerScene(2, {"welcome"}, buildWelcomeScene);
+        eng->registerScene(3, {"elsewhere"}, [](Engine& e) { e.create("Elsewhere"); });
+    }
+    void step(float seconds) {
+        for (int i = 0, n = int(seconds * 60 + 0.5f); i < n; ++i) {
+            eng->input().beginFrame();
+            eng->frame(1.0f / 60);
+        }
+    }
+    void back() {
+        eng->input().beginFrame();
+        eng->input().scriptBack();
+        eng->frame(1.0f / 60);
+    }
+    bool shown(const char* name) const {
+        for (SceneObject* o : eng->liveObjects())
+            if (o->name() == name && !o->isTemplate()) return o->activeInHierarchy();
+        return false;
+    }
+    SceneObject* object(const char* name) const {
+        for (SceneObject* o : eng->liveObjects())
+            if (o->name() == name && !o->isTemplate()) return o;
+        return nullptr;
+    }
+    std::string percent() const { return object("Percentage")->get<UiText>()->text; }
+    size_t plays(const std::string& clip) const {
+        size_t n = 0;
+        for (const PlayedSound& p : audio.played()) n += p.name == clip;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST(WelcomePercent, AtLeastTwoDigitsRounded) {
+    EXPECT_EQ(WelcomeUI::percentText(0.004f), "00%");
+    EXPECT_EQ(WelcomeUI::percentText(0.03f), "03%");
+    EXPECT_EQ(WelcomeUI::percentText(1.0f / 3), "33%");
+    EXPECT_EQ(WelcomeUI::percentText(1.0f), "100%");
+}
+
+TEST_F(WelcomeTest, LoadingBarFillsThenTheMenuShows) {
+    eng->loadSceneNow("welcome");
+    EXPECT_EQ(percent(), "0%");
+    step(0.1f);
+    EXPECT_EQ(percent(), "03%");
+    EXPECT_TRUE(shown("LoadingScreen"));
+    EXPECT_FALSE(shown("MainMenu"));
+    step(3.3f);
+    EXPECT_EQ(percent(), "100%");
+    EXPECT_FALSE(shown("LoadingScreen"));
+    EXPECT_TRUE(shown("MainMenu"));
+}
+
+TEST_F(WelcomeTest, BackOpensAndClosesTheQuitWindowButtonsAfterTheAdvertWait) {
+    for (bool adReady : {true, false}) {
+        SCOPED_TRACE(adReady);
+        Settings::current().adFillRate = adReady ? 1.0f : 0.0f;
+        Settings::current().videoAdFillRate = adReady ? 1.0f : 0.0f;
+        fresh();
+        eng->loadSceneNow("welcome");
+        step(3.5f);
+        ASSERT_TRUE(shown("MainMenu"));
+        ASSERT_EQ(GameManager::instance->isInterstitialAdvertReady() || GameManager::instance->isVideoAdvertReady(),
+                  adReady);
+        back();
+        EXPECT_TRUE(shown("QuitWindow"));
+        EXPECT_FALSE(shown("MainMenu"));
+        step(0.5f);
+        EXPECT_EQ(shown("QuitButtons"), !adReady);
+        step(0.6f);
+        EXPECT_TRUE(shown("QuitButtons"));
+        back();
+        EXPECT_FALSE(shown("QuitWindow"));
+        EXPECT_TRUE(shown("MainMenu"));
+        EXPECT_FALSE(object("QuitButtons")->activeSelf());
+    }
+}
+
+TEST_F(WelcomeTest, EveryVisitRestartsTheMenuMusicButMakesOneAdsManager) {
+    eng->loadSceneNow("welcome");
+    step(0.2f);
+    eng->loadScene("elsewhere");
+    step(0.2f);
+    eng->loadScene("welcome");
+    step(0.2f);
+    size_t managers = 0;
+    for (SceneObject* o : eng->liveObjects()) managers += o->name() == "GameManager" && !o->isTemplate();
+    EXPECT_EQ(managers, 1u);
+    EXPECT_EQ(plays("music_menu"), 2u);
+    EXPECT_EQ(eng->findAll<TraverseScreenScript>().size(), 1u);
+}
+
+TEST_F(WelcomeTest, SoundSwitchedOffAndQuitStartsTheNextRunSilent) {
+    eng->loadSceneNow("welcome");
+    step(3.5f);
+    object("SoundOnButton")->get<UiButton>()->click();
+    EXPECT_FALSE(TraverseScreenScript::isMusic);
+    EXPECT_TRUE(object("SoundEff")->get<AudioSource>()->mute());
+    EXPECT_TRUE(object("SoundEff")->get<AudioSource>()->isPlaying());  // muted, not stopped
+    EXPECT_EQ(prefs.getInt(PlayerInfo::SOUND_KEY, -1), 0);
+    object("SoundOffButton")->get<UiButton>()->click();
+    EXPECT_TRUE(TraverseScreenScript::isMusic);
+    EXPECT_EQ(prefs.getInt(PlayerInfo::SOUND_KEY, -1), 1);
+    object("SoundOnButton")->get<UiButton>()->click();
+
+    back();
+    step(1.2f);
+    object("YesButton")->get<UiButton>()->click();
+    step(0.1f);
+    EXPECT_TRUE(Device::quitRequested());
+    EXPECT_EQ(prefs.getInt(PlayerInfo::SOUND_ON_KEY, -1), 0);
+
+    fresh();
+    eng->loadSceneNow("welcome");
+    step(0.1f);
+    EXPECT_FALSE(TraverseScreenScript::isMusic);
+    EXPECT_TRUE(object("SoundEff")->get<AudioSource>()->mute());
+    EXPECT_FALSE(object("SoundOnButton")->activeSelf());
+    EXPECT_TRUE(object("SoundOffButton")->activeSelf());
+}
