@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "flow/FlowAutoplay.h"
 #include "levels/Data.h"
 #include "platform/Engine.h"
 #include "play/Autoplayer.h"
 #include "play/GlobalValues.h"
+#include "scenes/FrontEndUi.h"
+#include "services/GameManager.h"
 #include "shell/MenuAutoplay.h"
 
 namespace {
@@ -26,9 +29,18 @@ void pickLevel(int level) {
 
 void GameStart::apply(engine::Engine& engine, const RunOptions& o) {
     // Before the first scene, so the autoplayer's pointer reaches the UI in the frame it is scripted.
-    if (o.autoplay) MenuAutoplay::install(Autoplayer::install(engine));
     const std::string& s = o.scene;
-    if (isPlayScene(s)) pickLevel(o.level);
+    if (o.autoplay) {
+        Autoplayer& player = Autoplayer::install(engine);
+        MenuAutoplay::install(player);
+        FlowAutoplay::install(player, isPlayScene(s));
+    }
+    if (isPlayScene(s)) {
+        pickLevel(o.level);
+        // What the menu would have made by now: the music player and, once per run, the ads manager.
+        frontui::musicPlayer(engine);
+        GameManager::createOncePerRun(engine, GameManager::buildTemplate(engine));
+    }
     else if (o.level > 0) GlobalValues::level = o.level;
     const bool numeric = !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
     if (s.empty()) engine.loadSceneNow(0);
