@@ -48,7 +48,7 @@ std::vector<Notifications::Scheduled> parse(const std::string& text) {
 
 }  // namespace
 
-Notifications::Notifications(Engine& e) : engine_(&e), startedAt_(0) { startedAt_ = now(); }
+Notifications::Notifications(Engine& e) : engine_(&e) {}
 
 Notifications& Notifications::of(Engine& e) {
     if (auto* n = e.system<Notifications>()) return *n;
@@ -88,6 +88,7 @@ void Notifications::cancel(int id) {
 }
 
 void Notifications::poll() {
+    if (startedAt_ < 0) startedAt_ = now();
     const std::string text = Prefs::current().getString(kStoreKey, "");
     if (text.empty()) return;
     auto list = parse(text);

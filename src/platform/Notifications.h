@@ -53,7 +53,7 @@ private:
     void showNotice(const LocalNotification& n);
 
     Engine* engine_;
-    int64_t startedAt_;
+    int64_t startedAt_ = -1;  // the first poll: when this run began to watch the schedule
     std::vector<LocalNotification> shown_;
 };
 

@@ -88,7 +88,8 @@ float SpinWheel::remainingSeconds() {
         Prefs::current().setString(PlayerInfo::DAILY_REWARDED_KEY, std::to_string(now));
     }
     const uint64_t elapsed = (now - PlayerInfo::lastChestOpened) / 10000;
-    return (msToWait - static_cast<float>(elapsed)) / 1000.0f;
+    // In double: near six hours a float cannot tell one millisecond from the next.
+    return static_cast<float>((static_cast<double>(msToWait) - static_cast<double>(elapsed)) / 1000.0);
 }
 
 void SpinWheel::setStatus(const std::string& text) {

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "flow/GameOver.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+#include "play/GlobalValues.h"
+#include "shell/IngameTutorial.h"
+#include "shell/ProductInfo.h"
+#include "shell/TutorialText.h"
+
+using namespace engine;
+
+namespace {
+
+struct TutorialTest : ::testing::Test {
+    Engine eng;
+    SceneObject* panel = nullptr;
+    IngameTutorial* tut = nullptr;
+    UiButton *prev = nullptr, *next = nullptr, *play = nullptr;
+    UiText* text = nullptr;
+
+    void build(int pages) {
+        panel = &eng.create("Tutorial");
+        panel->setActive(false);
+        auto button = [&](const char* name) { return &eng.create(name, panel).add<UiButton>(); };
+        prev = button("Prev");
+        next = button("Next");
+        play = button("Play");
+        text = &eng.create("Text", panel).add<UiText>();
+        tut = &panel->add<IngameTutorial>();
+        for (int i = 0; i < pages; ++i) {
+            tut->tutorialImages.push_back("tutorial_" + std::to_string(i + 1));
+            tut->tutorialTextStrings.push_back("page " + std::to_string(i));
+        }
+        tut->prevButton = prev;
+        tut->nextButton = next;
+        tut->playButton = play;
+        tut->tutorialText = text;
+        panel->setActive(true);
+        frame();
+    }
+    void frame() { eng.frame(1.0f / 60); }
+    std::string buttons() const {
+        return std::string(prev->interactable ? "P" : "-") + (next->interactable ? "N" : "-") +
+               (play->interactable ? "G" : "-");
+    }
+    void TearDown() override {
+        GameOver::instane = nullptr;
+        GlobalValues::isPause = false;
+    }
+};
+
+}  // namespace
+
+TEST_F(TutorialTest, PagesStayInRangeAndButtonsFollowThePage) {
+    build(3);
+    struct Step {
+        void (IngameTutorial::*press)();
+        int page;
+        const char* buttons;
+    };
+    // Play stays pressable once the last page was reached, until page 0 again.
+    const Step steps[] = {
+        {&IngameTutorial::prevButtonFun, 0, "-N-"}, {&IngameTutorial::nextButtonFun, 1, "PN-"},
+        {&IngameTutorial::nextButtonFun, 2, "P-G"}, {&IngameTutorial::nextButtonFun, 2, "P-G"},
+        {&IngameTutorial::prevButtonFun, 1, "PNG"}, {&IngameTutorial::prevButtonFun, 0, "-N-"},
+    };
+    EXPECT_EQ(tut->page(), 0);
+    EXPECT_EQ(text->text, "page 0");
+    for (const Step& s : steps) {
+        (tut->*s.press)();
+        frame();
+        EXPECT_EQ(tut->page(), s.page);
+        EXPECT_EQ(text->text, "page " + std::to_string(s.page));
+        EXPECT_EQ(buttons(), s.buttons) << "on page " << s.page;
+    }
+}
+
+TEST_F(TutorialTest, OnePageKeepsTheFirstPageRule) {
+    build(1);
+    EXPECT_EQ(buttons(), "-N-");
+    tut->nextButtonFun();
+    frame();
+    EXPECT_EQ(tut->page(), 0);
+    EXPECT_EQ(buttons(), "-N-");
+}
+
+TEST_F(TutorialTest, ShownPanelsPauseAndRaiseTheLevelFlowsBlockingLayer) {
+    SceneObject& layer = eng.create("interactionUI");
+    layer.setActive(false);
+    SceneObject& flowHost = eng.create("flow");
+    flowHost.setActive(false);  // its own hooks are not part of this
+    auto& flow = flowHost.add<GameOver>();
+    flow.interactionUI = layer.ref();
+    GameOver::instane = &flow;
+
+    build(2);
+    EXPECT_TRUE(GlobalValues::isPause);
+    EXPECT_TRUE(layer.activeSelf());
+    tut->playButtonFun();
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_FALSE(GlobalValues::isPause);
+    EXPECT_FALSE(layer.activeSelf());
+
+    // Without a level flow (the menu) only the pause flag changes.
+    GameOver::instane = nullptr;
+    SceneObject& texts = eng.create("Texts");
+    texts.setActive(false);
+    auto& t = texts.add<TutorialText>();
+    for (auto& slot : t.tutorialText) slot = &eng.create("T", &texts).add<UiText>();
+    texts.setActive(true);
+    frame();
+    EXPECT_TRUE(GlobalValues::isPause);
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(t.tutorialText[i]->text, ProductInfo::tutorialText[i]);
+    texts.setActive(false);
+    EXPECT_FALSE(GlobalValues::isPause);
+}
