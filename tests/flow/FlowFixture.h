@@ -14,6 +14,7 @@
 #include "platform/Random.h"
 #include "platform/ads.h"
 #include "platform/files.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/share.h"
@@ -88,8 +89,12 @@ struct FlowFixture : ::testing::Test {
 
     Map& record(int level) { return *(*GlobalValues::Maps)[size_t(level - 1)]; }
 
+    // Input scripted before a step is seen by that frame and forgotten after it, as the runner does.
     void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) eng.frame(1.0f / 60);
+        for (int i = 0; i < frames; ++i) {
+            eng.frame(1.0f / 60);
+            eng.input().beginFrame();
+        }
     }
     void stepSeconds(float s) { step(int(s * 60 + 0.5f)); }
 

@@ -1,0 +1,200 @@
+#include <string>
+
+#include "FlowFixture.h"
+#include "platform/MainCamera.h"
+#include "platform/input.h"
+#include "play/touchSceen.h"
+#include "scenes/FrontEndUi.h"
+
+namespace {
+
+struct Pause : FlowFixture {
+    touchSceen* touch = nullptr;
+    void start(bool adsFill = true) {
+        if (!adsFill) {
+            Settings::current().adFillRate = 0;
+            Settings::current().videoAdFillRate = 0;
+        }
+        startLevel(2, 60, 100000);
+        stepSeconds(1);
+        touch = eng.findBehaviour<touchSceen>();
+        ASSERT_NE(touch, nullptr);
+    }
+    // A press on the pause object on the board, through the pointer.
+    void pressPauseObject() {
+        engine::SceneObject* p = eng.find("pause");
+        ASSERT_NE(p, nullptr);
+        const engine::Vec2 at = engine::MainCamera::current(eng)->worldToScreen({p->position().x, p->position().y});
+        eng.input().scriptDown(at);
+        step();
+        eng.input().scriptUp();
+    }
+    void back() {
+        eng.input().scriptBack();
+        step();
+    }
+    bool panelShown() { return shown("PauseUI"); }
+    bool buttonsShown() { return shown("PauseButtons"); }
+    bool advertUp() { return ads().onScreen() || !video().onScreen().empty(); }
+};
+
+struct PauseCase {
+    const char* name;
+    bool sound;
+    bool adsFill;
+    float openFor;     // seconds until isPause and the advert
+    float buttonsAfter;  // seconds after that until the buttons
+};
+
+struct PauseTimings : Pause, ::testing::WithParamInterface<PauseCase> {};
+
+}  // namespace
+
+TEST_P(PauseTimings, PanelAtOnceThenAdvertAndButtons) {
+    const PauseCase& c = GetParam();
+    TraverseScreenScript::isMusic = c.sound;
+    start(c.adsFill);
+    const size_t clicks = played("click");
+    const float left = GlobalValues::Countdown;
+    pressPauseObject();
+    EXPECT_TRUE(panelShown());
+    EXPECT_FALSE(buttonsShown());
+    EXPECT_EQ(played("click") - clicks, c.sound ? 1u : 0u);
+    stepSeconds(c.openFor - 0.05f);
+    EXPECT_FALSE(GlobalValues::isPause);
+    EXPECT_LT(GlobalValues::Countdown, left - c.openFor + 0.1f);  // the clock ran while the panel opened
+    EXPECT_FALSE(advertUp());
+    stepSeconds(0.1f);
+    EXPECT_TRUE(GlobalValues::isPause);
+    EXPECT_EQ(advertUp(), c.adsFill);
+    if (c.buttonsAfter > 0) {
+        stepSeconds(c.buttonsAfter - 0.1f);
+        EXPECT_FALSE(buttonsShown());
+    }
+    stepSeconds(0.15f);
+    EXPECT_TRUE(buttonsShown());
+    const float paused = GlobalValues::Countdown;
+    stepSeconds(2);
+    EXPECT_FLOAT_EQ(GlobalValues::Countdown, paused);
+    EXPECT_EQ(played("click") - clicks, c.sound ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PauseTimings,
+                         ::testing::Values(PauseCase{"SoundOnAdvertReady", true, true, 0.8f, 1.0f},
+                                           PauseCase{"SoundOnNoAdvert", true, false, 0.8f, 0.0f},
+                                           PauseCase{"SoundOffAdvertReady", false, true, 0.5f, 1.0f},
+                                           PauseCase{"SoundOffNoAdvert", false, false, 0.5f, 0.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Pause, BackKeyDuringTheFirstAndALaterPause) {
+    start(false);
+    back();
+    EXPECT_TRUE(panelShown());
+    stepSeconds(1);
+    ASSERT_TRUE(GlobalValues::isPause);
+    EXPECT_FALSE(touch->enabled());  // the panel's first start switched the controller off
+    back();
+    stepSeconds(1);
+    EXPECT_TRUE(panelShown());  // nobody heard it
+    // Resume through the panel: it hides itself and leaves its buttons as they were.
+    click("ResumeButton");
+    stepSeconds(0.35f);
+    EXPECT_FALSE(panelShown());
+    EXPECT_FALSE(GlobalValues::isPause);
+    EXPECT_TRUE(touch->enabled());
+    EXPECT_TRUE(findAny("PauseButtons")->activeSelf());
+    // A later pause keeps the controller on, so the back key resumes, hiding the buttons first.
+    back();
+    stepSeconds(1);
+    ASSERT_TRUE(GlobalValues::isPause);
+    EXPECT_TRUE(touch->enabled());
+    back();
+    EXPECT_FALSE(findAny("PauseButtons")->activeSelf());
+    EXPECT_TRUE(panelShown());
+    stepSeconds(0.35f);
+    EXPECT_FALSE(panelShown());
+    EXPECT_FALSE(GlobalValues::isPause);
+}
+
+TEST_F(Pause, OnePauseAtATime) {
+    start(true);
+    pressPauseObject();
+    back();  // while the panel opens
+    touch->pauseButton();
+    stepSeconds(1.5f);
+    EXPECT_TRUE(GlobalValues::isPause);
+    ASSERT_EQ(video().onScreen(), engine::VideoAdNetwork::kDefaultPlacement);
+    video().closeOnScreen();  // skipped: the interstitial follows it
+    step(2);
+    ASSERT_NE(ads().onScreen(), nullptr);
+    ads().closeOnScreen();
+    stepSeconds(0.5f);
+    EXPECT_FALSE(advertUp());  // and nothing more: one pause asked for one advert
+    EXPECT_EQ(logs.count("HandleInterstitialOpened event received"), 1u);
+    EXPECT_TRUE(buttonsShown());
+}
+
+TEST_F(Pause, BackKeyUnderAResultPanelDoesNothing) {
+    Settings::current().videoAdFillRate = 0;
+    startLevel(2, 2, 100000);
+    stepSeconds(2.2f);
+    ASSERT_TRUE(GlobalValues::isGameoverUI);
+    GlobalValues::isPause = false;  // even without the loss's own pause
+    back();
+    stepSeconds(1);
+    EXPECT_FALSE(panelShown());
+}
+
+TEST_F(Pause, NoticeEndingUnderThePanelKeepsThePause) {
+    start(false);
+    GlobalValues::Score = GlobalValues::TargetScore;  // the target notice starts its 2 s routine
+    step();
+    touch->pauseButton();
+    stepSeconds(0.9f);
+    ASSERT_TRUE(GlobalValues::isPause);
+    stepSeconds(1.5f);  // the notice has ended meanwhile
+    EXPECT_FALSE(flow().blurImage->activeSelf());
+    EXPECT_TRUE(GlobalValues::isPause);
+    const float left = GlobalValues::Countdown;
+    stepSeconds(1);
+    EXPECT_FLOAT_EQ(GlobalValues::Countdown, left);
+}
+
+TEST_F(Pause, SoundSwitchesMuteTheMusicAndStoreTheChoice) {
+    frontui::musicPlayer(eng);
+    start(true);
+    engine::SceneObject* music = eng.find("SoundEff");
+    ASSERT_NE(music, nullptr);
+    touch->pauseButton();
+    stepSeconds(2);
+    EXPECT_TRUE(shown("SoundOnButton"));
+    EXPECT_FALSE(shown("SoundOffButton"));
+    click("SoundOnButton");
+    EXPECT_FALSE(TraverseScreenScript::isMusic);
+    EXPECT_TRUE(music->get<engine::AudioSource>()->mute());
+    EXPECT_EQ(prefs.getInt(PlayerInfo::SOUND_KEY, -1), 0);
+    EXPECT_TRUE(shown("SoundOffButton"));
+    click("SoundOffButton");
+    EXPECT_TRUE(TraverseScreenScript::isMusic);
+    EXPECT_FALSE(music->get<engine::AudioSource>()->mute());
+    EXPECT_EQ(prefs.getInt(PlayerInfo::SOUND_KEY, -1), 1);
+}
+
+TEST_F(Pause, PanelButtonsLoadTheirScenes) {
+    start(false);
+    touch->pauseButton();
+    stepSeconds(1);
+    click("MoreGamesButton");  // the more-games address is empty by default: nothing opens
+    EXPECT_TRUE(engine::Device::openedUrls.empty());
+    click("RestartButton");
+    stepSeconds(0.35f);
+    EXPECT_EQ(eng.activeSceneName(), "Play");
+    EXPECT_FALSE(GlobalValues::isPause);
+    stepSeconds(1);
+    touch = eng.findBehaviour<touchSceen>();
+    touch->pauseButton();
+    stepSeconds(1);
+    click("MainMenuButton");
+    stepSeconds(0.35f);
+    EXPECT_EQ(eng.activeSceneName(), "welcome");
+}
