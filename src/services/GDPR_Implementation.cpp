@@ -37,7 +37,20 @@ void GDPR_Implementation::onCreate() {
         object().engine().loadScene(1);
         return;
     }
+    if (webSiteURL.empty()) {
+        // A build without a look-up service cannot tell where the player is: ask rather than assume.
+        Log::line("no country look-up configured");
+        askForConsent();
+        return;
+    }
     startRoutine(fetchUserCountry());
+}
+
+void GDPR_Implementation::askForConsent() {
+    if (auto* l = loadingUI.get()) l->setActive(false);
+    if (auto* c = consentUI.get()) c->setActive(true);
+    isEUCountry = 1;
+    Prefs::current().setInt(isEUCountryKey, 1);
 }
 
 engine::Routine GDPR_Implementation::fetchUserCountry() {
@@ -67,10 +80,7 @@ engine::Routine GDPR_Implementation::fetchUserCountry() {
         countryName = quoted.size() >= 2 ? quoted.substr(1, quoted.size() - 2) : std::string();
         if (auto* m = message.get()) m->text = "Country Code: " + countryName;
         if (checkEUCountries(countryName)) {
-            if (auto* l = loadingUI.get()) l->setActive(false);
-            if (auto* c = consentUI.get()) c->setActive(true);
-            isEUCountry = 1;
-            Prefs::current().setInt(isEUCountryKey, 1);
+            askForConsent();
             // Settled only once the player answers: leaving without an answer asks again next time,
             // instead of going on with personalised ads nobody agreed to.
         } else {

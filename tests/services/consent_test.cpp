@@ -213,7 +213,7 @@ TEST_F(ConsentTest, AnswersStoreTheChoiceAndGoOn) {
 TEST_F(ConsentTest, NoUsableAnswerIsTriedTwiceThenGoesOnStoringNothing) {
     // The code as the last item is never examined; the cut-off huge answer has no code in its first 64 KiB.
     // The slow one goes last: the server answers one connection at a time.
-    for (const char* path : {"", "/empty", "/nomember", "/last", "/huge", "/slow"}) {
+    for (const char* path : {"/empty", "/nomember", "/last", "/huge", "/slow"}) {
         SCOPED_TRACE(path);
         MemoryPrefs fresh;
         Prefs::setCurrent(&fresh);
@@ -226,12 +226,19 @@ TEST_F(ConsentTest, NoUsableAnswerIsTriedTwiceThenGoesOnStoringNothing) {
         EXPECT_FALSE(fresh.hasKey("isEUCountry"));
         EXPECT_EQ(log.count("noConnection,waiting for connection"), 2u);
         EXPECT_EQ(log.count("req again text data"), 1u);
-        if (*path && std::string(path) != "/slow") {
+        if (std::string(path) != "/slow") {
             EXPECT_EQ(server.hits(path), 2);
         }
         TraverseScreenScript::traverScreen = {};
         Prefs::setCurrent(&prefs);
     }
+}
+
+TEST_F(ConsentTest, WithoutALookUpServiceEveryoneIsAsked) {
+    start("");
+    EXPECT_TRUE(asking());
+    EXPECT_EQ(prefs.getInt("isEUCountry", 0), 1);
+    EXPECT_FALSE(prefs.hasKey("consentCheck"));
 }
 
 TEST_F(ConsentTest, ASettledCheckSkipsTheLookUp) {
