@@ -1,0 +1,77 @@
+// The whole game, started as a player starts it and played by the built-in player through the
+// screens' own buttons: consent, loading, menu, level list, two levels, and the progress kept.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string run(const std::string& args, int& status) {
+    const std::string cmd = std::string(PLUMTANGLE_BINARY) + " " + args + " 2>&1";
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    std::array<char, 4096> buf{};
+    for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
+    const int st = pclose(p);
+    status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
+struct Play {
+    int level;
+    std::string outcome;
+};
+
+std::vector<Play> plays(const fs::path& report) {
+    std::ifstream f(report);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    const std::string json = ss.str();
+    static const std::regex entry(R"re(\{"level": (\d+),[^}]*"outcome": "(\w+)"\})re");
+    std::vector<Play> out;
+    for (std::sregex_iterator it(json.begin(), json.end(), entry), end; it != end; ++it)
+        out.push_back({std::stoi((*it)[1]), (*it)[2]});
+    return out;
+}
+
+}  // namespace
+
+TEST(AutoplayRun, FromTheFirstSceneThroughTheMenuIntoTwoLevelsAndBackNextTime) {
+    const fs::path dir = fs::temp_directory_path() / ("plumtangle-autoplay-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const std::string common = "--headless --autoplay --seconds 300 --data-dir " + dir.string();
+
+    int status = -1;
+    std::string log = run(common + " --report " + (dir / "first.json").string(), status);
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_NE(log.find("no country look-up configured"), std::string::npos);
+    const auto first = plays(dir / "first.json");
+    ASSERT_EQ(first.size(), 2u) << log;
+    EXPECT_EQ(first[0].level, 1);
+    EXPECT_EQ(first[1].level, first[0].outcome == "won" ? 2 : 1);
+
+    log = run(common + " --report " + (dir / "second.json").string(), status);
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_EQ(log.find("no country look-up configured"), std::string::npos);  // settled last time
+    const auto second = plays(dir / "second.json");
+    ASSERT_EQ(second.size(), 2u) << log;
+    // The list opens with the progress of the first run: its highest open level comes first.
+    int unlocked = 1;
+    for (const Play& p : first)
+        if (p.outcome == "won") unlocked = std::max(unlocked, p.level + 1);
+    EXPECT_EQ(second[0].level, unlocked);
+    EXPECT_GE(unlocked, 2);
+    fs::remove_all(dir);
+}
