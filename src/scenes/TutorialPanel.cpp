@@ -13,7 +13,7 @@ SceneObject& buildTutorialPanel(Engine& e, SceneObject* parent) {
     SceneObject& screen = *panel.parent();
     picture(e, &panel, "Frame", "board_panel", {0.5f, 0}, {0, 250}, {440, 330});
     SceneObject& pic = picture(e, &panel, "Picture", "tutorial_1", {0.5f, 0}, {0, 250}, {416, 312});
-    auto& text = label(e, &panel, "Text", "", 24, kInk, {0.5f, 0}, {0, 500}, {430, 150});
+    auto& text = label(e, &panel, "Text", "", 23, kInk, {0.5f, 0}, {0, 500}, {430, 150});
     text.bold = false;
 
     const ObjectRef self = screen.ref();
@@ -28,10 +28,10 @@ SceneObject& buildTutorialPanel(Engine& e, SceneObject* parent) {
     auto& t = screen.add<IngameTutorial>();
     t.tutorialImages = {"tutorial_1", "tutorial_2", "tutorial_3", "tutorial_4"};
     t.tutorialTextStrings = {
-        "Drag across items of the same kind to link them.\nLink at least 3 to score.",
-        "Long links of 6 or more pay a bonus and turn an item into a power.",
-        "Powers clear a block, a row or a column when you link them.",
-        "Frozen items thaw when you link them.\nReach the target before the time runs out!",
+        "Drag across items of the same kind\nto link them. Link at least 3\nitems to score.",
+        "Link 6 or more for a bonus:\none of the items becomes a power.",
+        "Powers clear a block, a row\nor a column when you link them.",
+        "Frozen items thaw when linked.\nReach the target before\nthe time runs out!",
     };
     t.tutorialText = &text;
     t.tutorialImage = pic.get<UiImage>();

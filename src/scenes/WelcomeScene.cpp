@@ -36,9 +36,10 @@ SceneObject& loadingScreen(Engine& e, SceneObject& root, WelcomeUI& ui) {
 }
 
 SceneObject& quitWindow(Engine& e, SceneObject& root, WelcomeUI& ui) {
-    SceneObject& panel = dialog(e, &root, "QuitWindow", "Leaving?", {460, 420}, {0, 0});
-    auto& q = label(e, &panel, "Question", "Do you really want to quit?", 28, kInk, {0.5f, 0}, {0, 150},
-                    {400, 90});
+    SceneObject& panel = dialog(e, &root, "QuitWindow", "Leaving?", {460, 440}, {0, 0});
+    picture(e, &panel, "Icon", "deco_flower", {0.5f, 0}, {0, 130}, {90, 90});
+    auto& q = label(e, &panel, "Question", "Do you really want\nto quit?", 27, kInk, {0.5f, 0}, {0, 235},
+                    {400, 80});
     q.bold = true;
     SceneObject& buttons = node(e, &panel, "QuitButtons", {0.5f, 1}, {0, -100}, {420, 100});
     const ObjectRef self = ui.object().ref();
