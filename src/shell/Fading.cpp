@@ -10,7 +10,6 @@ float Fading::BeginFade(int direction) {
     return fadeSpeed;
 }
 
-void Fading::onGui() {
-    alpha = std::clamp(alpha + fadeDir * fadeSpeed * engine::Time::deltaTime(), 0.0f, 1.0f);
-    engine::Gui::drawOverlay(tint.withAlpha(alpha), drawDept, fadeOutTexture);
-}
+void Fading::onFrame() { alpha = std::clamp(alpha + fadeDir * fadeSpeed * engine::Time::deltaTime(), 0.0f, 1.0f); }
+
+void Fading::onGui() { engine::Gui::drawOverlay(tint.withAlpha(alpha), drawDept, fadeOutTexture); }

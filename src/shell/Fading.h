@@ -17,6 +17,9 @@ public:
     // +1 fades out, -1 fades in; returns the seconds to wait before switching scenes.
     float BeginFade(int direction);
 
+    // The opacity moves with the frames, so a run that draws only now and then (headless) shows
+    // the same fade as a window drawing every frame.
+    void onFrame() override;
     void onGui() override;
     void onSceneLoaded() override { fadeDir = -1; }
 };

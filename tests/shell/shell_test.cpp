@@ -101,7 +101,7 @@ TEST_F(ShellTest, LoadingWaitsFadesOutThenOpensTheMenu) {
     EXPECT_EQ(eng.activeSceneName(), "welcome");  // after the 0.5 s the fade reports
 }
 
-TEST_F(ShellTest, FadeMovesAtItsSpeedEveryGuiPassAndStaysInRange) {
+TEST_F(ShellTest, FadeMovesAtItsSpeedAndStaysInRange) {
     SceneObject& o = eng.create("ScaleScreen");
     auto& f = o.add<Fading>();
     auto pass = [&](float seconds) {
