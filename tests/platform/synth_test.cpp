@@ -23,6 +23,7 @@ constexpr Expected kSounds[] = {
     {"power2", 0.3f, 1.0f},   {"power3", 0.2f, 0.8f},   {"click", 0.25f, 0.35f},     {"win", 1.2f, 2.0f},
     {"lose", 0.9f, 1.6f},     {"star", 0.3f, 1.2f},     {"tick", 0.02f, 0.2f},       {"notice", 0.3f, 1.2f},
     {"prize", 0.5f, 1.5f},    {"spin", 0.5f, 2.0f},     {"music_menu", 8.0f, 16.0f}, {"music_play", 8.0f, 16.0f},
+    {"clock_tick", 0.9f, 1.1f},
 };
 
 int peak(const engine::PcmClip& c) {
