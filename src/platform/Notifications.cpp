@@ -4,6 +4,7 @@
 #include <chrono>
 #include <sstream>
 
+#include "platform/TextOutline.h"
 #include "platform/UiImage.h"
 #include "platform/UiRect.h"
 #include "platform/UiText.h"
@@ -117,7 +118,8 @@ void Notifications::showNotice(const LocalNotification& n) {
     SceneObject& label = engine_->create("Text", &box);
     auto& r = label.add<UiRect>();
     r.stretch();
-    label.add<UiText>(n.title + "\n" + n.text, 30, Color::fromBytes(0x4a, 0x1d, 0x4f));
+    label.add<UiText>(n.title + "\n" + n.text, 30, Color{1.0f, 0.96f, 0.88f, 1});
+    label.add<TextOutline>().color = Color{0.20f, 0.06f, 0.24f, 1};
     engine_->keepAcrossLoads(box);
     engine_->destroy(&box, kNoticeSeconds);
 }
