@@ -108,12 +108,12 @@ bool SpinWheel::boolIsRewardReady() {
 }
 
 std::string SpinWheel::countdownText(float remaining) {
-    const int hours = static_cast<int>(remaining) / 3600;
-    remaining -= static_cast<float>(hours * 3600);
-    const int minutes = static_cast<int>(remaining) / 60;
-    const float seconds = std::fmod(remaining, 60.0f);
+    // Rounded once, up front: rounding only the seconds would show "60s" for the last half second
+    // of every minute.
+    const long total = std::max(0L, std::lround(remaining));
+    const long hours = total / 3600, minutes = total % 3600 / 60, seconds = total % 60;
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d", static_cast<int>(std::lround(seconds)));
+    std::snprintf(buf, sizeof buf, "%02ld", seconds);
     return "Next Spin Available In\n" + std::to_string(hours) + "h " + std::to_string(minutes) + "m " + buf + "s";
 }
 

@@ -99,6 +99,7 @@ TEST(SpinWheelCountdown, HoursPlainMinutesThenTwoDigitSeconds) {
     EXPECT_EQ(SpinWheel::countdownText(5 * 3600 + 3 * 60 + 7.4f), "Next Spin Available In\n5h 3m 07s");
     EXPECT_EQ(SpinWheel::countdownText(2 * 3600 + 10 * 60 + 45.2f), "Next Spin Available In\n2h 10m 45s");
     EXPECT_EQ(SpinWheel::countdownText(59.0f), "Next Spin Available In\n0h 0m 59s");
+    EXPECT_EQ(SpinWheel::countdownText(3599.6f), "Next Spin Available In\n1h 0m 00s");  // never "59m 60s"
 }
 
 TEST_F(SpinWheelTest, FirstOpeningIsReadyAndSchedulesTheRemindersOnce) {
