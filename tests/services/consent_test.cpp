@@ -251,16 +251,24 @@ TEST_F(ConsentTest, ASettledCheckSkipsTheLookUp) {
     EXPECT_EQ(server.hits("/de"), 0);
 }
 
-TEST_F(ConsentTest, LongAnswersAreCutAtTheLimit) {
-    auto req = WebClient::of(eng).get(server.url("/huge"));
+TEST_F(ConsentTest, WebClientCutsLongAnswersAndSpeaksOnlyWebAddresses) {
+    auto& web = WebClient::of(eng);
+    auto huge = web.get(server.url("/huge"));
+    auto file = web.get("file:///etc/hostname");
+    auto refused = web.get("https://127.0.0.1:1/");  // nothing listens there
     const auto until = std::chrono::steady_clock::now() + 5s;
-    while (!req->done && std::chrono::steady_clock::now() < until) {
+    while (!(huge->done && file->done && refused->done) && std::chrono::steady_clock::now() < until) {
         eng.frame(1.0f / 60);
         std::this_thread::sleep_for(1ms);
     }
-    ASSERT_TRUE(req->done);
-    EXPECT_TRUE(req->truncated);
-    EXPECT_EQ(req->body.size(), WebClient::kMaxBodyBytes);
+    ASSERT_TRUE(huge->done && file->done && refused->done);
+    EXPECT_TRUE(huge->truncated);
+    EXPECT_EQ(huge->body.size(), WebClient::kMaxBodyBytes);
+    for (auto* r : {file.get(), refused.get()}) {
+        EXPECT_TRUE(r->body.empty()) << r->url;
+        EXPECT_FALSE(r->error.empty()) << r->url;
+    }
+    EXPECT_EQ(web.inFlight(), 0u);
 }
 
 TEST(ConsentParsing, CodeIsTheQuotedTextAfterTheKey) {
