@@ -31,7 +31,18 @@ void Fruit::setShown(engine::ObjectRef o, bool on) {
     if (engine::SceneObject* s = o.get(); s && s->activeSelf() != on) s->setActive(on);
 }
 
+engine::SpriteDisplay* Fruit::picture() {
+    if (!looked_) {
+        body_ = object().get<engine::RigidBody>();
+        picture_ = object().get<engine::SpriteDisplay>();
+        looked_ = true;
+    }
+    return picture_;
+}
+
 void Fruit::onStart() {
+    looked_ = false;  // a spawned copy carries the template's lookups
+    picture();
     if (FruitPower == -1) setShown(FruitPowerEffect[0], true);
     isSelected = false;
     isDestroy = false;
@@ -43,7 +54,8 @@ void Fruit::onFrame() {
     auto it = std::find(map.begin(), map.end(), me);
     index_ = it == map.end() ? -1 : int32_t(it - map.begin());
 
-    if (auto* body = object().get<engine::RigidBody>()) speed = body->velocity().y;
+    picture();
+    if (body_) speed = body_->velocity().y;
 
     if (!InviRenderer) {
         if (isSelected) Selected();
@@ -65,7 +77,7 @@ void Fruit::onFrame() {
 }
 
 void Fruit::Selected() {
-    if (auto* sd = object().get<engine::SpriteDisplay>(); sd && sd->enabled()) sd->setEnabled(false);
+    if (auto* sd = picture(); sd && sd->enabled()) sd->setEnabled(false);
     if (FruitPower != -1) {
         setShown(FruitPowerEffect[1], true);
     } else {
@@ -76,7 +88,7 @@ void Fruit::Selected() {
 
 void Fruit::UnSelected() {
     if (FruitPower == -1) setShown(FruitPowerEffect[0], true);
-    if (auto* sd = object().get<engine::SpriteDisplay>(); sd && !sd->enabled()) sd->setEnabled(true);
+    if (auto* sd = picture(); sd && !sd->enabled()) sd->setEnabled(true);
     setShown(FruitPowerEffect[1], false);
     setShown(FruitPowerEffect[2], false);
 }
@@ -118,7 +130,8 @@ void Fruit::rePosmap() {
 void Fruit::onCollisionBegin(const engine::Collision& c) {
     engine::SceneObject* other = c.otherObject();
     if (!other) return;
-    auto* body = object().get<engine::RigidBody>();
+    picture();
+    engine::RigidBody* body = body_;
     if (!body) return;
     const engine::Vec2 push{0, -speed * 60.0f / 3.0f};
     if (other->name() == "root") body->addForce(push);

@@ -10,6 +10,8 @@
 
 namespace engine {
 struct Collision;
+class RigidBody;
+class SpriteDisplay;
 }
 
 class Fruit : public engine::Cloneable<Fruit, engine::Behaviour> {
@@ -70,4 +72,10 @@ public:
 
 private:
     void setShown(engine::ObjectRef o, bool on);
+    engine::SpriteDisplay* picture();
+
+    // Components of this very object, looked up once: every frame step needs them.
+    engine::RigidBody* body_ = nullptr;
+    engine::SpriteDisplay* picture_ = nullptr;
+    bool looked_ = false;
 };

@@ -142,7 +142,9 @@ SceneObject& tileTemplate(Engine& e) {
     body.setMass(PlayLayout::tileMass);
     body.setFixedRotation(true);
     body.setKeepInColumn(true);
-    auto& box = t.add<BoxCollider>(Vec2{PlayLayout::tileSize, PlayLayout::tileSize});
+    // Narrower than tall: the columns stand as little as 0.65 apart, and boxes closer than the physics'
+    // contact skin catch each other's corners and hang in mid-air.
+    auto& box = t.add<BoxCollider>(Vec2{PlayLayout::tileWidth, PlayLayout::tileSize});
     box.setFriction(0);
 
     SceneObject& select = e.create("select", &t);

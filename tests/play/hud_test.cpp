@@ -52,7 +52,7 @@ TEST(PlayState, StartStepResetsOnePlayAndCreationReadsTheRecord) {
     GlobalValues::isPause = GlobalValues::isWinUI = GlobalValues::isGameoverUI = true;
     h.step();
     EXPECT_EQ(GlobalValues::Score, 0);
-    EXPECT_EQ(GlobalValues::Countdown, m.LimitTime);
+    EXPECT_NEAR(GlobalValues::Countdown, m.LimitTime, 0.05f) << "reset to the limit (the level timer may already tick)";
     EXPECT_FALSE(GlobalValues::isPause || GlobalValues::isWinUI || GlobalValues::isGameoverUI);
     EXPECT_TRUE(GlobalValues::cdstart) << "the play scene opens the board once the play state has reset it";
 

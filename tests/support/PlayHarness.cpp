@@ -3,6 +3,7 @@
 #include "board/BoardCheck.h"
 #include "board/fruitSpawn.h"
 #include "levels/Data.h"
+#include "levels/PlayerInfo.h"
 #include "play/GlobalValues.h"
 #include "platform/MainCamera.h"
 #include "platform/Random.h"
@@ -11,6 +12,8 @@
 #include "scenes/Scenes.h"
 
 PlayHarness::PlayHarness(int level, uint64_t seed, bool openBoard) {
+    engine::Prefs::setCurrent(&prefs);
+    prefs.setInt(PlayerInfo::TUTORIAL_KEY, 0);
     engine::Random::seed(seed);
     auto previous = Data::randomRange;
     Data::randomRange = [](int lo, int hi) { return engine::Random::range(lo, hi); };
@@ -27,6 +30,7 @@ PlayHarness::PlayHarness(int level, uint64_t seed, bool openBoard) {
 }
 
 PlayHarness::~PlayHarness() {
+    if (&engine::Prefs::current() == &prefs) engine::Prefs::setCurrent(nullptr);
     GlobalValues::FruitMap.clear();
     GlobalValues::FruitSelect.clear();
     GlobalValues::Lines.clear();

@@ -8,13 +8,16 @@
 #include "platform/Engine.h"
 #include "platform/ObjectRef.h"
 #include "platform/Vec2.h"
+#include "platform/prefs.h"
 
 class PlayHarness {
 public:
-    // Loads the play scene for `level`; with `openBoard` the first frame runs and presses count.
+    // Loads the play scene for `level` with fresh preferences in which the tutorial was already seen; with
+    // `openBoard` the first frame runs and presses count.
     explicit PlayHarness(int level = 1, uint64_t seed = 7, bool openBoard = true);
     ~PlayHarness();
 
+    engine::MemoryPrefs prefs;
     engine::Engine eng;
 
     // One frame of 1/60 s; scripted pointer edges are seen by that frame and cleared after it.
