@@ -135,7 +135,7 @@ void buildWelcomeScene(Engine& e) {
     SceneObject& levels = cover(e, &root, "LevelSelection");
     levels.add<UiImage>("", Color{0.08f, 0.02f, 0.12f, 0.55f});
     buildLevelList(e, levels);
-    roundButton(e, &levels, "BackButton", "icon_home", {0, 0}, {62, 92}, 84, self, "levelSelectionBackButton");
+    roundButton(e, &levels, "BackButton", "icon_home", {0, 0}, {52, 50}, 76, self, "levelSelectionBackButton");
     ui.levelSelectionScreen = levels.ref();
 
     ui.spinWheelScreen = buildSpinWheelPanel(e, &root, badge, root).ref();
