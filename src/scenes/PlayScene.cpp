@@ -89,14 +89,17 @@ SceneObject& starTemplate(Engine& e) {
     return t;
 }
 
-// Power marks pulse gently for as long as the tile lives; their player is switched on by the tile.
+// Power marks sit in the tile's lower right corner, so the kind stays readable, and pulse gently for as long
+// as the tile lives; their player is switched on by the tile.
 SceneObject& powerTemplate(Engine& e, int power) {
     SceneObject& t = e.createTemplate("power" + std::to_string(power) + "effect");
-    sprite(t, "power_" + std::to_string(power), {0.5f, 0.5f}, kPowerMark);
+    SceneObject& mark = e.create("mark", &t);
+    mark.localPosition = {0.17f, -0.17f, 0};
+    sprite(mark, "power_" + std::to_string(power), {0.34f, 0.34f}, kPowerMark);
     auto& player = t.add<ClipPlayer>();
     AnimationClip pulse("pulse", 1.0f, true);
-    pulse.track(AnimProperty::ScaleX).key(0, 1.23f).key(0.5f, 1.36f).key(1.0f, 1.23f);
-    pulse.track(AnimProperty::ScaleY).key(0, 1.23f).key(0.5f, 1.36f).key(1.0f, 1.23f);
+    pulse.track(AnimProperty::ScaleX, "mark").key(0, 1.0f).key(0.5f, 1.18f).key(1.0f, 1.0f);
+    pulse.track(AnimProperty::ScaleY, "mark").key(0, 1.0f).key(0.5f, 1.18f).key(1.0f, 1.0f);
     player.addClip(std::move(pulse));
     player.playOnStart = "pulse";
     player.setEnabled(false);
