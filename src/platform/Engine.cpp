@@ -205,6 +205,16 @@ void Engine::keepAcrossLoads(SceneObject& obj) {
     root->persistent_ = true;
 }
 
+void Engine::shutdown() {
+    pendingLoad_ = nullptr;
+    for (SceneObject* o : liveObjects())
+        if (resolve(o->id()) && !o->parent()) destroyNow(*o);
+    pendingDestroy_.clear();
+    delayed_.clear();
+    routines_.clear();
+    compact();
+}
+
 void Engine::destroyNow(SceneObject& obj) {
     // Children go first; the object's own hooks see a parent that still exists.
     while (!obj.children_.empty()) {

@@ -61,6 +61,9 @@ public:
     void destroy(SceneObject* obj, float delay = 0);
     void destroy(ObjectRef obj, float delay = 0) { destroy(obj.get(), delay); }
     void keepAcrossLoads(SceneObject& obj);
+    // Destroys every object with its hooks, kept ones included: the end of a run that should
+    // store what objects store when they go (the music player's sound switch).
+    void shutdown();
     SceneObject* resolve(ObjectId id) const;
 
     // Lookups over shown, non-template objects, in creation order.

@@ -153,6 +153,8 @@ int runGame(const RunOptions& o) {
             status = 1;
         }
     }
+    // Objects store what they keep (the sound switch) when they go, while the store is still set.
+    engine.shutdown();
     prefs.flush();
     engine::Prefs::setCurrent(nullptr);
     engine::AudioDevice::setCurrent(nullptr);

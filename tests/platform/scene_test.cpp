@@ -279,3 +279,16 @@ TEST_F(SceneTest, ASystemAddedDuringAnotherSystemsStepIsSafe) {
     step(3);
     EXPECT_EQ(a.polls, 3);
 }
+
+TEST_F(SceneTest, ShutdownRunsTheDestructionHooksOfKeptObjectsToo) {
+    auto& kept = eng.create("kept");
+    kept.add<Recorder>("k");
+    eng.keepAcrossLoads(kept);
+    auto& child = eng.create("child", &kept);
+    child.add<Recorder>("c");
+    step();
+    log.clear();
+    eng.shutdown();
+    EXPECT_EQ(log, (std::vector<std::string>{"c:disable", "c:destroy", "k:disable", "k:destroy"}));
+    EXPECT_EQ(eng.objectCount(), 0u);
+}
