@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/fruitSpawn.h"
+#include "flow/PlayReport.h"
 #include "play/GlobalValues.h"
 #include "play/Scores.h"
 #include "platform/ClipPlayer.h"
@@ -102,6 +103,7 @@ void Fruit::DestroiFruit() {
     GlobalValues::Score += Score;
     addsoundeffect(soundeff);
     if (GlobalValues::Score < 0) GlobalValues::Score = 0;
+    if (PlayRecord* r = PlayReport::current()) r->score = GlobalValues::Score;
 }
 
 void Fruit::addsoundeffect(const std::vector<engine::ObjectRef>& sound) {

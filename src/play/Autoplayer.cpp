@@ -90,7 +90,7 @@ private:
     const std::array<Cell, 49>& cells_;
     std::array<bool, 49> used_{};
     std::vector<int> path_, best_;
-    long budget_ = 300000;
+    long budget_ = 40000;
 };
 
 }  // namespace
