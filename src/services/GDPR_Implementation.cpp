@@ -37,12 +37,8 @@ void GDPR_Implementation::onCreate() {
         object().engine().loadScene(1);
         return;
     }
-    if (webSiteURL.empty()) {
-        // A build without a look-up service cannot tell where the player is: ask rather than assume.
-        Log::line("no country look-up configured");
-        askForConsent();
-        return;
-    }
+    // With no look-up address the web client answers empty at once: the usual retry, then on.
+    if (webSiteURL.empty()) Log::line("no country look-up configured");
     startRoutine(fetchUserCountry());
 }
 

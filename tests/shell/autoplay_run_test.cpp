@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/LoopbackServer.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -51,12 +53,19 @@ std::vector<Play> plays(const fs::path& report) {
 TEST(AutoplayRun, FromTheFirstSceneThroughTheMenuIntoTwoLevelsAndBackNextTime) {
     const fs::path dir = fs::temp_directory_path() / ("plumtangle-autoplay-" + std::to_string(::getpid()));
     fs::remove_all(dir);
-    const std::string common = "--headless --autoplay --seconds 300 --data-dir " + dir.string();
+    fs::create_directories(dir);
+    // A player in the consent region: the first run is asked (the built-in player answers), the
+    // second finds the answer stored and never looks the country up again.
+    LoopbackServer geo;
+    const fs::path settings = dir / "settings.toml";
+    std::ofstream(settings) << "webSiteURL = \"" << geo.url("/de") << "\"\n";
+    const std::string common = "--headless --autoplay --seconds 300 --settings " + settings.string() +
+                               " --data-dir " + (dir / "data").string();
 
     int status = -1;
     std::string log = run(common + " --report " + (dir / "first.json").string(), status);
     ASSERT_EQ(status, 0) << log;
-    EXPECT_NE(log.find("no country look-up configured"), std::string::npos);
+    EXPECT_EQ(geo.hits("/de"), 1);
     const auto first = plays(dir / "first.json");
     ASSERT_EQ(first.size(), 2u) << log;
     EXPECT_EQ(first[0].level, 1);
@@ -64,7 +73,7 @@ TEST(AutoplayRun, FromTheFirstSceneThroughTheMenuIntoTwoLevelsAndBackNextTime) {
 
     log = run(common + " --report " + (dir / "second.json").string(), status);
     ASSERT_EQ(status, 0) << log;
-    EXPECT_EQ(log.find("no country look-up configured"), std::string::npos);  // settled last time
+    EXPECT_EQ(geo.hits("/de"), 1) << "settled last time: no second look-up";
     const auto second = plays(dir / "second.json");
     ASSERT_EQ(second.size(), 2u) << log;
     // The list opens with the progress of the first run: its highest open level comes first.
