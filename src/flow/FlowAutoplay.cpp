@@ -32,9 +32,7 @@ struct Tap {
 };
 
 bool shownIn(Engine& e, const char* root, const char* button, UiButton*& out) {
-    SceneObject* o = nullptr;
-    for (SceneObject* s : e.liveObjects())
-        if (!s->isTemplate() && s->name() == root && s->activeInHierarchy()) o = s;
+    SceneObject* o = e.find(root);
     out = o ? MenuAutoplay::shownButtonIn(*o, button) : nullptr;
     return o != nullptr;
 }

@@ -52,6 +52,7 @@ SceneObject& Engine::newObject(std::string name) {
     s.obj.reset(new SceneObject(*this, id, std::move(name)));
     s.obj->creationSerial_ = ++serial_;
     order_.push_back(id);
+    byName_[s.obj->name_].push_back(id);
     return *s.obj;
 }
 
@@ -247,6 +248,7 @@ void Engine::destroyNow(SceneObject& obj) {
         auto& v = p->children_;
         v.erase(std::remove(v.begin(), v.end(), obj.ref()), v.end());
     }
+    forgetName(obj.name_, obj.id());
     const uint32_t index = obj.id().index;
     Slot& s = slots_[index];
     auto dying = std::move(s.obj);
@@ -270,10 +272,26 @@ size_t Engine::objectCount() const {
     return n;
 }
 
+void Engine::forgetName(const std::string& name, ObjectId id) {
+    auto it = byName_.find(name);
+    if (it == byName_.end()) return;
+    std::erase(it->second, id);
+    if (it->second.empty()) byName_.erase(it);
+}
+
+void Engine::renamed(SceneObject& obj, const std::string& oldName) {
+    forgetName(oldName, obj.id());
+    byName_[obj.name_].push_back(obj.id());
+}
+
 SceneObject* Engine::find(std::string_view name) const {
-    for (ObjectId id : order_)
-        if (SceneObject* o = resolve(id); o && !o->template_ && o->name_ == name && o->activeInHierarchy()) return o;
-    return nullptr;
+    auto it = byName_.find(std::string(name));
+    if (it == byName_.end()) return nullptr;
+    SceneObject* best = nullptr;
+    for (ObjectId id : it->second)
+        if (SceneObject* o = resolve(id); o && !o->template_ && o->activeInHierarchy())
+            if (!best || o->creationSerial_ < best->creationSerial_) best = o;
+    return best;
 }
 
 // ---- scenes ----

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Behaviour.h"
@@ -70,10 +71,9 @@ public:
     SceneObject* find(std::string_view name) const;
     template <class T>
     T* findBehaviour() const {
-        for (SceneObject* o : liveObjects())
-            if (o->activeInHierarchy())
-                if (auto* t = o->get<T>()) return t;
-        return nullptr;
+        T* found = nullptr;
+        forEachLive([&](SceneObject& o) { return o.activeInHierarchy() && (found = o.get<T>()) != nullptr; });
+        return found;
     }
     template <class T>
     std::vector<T*> findAll(bool includeHidden = false) const {
@@ -84,6 +84,15 @@ public:
         return out;
     }
     std::vector<SceneObject*> liveObjects() const;  // creation order, templates included
+    // The same walk without building a list; `f` returns true to stop early. Objects created by
+    // `f` are not visited.
+    template <class F>
+    SceneObject* forEachLive(F&& f) const {
+        const size_t n = order_.size();
+        for (size_t i = 0; i < n; ++i)
+            if (SceneObject* o = resolve(order_[i]); o && f(*o)) return o;
+        return nullptr;
+    }
     size_t objectCount() const;
 
     // Scenes.
@@ -132,6 +141,7 @@ public:
     void componentAttached(Component& c);
     void activeChanged(SceneObject& obj, bool nowActiveInHierarchy);
     void behaviourEnabledChanged(Behaviour& b, bool on);
+    void renamed(SceneObject& obj, const std::string& oldName);
     void suspendCurrentRoutine(std::coroutine_handle<> h, double wakeTime, uint64_t wakeFrame);
 
 private:
@@ -151,6 +161,7 @@ private:
     void awakenTree(SceneObject& root);
     void sleepTree(SceneObject& root);
     void destroyNow(SceneObject& obj);
+    void forgetName(const std::string& name, ObjectId id);
     void runStartSteps();
     void runFrameSteps();
     void runRoutines();
@@ -166,6 +177,8 @@ private:
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
     std::vector<ObjectId> order_;  // creation order; may hold freed ids until compacted
+    // Objects by name for find(); entries of freed objects are dropped when their object goes.
+    std::unordered_map<std::string, std::vector<ObjectId>> byName_;
     uint64_t serial_ = 0;
     int deferHooks_ = 0;
     std::vector<ObjectRef> deferred_;  // objects created while hooks were held back

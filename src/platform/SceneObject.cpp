@@ -30,6 +30,12 @@ void Component::setEnabled(bool on) {
     enabledChanged(on);
 }
 
+void SceneObject::setName(std::string n) {
+    if (n == name_) return;
+    std::string old = std::exchange(name_, std::move(n));
+    engine_->renamed(*this, old);
+}
+
 bool SceneObject::activeInHierarchy() const {
     const SceneObject* o = this;
     while (o) {
@@ -128,6 +134,7 @@ Vec3 SceneObject::lossyScale() const {
 void SceneObject::attach(std::unique_ptr<Component> c) {
     c->owner_ = this;
     components_.push_back(std::move(c));
+    lookups_.clear();
     engine_->componentAttached(*components_.back());
 }
 

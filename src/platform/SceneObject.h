@@ -2,6 +2,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/Component.h"
@@ -24,7 +26,7 @@ public:
     Engine& engine() const { return *engine_; }
 
     const std::string& name() const { return name_; }
-    void setName(std::string n) { name_ = std::move(n); }
+    void setName(std::string n);
 
     // Shown/hidden. Hiding an object hides its subtree; behaviours below get their enable/disable hooks.
     bool activeSelf() const { return active_; }
@@ -62,9 +64,15 @@ public:
     }
     template <class T>
     T* get() const {
+        // Lookups repeat every frame (layout, tiles, controllers); remember each type's answer.
+        const std::type_info* key = &typeid(T);
+        for (const auto& [k, c] : lookups_)
+            if (k == key) return static_cast<T*>(c);
+        T* found = nullptr;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(c.get()))) break;
+        lookups_.emplace_back(key, found);
+        return found;
     }
     template <class T>
     std::vector<T*> getAll() const {
@@ -93,6 +101,8 @@ private:
     ObjectRef parent_;
     std::vector<ObjectRef> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    // get<T>() answers by type (null ones too); cleared whenever a component is attached.
+    mutable std::vector<std::pair<const std::type_info*, void*>> lookups_;
 };
 
 template <class T>

@@ -40,12 +40,14 @@ UiSystem& UiSystem::of(Engine& e) {
 void UiSystem::layout(Engine& e) {
     ++serial_;
     drawList_.clear();
-    for (SceneObject* o : e.liveObjects()) {
-        if (o->isTemplate() || o->pendingDestroy() || !o->activeInHierarchy() || !o->get<UiRect>()) continue;
-        SceneObject* p = o->parent();
-        if (p && p->get<UiRect>()) continue;  // placed by its parent
-        visit(*o, nullptr);
-    }
+    e.forEachLive([this](SceneObject& o) {
+        // Roots only, and cheap tests first: most objects are tiles without a UiRect.
+        if (o.isTemplate() || !o.get<UiRect>() || o.pendingDestroy()) return false;
+        SceneObject* p = o.parent();
+        if (p && p->get<UiRect>()) return false;  // placed by its parent
+        if (o.activeInHierarchy()) visit(o, nullptr);
+        return false;
+    });
 }
 
 void UiSystem::visit(SceneObject& obj, const UiRect* parent) {

@@ -48,10 +48,13 @@ struct Finger {
 }  // namespace
 
 UiButton* MenuAutoplay::shownButton(Engine& e, std::string_view name) {
-    for (SceneObject* o : e.liveObjects())
-        if (o->name() == name && !o->isTemplate())
-            if (auto* b = o->get<UiButton>(); b && onScreen(*b)) return b;
-    return nullptr;
+    UiButton* found = nullptr;
+    e.forEachLive([&](SceneObject& o) {
+        if (o.name() != name || o.isTemplate()) return false;
+        auto* b = o.get<UiButton>();
+        return b && onScreen(*b) && (found = b) != nullptr;
+    });
+    return found;
 }
 
 UiButton* MenuAutoplay::shownButtonIn(SceneObject& root, std::string_view name) {

@@ -292,3 +292,19 @@ TEST_F(SceneTest, ShutdownRunsTheDestructionHooksOfKeptObjectsToo) {
     EXPECT_EQ(log, (std::vector<std::string>{"c:disable", "c:destroy", "k:disable", "k:destroy"}));
     EXPECT_EQ(eng.objectCount(), 0u);
 }
+
+TEST_F(SceneTest, FindByNameFollowsRenamesHidingAndDestruction) {
+    auto& a = eng.create("twin");
+    auto& b = eng.create("twin");
+    EXPECT_EQ(eng.find("twin"), &a) << "the earliest created wins";
+    a.setActive(false);
+    EXPECT_EQ(eng.find("twin"), &b);
+    b.setName("single");
+    EXPECT_EQ(eng.find("twin"), nullptr);
+    EXPECT_EQ(eng.find("single"), &b);
+    eng.destroy(&b);
+    step();
+    EXPECT_EQ(eng.find("single"), nullptr);
+    eng.createTemplate("single");
+    EXPECT_EQ(eng.find("single"), nullptr) << "templates are not in the scene";
+}
