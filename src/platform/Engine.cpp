@@ -208,8 +208,12 @@ void Engine::keepAcrossLoads(SceneObject& obj) {
 
 void Engine::shutdown() {
     pendingLoad_ = nullptr;
+    std::vector<ObjectRef> roots;
     for (SceneObject* o : liveObjects())
-        if (resolve(o->id()) && !o->parent()) destroyNow(*o);
+        if (!o->parent()) roots.push_back(o->ref());
+    // By handle: a destruction hook may take other objects with it.
+    for (ObjectRef r : roots)
+        if (SceneObject* o = r.get()) destroyNow(*o);
     pendingDestroy_.clear();
     delayed_.clear();
     routines_.clear();
@@ -342,11 +346,11 @@ std::string Engine::activeSceneName() const {
 
 void Engine::doLoadScene(const SceneInfo& s) {
     // Everything that is not kept across loads goes, templates included.
-    std::vector<SceneObject*> roots;
+    std::vector<ObjectRef> roots;
     for (SceneObject* o : liveObjects())
-        if (!o->parent() && !o->persistent_) roots.push_back(o);
-    for (SceneObject* o : roots)
-        if (resolve(o->id())) destroyNow(*o);
+        if (!o->parent() && !o->persistent_) roots.push_back(o->ref());
+    for (ObjectRef r : roots)
+        if (SceneObject* o = r.get()) destroyNow(*o);
     pendingDestroy_.clear();
     delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](const Delayed& d) { return !d.obj.alive(); }),
                    delayed_.end());
