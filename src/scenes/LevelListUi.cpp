@@ -36,7 +36,8 @@ SceneObject& buttonTemplate(Engine& e) {
     r.stretch();
     r.size = {0, -22};
     r.position = {0, -8};
-    auto& label = number.add<UiText>("", 34.f, kPlumText);
+    auto& label = number.add<UiText>("", 34.f, kCream);
+    number.add<TextOutline>().color = kPlumText;
     info.levelText = &label;
     return t;
 }

@@ -55,9 +55,10 @@ SceneObject& buildSpinWheelPanel(Engine& e, SceneObject* parent, SceneObject& ba
     SceneObject& spin = wideButton(e, &panel, "SpinButton", "SPIN!", "button_wide_green", {0.5f, 1}, {0, -105},
                                    {300, 96}, screen.ref(), "Spin");
 
-    SceneObject& prize = node(e, &panel, "PrizeMessage", {0.5f, 1}, {0, -110}, {476, 116});
+    SceneObject& prize = node(e, &panel, "PrizeMessage", {0.5f, 1}, {0, -110}, {500, 116});
     prize.add<UiImage>("notice_box").raycastTarget = false;
-    auto& prizeText = label(e, &prize, "Text", "", 16, kCream, {0.5f, 0.5f}, {0, 0}, {456, 100});
+    // The prize line is long: small enough to fit the box on one line.
+    auto& prizeText = label(e, &prize, "Text", "", 13, kCream, {0.5f, 0.5f}, {0, 0}, {480, 100});
     prizeText.bold = true;
     prize.setActive(false);
 
