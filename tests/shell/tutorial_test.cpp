@@ -55,20 +55,20 @@ struct TutorialTest : ::testing::Test {
 TEST_F(TutorialTest, PagesStayInRangeAndButtonsFollowThePage) {
     build(3);
     struct Step {
-        void (IngameTutorial::*press)();
+        bool next;  // the next button, else the previous one
         int page;
         const char* buttons;
     };
     // Play stays pressable once the last page was reached, until page 0 again.
     const Step steps[] = {
-        {&IngameTutorial::prevButtonFun, 0, "-N-"}, {&IngameTutorial::nextButtonFun, 1, "PN-"},
-        {&IngameTutorial::nextButtonFun, 2, "P-G"}, {&IngameTutorial::nextButtonFun, 2, "P-G"},
-        {&IngameTutorial::prevButtonFun, 1, "PNG"}, {&IngameTutorial::prevButtonFun, 0, "-N-"},
+        {false, 0, "-N-"}, {true, 1, "PN-"}, {true, 2, "P-G"},
+        {true, 2, "P-G"},  {false, 1, "PNG"}, {false, 0, "-N-"},
     };
     EXPECT_EQ(tut->page(), 0);
     EXPECT_EQ(text->text, "page 0");
     for (const Step& s : steps) {
-        (tut->*s.press)();
+        if (s.next) tut->nextButtonFun();
+        else tut->prevButtonFun();
         frame();
         EXPECT_EQ(tut->page(), s.page);
         EXPECT_EQ(text->text, "page " + std::to_string(s.page));
