@@ -4,6 +4,7 @@
 #include "play/touchSceen.h"
 #include "services/GameManager.h"
 #include "services/ShareRequest.h"
+#include "shell/ClickThenLoad.h"
 #include "shell/ProductInfo.h"
 #include "shell/TraverseScreenScript.h"
 
@@ -46,11 +47,5 @@ void GameOverUI::PlayAudioClip() {
 }
 
 engine::Routine GameOverUI::PlayAudioClipAndLoadLevel(std::string levelName) {
-    float wait = 0;
-    if (TraverseScreenScript::isMusic && buttonClickAudio) {
-        buttonClickAudio->playOneShot();
-        wait = buttonClickAudio->clipLength();
-    }
-    co_await engine::wait_seconds(wait);
-    object().engine().loadScene(levelName);
+    return ::PlayAudioClipAndLoadLevel(buttonClickAudio.get(), std::move(levelName));
 }

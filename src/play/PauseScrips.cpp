@@ -3,6 +3,7 @@
 #include "platform/Device.h"
 #include "play/GlobalValues.h"
 #include "play/touchSceen.h"
+#include "shell/ClickThenLoad.h"
 #include "shell/ProductInfo.h"
 #include "shell/TraverseScreenScript.h"
 
@@ -15,11 +16,7 @@ void PauseScrips::onDisable() {
     if (camComponent) camComponent->setEnabled(true);
 }
 
-float PauseScrips::click() {
-    if (!TraverseScreenScript::isMusic || !buttonClickAudio) return 0;
-    buttonClickAudio->playOneShot();
-    return buttonClickAudio->clipLength();
-}
+float PauseScrips::click() { return playClick(buttonClickAudio.get()); }
 
 void PauseScrips::resumeGameButton() { startRoutine(PlayAudioClipAndResume()); }
 
@@ -33,8 +30,7 @@ void PauseScrips::restartGameButton() { startRoutine(PlayAudioClipAndLoadLevel("
 void PauseScrips::mainMenuButton() { startRoutine(PlayAudioClipAndLoadLevel("welcome")); }
 
 engine::Routine PauseScrips::PlayAudioClipAndLoadLevel(std::string levelName) {
-    co_await engine::wait_seconds(click());
-    object().engine().loadScene(levelName);
+    return ::PlayAudioClipAndLoadLevel(buttonClickAudio.get(), std::move(levelName));
 }
 
 void PauseScrips::moreGamesButton() { engine::Device::openUrl(ProductInfo::MoreGamesUrl); }

@@ -15,6 +15,7 @@
 #include "levels/PlayerInfo.h"
 #include "platform/prefs.h"
 #include "services/GameManager.h"
+#include "shell/ClickThenLoad.h"
 #include "shell/TraverseScreenScript.h"
 
 void touchSceen::remap(const engine::RefRemap& m) {
@@ -76,11 +77,7 @@ void touchSceen::startPause() {
     startRoutine(PlayAudioClipAndPause());
 }
 
-float touchSceen::click() {
-    if (!TraverseScreenScript::isMusic || !buttonClickAudio) return 0;
-    buttonClickAudio->playOneShot();
-    return buttonClickAudio->clipLength();
-}
+float touchSceen::click() { return playClick(buttonClickAudio.get()); }
 
 engine::Routine touchSceen::PlayAudioClipAndPause() {
     pauseInFlight_ = true;

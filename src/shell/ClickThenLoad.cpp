@@ -4,13 +4,13 @@
 #include "platform/Engine.h"
 #include "shell/TraverseScreenScript.h"
 
+float playClick(engine::AudioSource* click) {
+    if (!TraverseScreenScript::isMusic || !click) return 0;
+    click->playOneShot();
+    return click->clipLength();
+}
+
 engine::Routine PlayAudioClipAndLoadLevel(engine::AudioSource* click, std::string levelName) {
-    engine::Ref<engine::AudioSource> source(click);
-    float wait = 0;
-    if (TraverseScreenScript::isMusic && source) {
-        source->play();
-        wait = source->clipLength();
-    }
-    co_await engine::wait_seconds(wait);
+    co_await engine::wait_seconds(playClick(click));
     if (engine::Engine* e = engine::Engine::current()) e->loadScene(levelName);
 }

@@ -11,3 +11,6 @@ class AudioSource;
 // and the load waits for its length; with sound off the wait is 0 s, so the load still comes on a
 // later frame. `click` may be null (no click sound in that scene).
 engine::Routine PlayAudioClipAndLoadLevel(engine::AudioSource* click, std::string levelName);
+
+// Plays the click over other sounds when sound is on; returns how long to wait for it (0 when silent).
+float playClick(engine::AudioSource* click);

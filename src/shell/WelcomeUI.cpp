@@ -12,6 +12,7 @@
 #include "play/GlobalValues.h"
 #include "services/GameManager.h"
 #include "services/ShareRequest.h"
+#include "shell/ClickThenLoad.h"
 #include "shell/ProductInfo.h"
 #include "shell/TraverseScreenScript.h"
 
@@ -238,13 +239,7 @@ void WelcomeUI::disableUIButtons() { show(quitButtonUI, false); }
 void WelcomeUI::buttonYes() { startRoutine(quitAfterClick()); }
 
 engine::Routine WelcomeUI::quitAfterClick() {
-    float wait = 0;
-    if (TraverseScreenScript::isMusic)
-        if (auto* a = buttonClickAudio.get()) {
-            a->playOneShot();
-            wait = a->clipLength();
-        }
-    co_await engine::wait_seconds(wait);
+    co_await engine::wait_seconds(playClick(buttonClickAudio.get()));
     // Quitting ends the music player, which is what stores the sound switch for the next start.
     if (auto* t = TraverseScreenScript::traverScreen.get()) object().engine().destroy(&t->object());
     engine::Device::quit();
