@@ -96,3 +96,23 @@ TEST(Runner, HeadlessRunWritesScreenshotAndReport) {
     std::string text((std::istreambuf_iterator<char>(j)), {});
     EXPECT_NE(text.find("\"frames\": 5"), std::string::npos) << text;
 }
+
+TEST(Runner, PrintLevelsWritesTheFixtureLinesOrTheReasonItCannot) {
+    std::ifstream want(std::string(PLUMTANGLE_FIXTURES) + "/levels-300.txt");
+    const std::string expected((std::istreambuf_iterator<char>(want)), {});
+    Result r = run(std::string("--print-levels ") + PLUMTANGLE_FIXTURES + "/levels-300.dat");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, expected);
+
+    const fs::path d = scratch("print");
+    const fs::path cut = d / "cut.dat";
+    {
+        std::ifstream in(std::string(PLUMTANGLE_FIXTURES) + "/levels-2.dat", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        std::ofstream(cut, std::ios::binary) << bytes.substr(0, 300);
+    }
+    r = run("--print-levels " + cut.string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("offset"), std::string::npos) << r.output;
+    EXPECT_EQ(run("--print-levels " + (d / "missing.dat").string()).status, 1);
+}
