@@ -1,7 +1,10 @@
-// Every test run gets a data folder of its own, so a test that does not pick one never writes
-// level files or preferences into the working directory.
+// What every test process starts with: no display or sound card needed, and a data folder of its
+// own, so a test that does not pick one never writes level files or preferences into the working
+// directory.
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <filesystem>
 
@@ -24,6 +27,16 @@ public:
 private:
     std::filesystem::path dir_;
 };
+
+// Before main, so it is in place before any test touches SDL. The offscreen driver's EGL loader
+// keeps allocations the leak checker reports; the tests draw with the software renderer anyway.
+// Values the caller set win.
+const bool headlessSdl = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("SDL_VIDEO_EGL_DRIVER", "none", 0);
+    return true;
+}();
 
 const auto* const registered = ::testing::AddGlobalTestEnvironment(new TestDataFolder);
 
