@@ -66,8 +66,7 @@ void buildMapScene(Engine& e) {
         for (int i = 0; i < kPerPage; ++i) {
             const int level = g * kPerPage + i + 1;
             const int row = i / kColumns, col = i % kColumns;
-            // Rows wind left and right like a path.
-            const float x = (row % 2 ? 1.6f - 0.8f * col : -1.6f + 0.8f * col) * 2.0f;
+            const float x = (-1.6f + 0.8f * col) * 2.0f;
             const float y = 5.4f - row * 1.18f;
             const Map* record = nullptr;
             if (Data::maps)
@@ -90,7 +89,8 @@ void buildMapScene(Engine& e) {
                 SceneObject& label = e.create("Number", &b);
                 const Vec2 at = worldToReference(x, y + 0.08f);
                 label.add<UiRect>(UiRect({0, 0}, at, {60, 40}));
-                auto& t = label.add<UiText>(std::to_string(level), 24.f, Color{0.33f, 0.13f, 0.36f, 1});
+                auto& t = label.add<UiText>(std::to_string(level), 24.f, Color{1.0f, 0.96f, 0.88f, 1});
+                label.add<TextOutline>().color = {0.33f, 0.13f, 0.36f, 1};
                 info.levelText = &t;
             }
         }
