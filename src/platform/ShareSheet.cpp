@@ -39,7 +39,8 @@ void ShareSheet::share(const std::string& title, const std::string& subject, con
     // The subject and title have no place on a clipboard; the message is what the player pastes.
     const bool windowed = clipboardHandler || SDL_WasInit(SDL_INIT_VIDEO);
     if (!windowed) return;
-    showNotice(toClipboard(text) ? kCopiedNotice : kNotCopiedNotice);
+    // A copy that failed goes unmentioned, as a cancelled share would: nothing reports back.
+    if (toClipboard(text)) showNotice(kCopiedNotice);
 }
 
 }  // namespace engine

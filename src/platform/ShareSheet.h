@@ -22,7 +22,6 @@ public:
     // The notice object shown over the play area for `kNoticeSeconds` after a share.
     static constexpr const char* kNoticeName = "ShareNotice";
     static constexpr const char* kCopiedNotice = "Copied to clipboard";
-    static constexpr const char* kNotCopiedNotice = "Could not reach the clipboard";
     static constexpr float kNoticeSeconds = 2.0f;
 };
 

@@ -61,6 +61,7 @@ struct FlowFixture : ::testing::Test {
         PlayerInfo::showLikeWindowAgain = 1;
         TraverseScreenScript::isMusic = true;
         engine::ShareSheet::history.clear();
+        engine::ShareSheet::clipboardHandler = nullptr;
         engine::Device::openedUrls.clear();
         Data::maps = Data::DefaultRecords();
         GlobalValues::Maps = Data::maps;
@@ -70,6 +71,7 @@ struct FlowFixture : ::testing::Test {
 
     void TearDown() override {
         TraverseScreenScript::traverScreen = {};
+        engine::ShareSheet::clipboardHandler = nullptr;
         engine::Prefs::setCurrent(nullptr);
         engine::AudioDevice::setCurrent(nullptr);
         Settings::current() = savedSettings;

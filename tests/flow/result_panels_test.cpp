@@ -171,6 +171,35 @@ TEST_F(Panels, ShareTextsAreTheGamesOwn) {
               "Download\n " + url);
 }
 
+// The desktop sheet copies the text; a copy that failed goes unmentioned, as a cancelled share would.
+TEST_F(Panels, ShareNoticeOnlyWhenTheTextReachedTheClipboard) {
+    finishWith(1, 2000);
+    playToButtons();
+    ads().closeOnScreen();
+    struct {
+        bool copied;
+        const char* notice;  // null: none shown
+    } cases[] = {{false, nullptr}, {true, engine::ShareSheet::kCopiedNotice}};
+    for (auto c : cases) {
+        std::string onClipboard;
+        engine::ShareSheet::clipboardHandler = [&](const std::string& t) {
+            onClipboard = t;
+            return c.copied;
+        };
+        click("ShareButton");
+        EXPECT_EQ(onClipboard, WinUI::shareText());
+        engine::SceneObject* n = findAny(engine::ShareSheet::kNoticeName);
+        if (!c.notice) {
+            EXPECT_EQ(n, nullptr);
+        } else {
+            ASSERT_NE(n, nullptr);
+            EXPECT_EQ(n->getInChildren<engine::UiText>(true)->text, c.notice);
+        }
+        stepSeconds(engine::ShareSheet::kNoticeSeconds + 0.1f);
+        EXPECT_EQ(findAny(engine::ShareSheet::kNoticeName), nullptr);
+    }
+}
+
 // The rate prompt: its counter and flag over a run of ended levels.
 TEST_F(Panels, RatePromptRules) {
     struct Step {
