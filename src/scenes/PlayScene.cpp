@@ -5,7 +5,6 @@
 #include "board/ChipAnimationEvent.h"
 #include "board/Fruit.h"
 #include "board/fruitSpawn.h"
-#include "levels/Data.h"
 #include "play/GlobalValues.h"
 #include "play/NumberShow.h"
 #include "play/touchSceen.h"
@@ -15,7 +14,6 @@
 #include "platform/Engine.h"
 #include "platform/MainCamera.h"
 #include "platform/PhysicsWorld.h"
-#include "platform/Random.h"
 #include "platform/RigidBody.h"
 #include "platform/SceneObject.h"
 #include "platform/SpriteDisplay.h"
@@ -209,18 +207,6 @@ UiText& hudLabel(Engine& e, SceneObject& hud, const std::string& name, float x) 
 }  // namespace
 
 void buildPlayScene(Engine& e) {
-    // Until the level file is read on the way here, the play scene brings its own level list.
-    if (!GlobalValues::Maps) {
-        if (Data::maps) {
-            GlobalValues::Maps = Data::maps;
-        } else {
-            auto previous = Data::randomRange;
-            if (!previous) Data::randomRange = [](int lo, int hi) { return Random::range(lo, hi); };
-            GlobalValues::Maps = Data::DefaultRecords();
-            Data::randomRange = previous;
-        }
-    }
-
     PhysicsWorld::ensure(e).setGravity({0, -PlayLayout::gravity});
 
     SceneObject& cam = e.create("Main Camera");
