@@ -192,12 +192,43 @@ Vec2 Canvas::measureText(std::string_view utf8, const TextStyle& style) {
     return {static_cast<float>(w + 2 * ow), static_cast<float>(skip * static_cast<int>(lines.size()) + 2 * ow)};
 }
 
+std::vector<std::string_view> Canvas::wrapLines(std::string_view utf8, float width, const TextStyle& style) {
+    std::vector<std::string_view> out;
+    for (std::string_view line : splitLines(utf8)) {
+        if (width <= 0 || static_cast<float>(texts_->lineWidth(line, style)) <= width) {
+            out.push_back(line);
+            continue;
+        }
+        // Greedy at spaces; a single word wider than the box stands on a line of its own.
+        size_t start = 0;
+        while (start < line.size()) {
+            size_t fit = std::string_view::npos;
+            for (size_t pos = start;;) {
+                const size_t space = line.find(' ', pos);
+                const size_t cut = space == std::string_view::npos ? line.size() : space;
+                if (static_cast<float>(texts_->lineWidth(line.substr(start, cut - start), style)) > width) break;
+                fit = cut;
+                if (space == std::string_view::npos) break;
+                pos = space + 1;
+            }
+            if (fit == std::string_view::npos) {
+                fit = line.find(' ', start);
+                if (fit == std::string_view::npos) fit = line.size();
+            }
+            out.push_back(line.substr(start, fit - start));
+            start = fit;
+            while (start < line.size() && line[start] == ' ') ++start;
+        }
+    }
+    return out;
+}
+
 void Canvas::text(std::string_view utf8, RectF box, const TextStyle& style) {
     using H = TextStyle::HAlign;
     using V = TextStyle::VAlign;
     if (utf8.empty() || (style.color.a <= 0 && (!style.outline || style.outlineColor.a <= 0))) return;
-    auto lines = splitLines(utf8);
     int ow = TextCache::outlinePixels(style);
+    auto lines = wrapLines(utf8, box.w - 2.0f * static_cast<float>(ow), style);
     int skip = texts_->lineSkip(style);
     if (skip == 0) return;
     float blockH = static_cast<float>(skip * static_cast<int>(lines.size()) + 2 * ow);

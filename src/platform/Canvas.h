@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Color.h"
 #include "platform/ImageStyle.h"
@@ -46,7 +47,8 @@ public:
     void image(std::string_view asset, RectF dst, float angleDeg = 0, Color tint = {1, 1, 1, 1},
                const ImageStyle& style = {});
     void rect(RectF r, Color c);
-    // Lines split on '\n', each aligned in `box` by the style; the block is aligned vertically.
+    // Lines split on '\n', each aligned in `box` by the style; the block is aligned vertically. A line
+    // wider than the box wraps at spaces.
     void text(std::string_view utf8, RectF box, const TextStyle& style);
     Vec2 measureText(std::string_view utf8, const TextStyle& style);
 
@@ -61,6 +63,7 @@ public:
     TextCache& texts() { return *texts_; }
 
 private:
+    std::vector<std::string_view> wrapLines(std::string_view utf8, float width, const TextStyle& style);
     void placeholder(RectF dst, float angleDeg);
     void radialFill(SDL_Texture* tex, RectF dst, float angleDeg, Color tint, const ImageStyle& style);
 

@@ -142,11 +142,12 @@ void buildPlayFlowUi(Engine& engine) {
 
     // The video offer, with its ten-second acceptance clock.
     SceneObject& offer = b.image("VideoOffer", nullptr, "panel", {0.5f, 0.5f}, {0, -20}, {440, 470}, true);
-    b.image("Video", &offer, "icon_video", {0.5f, 0.0f}, {0, 92}, {110, 110});
+    // The icons are white glyphs: plum on the cream card.
+    b.image("Video", &offer, "icon_video", {0.5f, 0.0f}, {0, 92}, {110, 110}).get<UiImage>()->color = {0.36f, 0.16f, 0.42f, 1};
     go.videoTimerText = &b.text("OfferText", &offer, "", 28, {0, 0}, {380, 90});
     go.videoTimerText->object().get<UiRect>()->position = {0, 20};
     SceneObject& clock = b.image("Clock", &offer, "clock", {0.5f, 0.5f}, {-120, 140}, {96, 96});
-    SceneObject& hand = b.image("Left", &clock, "", {0.5f, 0.5f}, {0, 0}, {70, 70});
+    SceneObject& hand = b.image("Left", &clock, "disc", {0.5f, 0.5f}, {0, 0}, {70, 70});
     auto& handImage = *hand.get<UiImage>();
     handImage.color = {0.91f, 0.26f, 0.29f, 0.75f};
     handImage.style.fillMethod = ImageStyle::FillMethod::Radial360;

@@ -144,6 +144,29 @@ TEST_F(RenderTest, TextDrawsInItsColourWithinTheAlignedBox) {
     EXPECT_EQ(right, 0) << "text stays within its measured size at the top left";
 }
 
+TEST_F(RenderTest, ALineWiderThanItsBoxWrapsAtSpaces) {
+    ASSERT_TRUE(canvas().texts().hasFont()) << "fonts-dejavu-core is needed";
+    TextStyle st;
+    st.sizePx = 20;
+    st.color = {1, 1, 0, 1};
+    st.hAlign = TextStyle::HAlign::Left;
+    st.vAlign = TextStyle::VAlign::Top;
+    const Vec2 single = canvas().measureText("88 88", st);
+    const RectF box{10, 10, single.x - 4, 200};  // a little too narrow for both words
+    canvas().text("88 88", box, st);
+    int outside = 0, lowest = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 200; ++x) {
+            Color c = at(x, y);
+            if (c.r > 0.9f && c.g > 0.9f && c.b < 0.1f) {
+                if (x >= box.x + box.w) ++outside;
+                lowest = std::max(lowest, y);
+            }
+        }
+    EXPECT_EQ(outside, 0) << "no glyph past the box's right edge";
+    EXPECT_GT(lowest, box.y + single.y) << "the second word went onto a second line";
+}
+
 TEST_F(RenderTest, ScreenshotRoundTripsThroughPng) {
     canvas().rect({0, 0, 100, 300}, kRed);
     fs::path png = dir_ / "shots" / "frame.png";
