@@ -49,6 +49,14 @@ SpriteDisplay& sprite(SceneObject& o, const std::string& image, Vec2 size, int o
     return s;
 }
 
+// Effects play their one clip each time a copy is shown.
+ClipPlayer& playsWhenShown(SceneObject& o, AnimationClip clip) {
+    auto& player = o.add<ClipPlayer>();
+    player.playOnStart = clip.name;
+    player.addClip(std::move(clip));
+    return player;
+}
+
 SceneObject& soundTemplate(Engine& e, const std::string& clip) {
     SceneObject& t = e.createTemplate("sound_" + clip);
     auto& src = t.add<AudioSource>(clip);
@@ -61,29 +69,25 @@ SceneObject& soundTemplate(Engine& e, const std::string& clip) {
 SceneObject& popupTemplate(Engine& e, const std::string& name, const std::string& image) {
     SceneObject& t = e.createTemplate(name);
     sprite(t, image, {0.9f, 0.45f}, kPopup, 0);
-    auto& player = t.add<ClipPlayer>();
     AnimationClip clip("rise", 0.5f);
     clip.track(AnimProperty::PositionX).key(0, 0);
     clip.track(AnimProperty::PositionY).key(0, 0.1f).key(0.5f, 0.75f);
     clip.track(AnimProperty::ScaleX).key(0, 0.6f).key(0.12f, 1.15f).key(0.25f, 1);
     clip.track(AnimProperty::ScaleY).key(0, 0.6f).key(0.12f, 1.15f).key(0.25f, 1);
     clip.track(AnimProperty::SpriteAlpha).key(0, 0).key(0.01f, 1).key(0.3f, 1).key(0.5f, 0);
-    player.addClip(std::move(clip));
-    player.playOnStart = "rise";
+    playsWhenShown(t, std::move(clip));
     return t;
 }
 
 SceneObject& starTemplate(Engine& e) {
     SceneObject& t = e.createTemplate("stareffect");
     sprite(t, "star_effect", {0.9f, 0.9f}, kPopup - 1);
-    auto& player = t.add<ClipPlayer>();
     AnimationClip clip("burst", 0.45f);
     clip.track(AnimProperty::ScaleX).key(0, 0.4f).key(0.45f, 1.5f);
     clip.track(AnimProperty::ScaleY).key(0, 0.4f).key(0.45f, 1.5f);
     clip.track(AnimProperty::Rotation).key(0, 0).key(0.45f, 90);
     clip.track(AnimProperty::SpriteAlpha).key(0, 1).key(0.2f, 1).key(0.45f, 0);
-    player.addClip(std::move(clip));
-    player.playOnStart = "burst";
+    playsWhenShown(t, std::move(clip));
     return t;
 }
 
@@ -94,27 +98,21 @@ SceneObject& powerTemplate(Engine& e, int power) {
     SceneObject& mark = e.create("mark", &t);
     mark.localPosition = {0.17f, -0.17f, 0};
     sprite(mark, "power_" + std::to_string(power), {0.34f, 0.34f}, kPowerMark);
-    auto& player = t.add<ClipPlayer>();
     AnimationClip pulse("pulse", 1.0f, true);
     pulse.track(AnimProperty::ScaleX, "mark").key(0, 1.0f).key(0.5f, 1.18f).key(1.0f, 1.0f);
     pulse.track(AnimProperty::ScaleY, "mark").key(0, 1.0f).key(0.5f, 1.18f).key(1.0f, 1.0f);
-    player.addClip(std::move(pulse));
-    player.playOnStart = "pulse";
-    player.setEnabled(false);
+    playsWhenShown(t, std::move(pulse)).setEnabled(false);
     return t;
 }
 
 SceneObject& thawTemplate(Engine& e) {
     SceneObject& t = e.createTemplate("thaweffect");
     sprite(t, "thaw", {0.75f, 0.75f}, kPopup - 1);
-    auto& player = t.add<ClipPlayer>();
     AnimationClip clip("shatter", 0.5f);
     clip.track(AnimProperty::ScaleX).key(0, 1.0f).key(0.5f, 1.9f);
     clip.track(AnimProperty::ScaleY).key(0, 1.0f).key(0.5f, 1.9f);
     clip.track(AnimProperty::SpriteAlpha).key(0, 1).key(0.5f, 0);
-    player.addClip(std::move(clip));
-    player.playOnStart = "shatter";
-    player.setEnabled(false);
+    playsWhenShown(t, std::move(clip)).setEnabled(false);
     return t;
 }
 
@@ -124,14 +122,12 @@ SceneObject& bonusTemplate(Engine& e, int which) {
     t.localPosition = {0, PlayLayout::boardY + 2.3f, -2};
     sprite(t, "bonus_" + std::to_string(which), {which == 1 ? 3.4f : 4.0f, which == 1 ? 1.7f : 2.0f}, kBonus);
     t.add<ChipAnimationEvent>();
-    auto& player = t.add<ClipPlayer>();
     AnimationClip pop("pop", 0.7f);
     pop.track(AnimProperty::ScaleX).key(0, 0.2f).key(0.15f, 1.15f).key(0.25f, 1);
     pop.track(AnimProperty::ScaleY).key(0, 0.2f).key(0.15f, 1.15f).key(0.25f, 1);
     pop.track(AnimProperty::SpriteAlpha).key(0, 0.4f).key(0.1f, 1).key(0.5f, 1).key(0.7f, 0);
     pop.event(0.7f, "DestroySelf");
-    player.addClip(std::move(pop));
-    player.playOnStart = "pop";
+    playsWhenShown(t, std::move(pop));
     return t;
 }
 
