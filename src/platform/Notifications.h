@@ -1,4 +1,6 @@
 #pragma once
+// Local reminders: scheduled by identifier, kept in the preference store, shown as a notice when one
+// falls due while the game runs.
 #include <cstdint>
 #include <functional>
 #include <string>
