@@ -1,5 +1,6 @@
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,17 +13,20 @@ enum class Answer { Ignore, WatchToEnd, Skip, BrokenVideo };
 
 struct TimerCase {
     const char* name;
-    float limit;
-    int prize;          // -1: no prize pending
-    bool videoFills;
+    float limit = 71;
+    int prize = -1;  // -1: no prize pending
+    bool videoFills = false;
     std::vector<Answer> answers;
-    float reachTargetAt;  // seconds of countdown left when the target is reached; < 0: never
+    float reachTargetAt = -1;  // seconds of countdown left when the target is reached; < 0: never
     // Expected:
-    float endsAt;       // game time of the end, from the level start
-    bool won;
+    float endsAt;  // game time of the end, from the level start
+    bool won = false;
     std::vector<std::string> notices;  // notice box texts, in the order they appeared
     std::vector<std::string> offers;   // video offer texts, in order
 };
+
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const TimerCase& c, std::ostream* os) { *os << c.name; }
 
 struct Seen {
     double endedAt = -1;
@@ -92,19 +96,20 @@ TEST_P(LevelTimer, Scenario) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LevelTimer,
     ::testing::Values(
-        TimerCase{"NoPrizeNoVideo", 71, -1, false, {}, -1, 71, false, {}, {}},
-        TimerCase{"TargetAt30sLeft", 71, -1, true, {}, 30, 71, true, {"Level Target Achieved."}, {}},
-        TimerCase{"PrizeOf30", 71, 30, false, {}, -1, 4 + 71 + 30, false, {"+30seconds."}, {}},
-        TimerCase{"TwoVideosThenTheEnd", 71, -1, true, {Answer::WatchToEnd, Answer::WatchToEnd}, -1,
-                  71 + (1 + 2 + 15) + (1 + 2 + 20), false, {"Extra Time: +15sec", "Extra Time: +20sec"},
-                  {"Watch a video and get +15 sec extra time.", "Watch a video and get +20 sec extra time."}},
-        TimerCase{"OfferIgnored", 71, -1, true, {Answer::Ignore}, -1, 71 + 10, false, {},
-                  {"Watch a video and get +15 sec extra time."}},
-        TimerCase{"VideoFailed", 71, -1, true, {Answer::BrokenVideo}, -1, 71 + 2, false, {},
-                  {"Watch a video and get +15 sec extra time."}},
-        TimerCase{"VideoSkipped", 71, -1, true, {Answer::Skip}, -1, 71 + 2, false, {},
-                  {"Watch a video and get +15 sec extra time."}},
-        TimerCase{"PrizeOfZero", 71, 0, false, {}, -1, 4 + 71, false, {"+0seconds."}, {}}),
+        TimerCase{.name = "NoPrizeNoVideo", .endsAt = 71},
+        TimerCase{.name = "TargetAt30sLeft", .videoFills = true, .reachTargetAt = 30, .endsAt = 71, .won = true,
+                  .notices = {"Level Target Achieved."}},
+        TimerCase{.name = "PrizeOf30", .prize = 30, .endsAt = 4 + 71 + 30, .notices = {"+30seconds."}},
+        TimerCase{.name = "TwoVideosThenTheEnd", .videoFills = true, .answers = {Answer::WatchToEnd, Answer::WatchToEnd},
+                  .endsAt = 71 + (1 + 2 + 15) + (1 + 2 + 20), .notices = {"Extra Time: +15sec", "Extra Time: +20sec"},
+                  .offers = {"Watch a video and get +15 sec extra time.", "Watch a video and get +20 sec extra time."}},
+        TimerCase{.name = "OfferIgnored", .videoFills = true, .answers = {Answer::Ignore}, .endsAt = 71 + 10,
+                  .offers = {"Watch a video and get +15 sec extra time."}},
+        TimerCase{.name = "VideoFailed", .videoFills = true, .answers = {Answer::BrokenVideo}, .endsAt = 71 + 2,
+                  .offers = {"Watch a video and get +15 sec extra time."}},
+        TimerCase{.name = "VideoSkipped", .videoFills = true, .answers = {Answer::Skip}, .endsAt = 71 + 2,
+                  .offers = {"Watch a video and get +15 sec extra time."}},
+        TimerCase{.name = "PrizeOfZero", .prize = 0, .endsAt = 4 + 71, .notices = {"+0seconds."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FlowFixture, BarTurnsRedInTheLastTenSecondsAndTicksBackToBack) {

@@ -46,6 +46,9 @@ struct PauseCase {
     float buttonsAfter;  // seconds after that until the buttons
 };
 
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
+
 struct PauseTimings : Pause, ::testing::WithParamInterface<PauseCase> {};
 
 }  // namespace
@@ -80,10 +83,11 @@ TEST_P(PauseTimings, PanelAtOnceThenAdvertAndButtons) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PauseTimings,
-                         ::testing::Values(PauseCase{"SoundOnAdvertReady", true, true, 0.8f, 1.0f},
-                                           PauseCase{"SoundOnNoAdvert", true, false, 0.8f, 0.0f},
-                                           PauseCase{"SoundOffAdvertReady", false, true, 0.5f, 1.0f},
-                                           PauseCase{"SoundOffNoAdvert", false, false, 0.5f, 0.0f}),
+                         ::testing::Values(
+                             PauseCase{.name = "SoundOnAdvertReady", .sound = true, .adsFill = true, .openFor = 0.8f, .buttonsAfter = 1.0f},
+                             PauseCase{.name = "SoundOnNoAdvert", .sound = true, .adsFill = false, .openFor = 0.8f, .buttonsAfter = 0.0f},
+                             PauseCase{.name = "SoundOffAdvertReady", .sound = false, .adsFill = true, .openFor = 0.5f, .buttonsAfter = 1.0f},
+                             PauseCase{.name = "SoundOffNoAdvert", .sound = false, .adsFill = false, .openFor = 0.5f, .buttonsAfter = 0.0f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Pause, BackKeyDuringTheFirstAndALaterPause) {

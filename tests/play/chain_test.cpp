@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,9 +23,12 @@ struct ChainCase {
     int startScore;
     int endScore;
     int cleared;     // chain tiles gone from the board
-    int bonusPower;  // power given to one tile outside the chain, 0 for none
-    bool isBonus;
+    int bonusPower = 0;  // power given to one tile outside the chain, 0 for none
+    bool isBonus = false;
 };
+
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
 
 bool listed(ObjectRef t) { return std::find(GlobalValues::FruitMap.begin(), GlobalValues::FruitMap.end(), t) != GlobalValues::FruitMap.end(); }
 
@@ -70,17 +74,18 @@ TEST_P(ChainOutcome, ScoresClearsAndRewards) {
 
 INSTANTIATE_TEST_SUITE_P(
     Chains, ChainOutcome,
-    ::testing::Values(ChainCase{"Tap", 1, {}, 1000, 1000, 0, 0, false},
-                      ChainCase{"TwoPlain", 2, {}, 1000, 990, 2, 0, false},
-                      ChainCase{"TwoPlainNeverBelowZero", 2, {}, 3, 0, 2, 0, false},
-                      ChainCase{"PlainAndPower", 2, {{1, 1}}, 1000, 1000, 0, 0, false},
-                      ChainCase{"TwoFrozen", 2, {{0, -1}, {1, -1}}, 1000, 1000, 0, 0, false},
-                      ChainCase{"ThreeWithFrozen", 3, {{1, -1}}, 1000, 1020, 2, 0, false},
-                      ChainCase{"Five", 5, {}, 0, 50, 5, 0, false},
-                      ChainCase{"Six", 6, {}, 0, 220, 6, 1, false},
-                      ChainCase{"Nine", 9, {}, 0, 280, 9, 1, false},
-                      ChainCase{"Ten", 10, {}, 0, 400, 10, 2, true},
-                      ChainCase{"Fifteen", 15, {}, 0, 500, 15, 3, true}),
+    ::testing::Values(
+        ChainCase{.name = "Tap", .length = 1, .startScore = 1000, .endScore = 1000, .cleared = 0},
+        ChainCase{.name = "TwoPlain", .length = 2, .startScore = 1000, .endScore = 990, .cleared = 2},
+        ChainCase{.name = "TwoPlainNeverBelowZero", .length = 2, .startScore = 3, .endScore = 0, .cleared = 2},
+        ChainCase{.name = "PlainAndPower", .length = 2, .specials = {{1, 1}}, .startScore = 1000, .endScore = 1000, .cleared = 0},
+        ChainCase{.name = "TwoFrozen", .length = 2, .specials = {{0, -1}, {1, -1}}, .startScore = 1000, .endScore = 1000, .cleared = 0},
+        ChainCase{.name = "ThreeWithFrozen", .length = 3, .specials = {{1, -1}}, .startScore = 1000, .endScore = 1020, .cleared = 2},
+        ChainCase{.name = "Five", .length = 5, .startScore = 0, .endScore = 50, .cleared = 5},
+        ChainCase{.name = "Six", .length = 6, .startScore = 0, .endScore = 220, .cleared = 6, .bonusPower = 1},
+        ChainCase{.name = "Nine", .length = 9, .startScore = 0, .endScore = 280, .cleared = 9, .bonusPower = 1},
+        ChainCase{.name = "Ten", .length = 10, .startScore = 0, .endScore = 400, .cleared = 10, .bonusPower = 2, .isBonus = true},
+        ChainCase{.name = "Fifteen", .length = 15, .startScore = 0, .endScore = 500, .cleared = 15, .bonusPower = 3, .isBonus = true}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ChainRules, FrozenTileInAClearedChainThawsAndStays) {

@@ -97,6 +97,9 @@ struct RewardedCase {
     bool expectFailure;
 };
 
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const RewardedCase& c, std::ostream* os) { *os << c.name; }
+
 struct RewardedVideo : AdsManager, ::testing::WithParamInterface<RewardedCase> {};
 
 TEST_P(RewardedVideo, OutcomeReachesTheLevelFlow) {
@@ -127,10 +130,10 @@ TEST_P(RewardedVideo, OutcomeReachesTheLevelFlow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RewardedVideo,
-                         ::testing::Values(RewardedCase{"FinishedWithInterstitial", Result::Finished, true, true, 1, false},
-                                           RewardedCase{"FinishedWithout", Result::Finished, false, false, 1, false},
-                                           RewardedCase{"SkippedIsAFailure", Result::Skipped, true, true, 0, true},
-                                           RewardedCase{"FailedShowsNoInterstitial", Result::Failed, true, false, 0, true}),
+                         ::testing::Values(RewardedCase{.name = "FinishedWithInterstitial", .result = Result::Finished, .interstitialLoaded = true, .expectInterstitial = true, .expectVideosPaid = 1, .expectFailure = false},
+                                           RewardedCase{.name = "FinishedWithout", .result = Result::Finished, .interstitialLoaded = false, .expectInterstitial = false, .expectVideosPaid = 1, .expectFailure = false},
+                                           RewardedCase{.name = "SkippedIsAFailure", .result = Result::Skipped, .interstitialLoaded = true, .expectInterstitial = true, .expectVideosPaid = 0, .expectFailure = true},
+                                           RewardedCase{.name = "FailedShowsNoInterstitial", .result = Result::Failed, .interstitialLoaded = true, .expectInterstitial = false, .expectVideosPaid = 0, .expectFailure = true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdsManager, SkippableVideoFallsBackToTheInterstitialWhateverItsResult) {
