@@ -1,0 +1,164 @@
+#include "shell/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <ostream>
+#include <sstream>
+#include <type_traits>
+
+#ifndef PLUMTANGLE_VERSION
+#define PLUMTANGLE_VERSION "0.0.0"
+#endif
+
+namespace {
+
+using Adder = decltype(CommandLine::Option::add);
+
+// An option bound to a member of RunOptions, with the value checks CLI11 runs on it.
+template <class T, class... Checks>
+Adder member(T RunOptions::*field, Checks... checks) {
+    return [=](CLI::App& app, CommandLine::Values& v, const std::string& name, const std::string& help) {
+        CLI::Option* o;
+        if constexpr (std::is_same_v<T, bool>)
+            o = app.add_flag(name, v.run.*field, help);
+        else
+            o = app.add_option(name, v.run.*field, help);
+        (o->check(checks), ...);
+        return o;
+    };
+}
+
+Adder request(bool CommandLine::Values::*field) {
+    return [=](CLI::App& app, CommandLine::Values& v, const std::string& name, const std::string& help) {
+        return app.add_flag(name, v.*field, help);
+    };
+}
+
+std::string label(const CommandLine::Option& o) { return o.value.empty() ? o.name : o.name + " " + o.value; }
+
+// roff: a leading dot or quote would start a request, a backslash an escape, and "-" must stay a minus.
+std::string roff(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\') out += "\\e";
+        else if (c == '-') out += "\\-";
+        else out += c;
+    }
+    if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
+    return out;
+}
+
+constexpr const char* kSummary = "Plumtangle: link tiles of one kind before the clock runs out.";
+
+}  // namespace
+
+const std::vector<CommandLine::Option>& CommandLine::options() {
+    using G = Group;
+    using R = RunOptions;
+    static const std::vector<Option> table = {
+        {G::Play, "--level", "N", "chosen level when starting in the play scene", member(&R::level, CLI::Range(1, 300))},
+        {G::Play, "--scene", "NAME|INDEX", "first scene, by name or build index (default: index 0)", member(&R::scene)},
+        {G::Play, "--verbose", "", "copy the log to the terminal as well", member(&R::verbose)},
+        {G::Play, "--version", "", "print the version and exit", request(&Values::version)},
+        {G::Play, "--help", "", "print this help and exit", request(&Values::help)},
+
+        {G::Testing, "--headless", "", "no window or audio device; frames advance 1/60 s as fast as the CPU allows",
+         member(&R::headless)},
+        {G::Testing, "--seed", "N", "seed of every random draw, for reproducible runs", member(&R::seed)},
+        {G::Testing, "--frames", "N", "stop after N frames", member(&R::frames, CLI::PositiveNumber)},
+        {G::Testing, "--seconds", "S", "stop after S seconds of game time", member(&R::seconds, CLI::PositiveNumber)},
+        {G::Testing, "--autoplay", "", "a built-in player plays through the normal input path", member(&R::autoplay)},
+
+        {G::Files, "--data-dir", "DIR", "the persistent data folder (default: the per-user preference folder)",
+         member(&R::dataDir)},
+        {G::Files, "--settings", "FILE", "settings file (TOML)", member(&R::settingsFile, CLI::ExistingFile)},
+        {G::Files, "--screenshot", "FILE", "write a PNG of the last frame on exit", member(&R::screenshot)},
+        {G::Files, "--report", "FILE", "write a JSON summary of the run on exit", member(&R::report)},
+        {G::Files, "--print-levels", "FILE", "print the records of a level file and exit", member(&R::printLevels)},
+    };
+    return table;
+}
+
+const char* CommandLine::groupTitle(Group group) {
+    switch (group) {
+        case Group::Play: return "Play";
+        case Group::Testing: return "Testing";
+        case Group::Files: return "Files";
+    }
+    return "";
+}
+
+std::string CommandLine::version() { return std::string("plumtangle ") + PLUMTANGLE_VERSION; }
+
+std::string CommandLine::usage() {
+    size_t width = 0;
+    for (const auto& o : options()) width = std::max(width, label(o).size());
+    std::ostringstream s;
+    s << kSummary << "\n\nUsage: plumtangle [options]\n";
+    for (Group g : {Group::Play, Group::Testing, Group::Files}) {
+        s << "\n" << groupTitle(g) << ":\n";
+        for (const auto& o : options()) {
+            if (o.group != g) continue;
+            const std::string l = label(o);
+            s << "  " << l << std::string(width - l.size() + 2, ' ') << o.help << "\n";
+        }
+    }
+    return s.str();
+}
+
+std::string CommandLine::manPage() {
+    std::ostringstream s;
+    s << ".TH PLUMTANGLE 6 \"\" \"" << roff(version()) << "\" \"Games\"\n"
+      << ".SH NAME\nplumtangle \\- link puzzle game\n"
+      << ".SH SYNOPSIS\n.B plumtangle\n[\\fIoptions\\fR]\n"
+      << ".SH DESCRIPTION\n"
+      << "Press on a tile, drag through neighbouring tiles of the same kind (across, up and down, or diagonally) "
+         "and let go: three or more linked tiles clear and score. Each of the 300 levels has a target score and "
+         "a clock; beat the target by a wide margin for three stars.\n"
+      << ".PP\nWithout options the game opens its window. It prints only warnings and errors on the terminal; "
+         "everything else goes to its log file.\n"
+      << ".SH OPTIONS\n";
+    for (Group g : {Group::Play, Group::Testing, Group::Files}) {
+        s << ".SS " << groupTitle(g) << "\n";
+        for (const auto& o : options()) {
+            if (o.group != g) continue;
+            s << ".TP\n.B " << roff(o.name);
+            if (!o.value.empty()) s << " \" \\fI" << roff(o.value) << "\\fR\"";
+            s << "\n" << roff(o.help) << "\n";
+        }
+    }
+    s << ".SH FILES\n"
+      << ".TP\n.I ~/.local/share/Plumtangle/plumtangle/\nThe data folder (unless \\fB\\-\\-data\\-dir\\fR names "
+         "another): level progress in \\fIDataFile/MapData.dat\\fR with a backup beside it, the preferences in "
+         "\\fIprefs.db\\fR.\n"
+      << ".TP\n.I plumtangle.log\nIn the data folder: the log of the current run; \\fIplumtangle.log.1\\fR "
+         "keeps the previous one.\n"
+      << ".SH EXIT STATUS\n0 when the game ends normally, 1 when a file it was asked to write could not be "
+         "written or no window could be opened, 2 for a bad command line, settings file or data folder.\n";
+    return s.str();
+}
+
+int CommandLine::parse(int argc, const char* const* argv, RunOptions& out, std::ostream& outStream,
+                       std::ostream& errStream) {
+    Values values;
+    CLI::App app{kSummary, "plumtangle"};
+    app.set_help_flag();  // --help is a row of the table like the others
+    for (const auto& o : options()) o.add(app, values, o.name, o.help);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        errStream << e.what() << "\n\n" << usage();
+        return 2;
+    }
+    if (values.help) {
+        outStream << usage();
+        return 0;
+    }
+    if (values.version) {
+        outStream << version() << "\n";
+        return 0;
+    }
+    out = values.run;
+    return -1;
+}

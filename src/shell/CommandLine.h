@@ -1,0 +1,48 @@
+#pragma once
+// The game's command line. One table of options feeds the parser, --help and the man page, so the
+// three cannot disagree. A new option is a row in the table (CommandLine.cpp) and, usually, a member
+// of RunOptions.
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "shell/Runner.h"
+
+namespace CLI {
+class App;
+class Option;
+}  // namespace CLI
+
+class CommandLine {
+public:
+    enum class Group { Play, Testing, Files };
+
+    // What a parse fills in: the run itself and the requests that end before it starts.
+    struct Values {
+        RunOptions run;
+        bool help = false;
+        bool version = false;
+    };
+
+    struct Option {
+        Group group;
+        std::string name;   // "--seed"
+        std::string value;  // the value's placeholder ("N"); empty for a flag
+        std::string help;   // one line
+        // Adds the option to the parser, bound to its member of Values; value checks go on the result.
+        std::function<CLI::Option*(CLI::App&, Values&, const std::string& name, const std::string& help)> add;
+    };
+
+    static const std::vector<Option>& options();
+    static const char* groupTitle(Group group);
+
+    static std::string version();  // from the build
+    static std::string usage();    // the --help text
+    static std::string manPage();  // roff, section 6
+
+    // Parses the arguments. Returns -1 when the game should run with `out`; otherwise the exit status,
+    // after printing the help or version to outStream, or the error and the usage to errStream.
+    static int parse(int argc, const char* const* argv, RunOptions& out, std::ostream& outStream,
+                     std::ostream& errStream);
+};
