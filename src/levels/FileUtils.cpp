@@ -31,10 +31,10 @@ bool FileUtils::Save() {
         if (*old == bytes) return true;
         // Only a file that decodes may become the backup; a damaged one must not push out a good backup.
         if (NrbfReader::decode(*old) && !engine::Files::writeAtomic(BackupPath(path), *old, &error))
-            engine::Log::line("Level file backup not written: " + error);
+            engine::Log::warning("Level file backup not written: " + error);
     }
     if (!engine::Files::writeAtomic(path, bytes, &error)) {
-        engine::Log::line("Level file not saved: " + error);
+        engine::Log::warning("Level file not saved: " + error);
         return false;
     }
     return true;

@@ -38,8 +38,8 @@ uint64_t PlayerInfo::readTicks(std::string_view key) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     bool digitsOnly = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
     if (!digitsOnly || ec != std::errc() || end != text.data() + text.size()) {
-        engine::Log::line("PlayerInfo: " + std::string(key) + " holds \"" + text +
-                          "\", not a tick count; using the current time");
+        engine::Log::warning("PlayerInfo: " + std::string(key) + " holds \"" + text +
+                             "\", not a tick count; using the current time");
         return now;
     }
     return value;

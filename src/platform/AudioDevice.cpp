@@ -51,11 +51,11 @@ double AudioDevice::now() const {
 bool AudioDevice::open() {
     if (open_) return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::line(std::string("audio: no sound device (") + SDL_GetError() + "), running silent");
+        Log::warning(std::string("audio: no sound device (") + SDL_GetError() + "), running silent");
         return false;
     }
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        Log::line(std::string("audio: no sound device (") + Mix_GetError() + "), running silent");
+        Log::warning(std::string("audio: no sound device (") + Mix_GetError() + "), running silent");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -91,7 +91,7 @@ AudioDevice::Chunk* AudioDevice::chunkFor(std::string_view name, const PcmClip& 
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(std::max(1, clip.channels)), clip.sampleRate,
                           format, static_cast<Uint8>(channels), freq) < 0) {
-        Log::line("audio: cannot convert " + std::string(name) + ": " + SDL_GetError());
+        Log::warning("audio: cannot convert " + std::string(name) + ": " + SDL_GetError());
         return nullptr;
     }
     auto c = std::make_unique<Chunk>();
@@ -102,7 +102,7 @@ AudioDevice::Chunk* AudioDevice::chunkFor(std::string_view name, const PcmClip& 
     if (cvt.needed) {
         cvt.buf = c->data.data();
         if (SDL_ConvertAudio(&cvt) != 0) {
-            Log::line("audio: cannot convert " + std::string(name) + ": " + SDL_GetError());
+            Log::warning("audio: cannot convert " + std::string(name) + ": " + SDL_GetError());
             return nullptr;
         }
         c->data.resize(static_cast<size_t>(cvt.len_cvt));

@@ -16,7 +16,7 @@ const PcmClip& ClipCache::get(const std::string& name) {
         clip = Synth::render(name);
     } catch (const std::exception& e) {
         // Kept empty, so a missing recipe costs one log line rather than one per play.
-        Log::line(std::string("sound \"") + name + "\" unavailable: " + e.what());
+        Log::warning(std::string("sound \"") + name + "\" unavailable: " + e.what());
     }
     return clips.emplace(name, std::move(clip)).first->second;
 }

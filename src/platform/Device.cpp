@@ -12,7 +12,7 @@ bool isWebAddress(const std::string& url) {
 
 bool Device::openUrl(const std::string& url) {
     if (!isWebAddress(url)) {
-        Log::line("Refused to open '" + url + "': only http and https addresses are opened");
+        Log::warning("Refused to open '" + url + "': only http and https addresses are opened");
         return false;
     }
     if (openUrlHandler) return openUrlHandler(url);

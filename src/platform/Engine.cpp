@@ -322,12 +322,12 @@ bool Engine::hasScene(std::string_view name) const { return findScene(name) != n
 
 void Engine::loadScene(std::string_view name) {
     if (const SceneInfo* s = findScene(name)) pendingLoad_ = s;
-    else Log::line("Scene '" + std::string(name) + "' couldn't be loaded because it is not registered");
+    else Log::error("Scene '" + std::string(name) + "' couldn't be loaded because it is not registered");
 }
 
 void Engine::loadScene(int index) {
     if (const SceneInfo* s = findScene(index)) pendingLoad_ = s;
-    else Log::line("Scene with index " + std::to_string(index) + " couldn't be loaded because it is not registered");
+    else Log::error("Scene with index " + std::to_string(index) + " couldn't be loaded because it is not registered");
 }
 
 void Engine::loadSceneNow(std::string_view name) {
@@ -399,7 +399,7 @@ size_t Engine::routineCount() const {
 
 void Engine::suspendCurrentRoutine(std::coroutine_handle<> h, double wakeTime, uint64_t wakeFrame) {
     if (!runningRoutine_) {
-        Log::line("A routine waited outside the engine's scheduler; it will not resume");
+        Log::warning("A routine waited outside the engine's scheduler; it will not resume");
         return;
     }
     runningRoutine_->leaf = h;

@@ -46,7 +46,7 @@ SDL_Texture* toTexture(SDL_Renderer* r, SDL_Surface* s) {
 
 TextCache::TextCache(SDL_Renderer* renderer, size_t capacity)
     : renderer_(renderer), capacity_(std::max<size_t>(capacity, 1)) {
-    if (TTF_Init() != 0) Log::line(std::string("text: cannot start the font engine: ") + TTF_GetError());
+    if (TTF_Init() != 0) Log::error(std::string("text: cannot start the font engine: ") + TTF_GetError());
     if (const char* env = std::getenv("PLUMTANGLE_FONT"); env && *env) override_ = env;
 }
 
@@ -87,8 +87,8 @@ TTF_Font* TextCache::font(int px, bool bold, int outline) {
     TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), px);
     if (!f) {
         if (!loggedMissing_) {
-            Log::line(file.empty() ? std::string("text: no font found; set PLUMTANGLE_FONT to a .ttf file")
-                                   : "text: cannot open font " + file + ": " + TTF_GetError());
+            Log::error(file.empty() ? std::string("text: no font found; set PLUMTANGLE_FONT to a .ttf file")
+                                    : "text: cannot open font " + file + ": " + TTF_GetError());
             loggedMissing_ = true;
         }
         return nullptr;

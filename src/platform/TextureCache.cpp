@@ -84,14 +84,14 @@ TextureCache::Source& TextureCache::source(std::string_view asset) {
     src.svg = ext == ".svg";
     if (!readFile(path, src.bytes)) {
         src.missing = true;
-        Log::line("missing image: " + path.string());
+        Log::warning("missing image: " + path.string());
     } else if (SDL_Surface* probe = decode(src.bytes, src.svg, src.svg ? 64 : 0)) {
         src.aspect = probe->h > 0 ? static_cast<float>(probe->w) / probe->h : 1.f;
         SDL_FreeSurface(probe);
     } else {
         src.missing = true;
         src.bytes.clear();
-        Log::line("unreadable image: " + path.string() + " (" + IMG_GetError() + ")");
+        Log::warning("unreadable image: " + path.string() + " (" + IMG_GetError() + ")");
     }
     return sources_.emplace(std::move(name), std::move(src)).first->second;
 }
@@ -125,7 +125,7 @@ TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, floa
     }
     Image img = rasterise(src, width);
     if (!img.texture) {
-        Log::line("cannot make a texture of " + fileName(asset) + ": " + SDL_GetError());
+        Log::warning("cannot make a texture of " + fileName(asset) + ": " + SDL_GetError());
         src.missing = true;
         return {};
     }

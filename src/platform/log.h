@@ -1,6 +1,8 @@
 #pragma once
-// Debug log: plain text lines, written to standard error unless a test captures them.
-#include <functional>
+// The game's log. Every line goes to a log file in the data folder (the current run's, with the previous
+// run's kept beside it); warnings and errors, the problems a player should hear about, also go to
+// standard error in plain words. With echo on (--verbose) every line goes to standard error too.
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,9 +11,29 @@ namespace engine {
 
 class Log {
 public:
-    static void line(std::string_view text);
+    enum class Level { Debug, Warning, Error };
 
-    // While a Capture lives, lines go into it instead of standard error (tests read them back).
+    static constexpr const char* kFileName = "plumtangle.log";
+    static constexpr const char* kPreviousFileName = "plumtangle.log.1";
+
+    // A diagnostic line: the log file only.
+    static void line(std::string_view text) { write(Level::Debug, text); }
+    // Something went wrong and the game carries on (a file kept aside, no sound device...).
+    static void warning(std::string_view text) { write(Level::Warning, text); }
+    // Something the game could not do at all.
+    static void error(std::string_view text) { write(Level::Error, text); }
+    static void write(Level level, std::string_view text);
+
+    // Starts the log file in `folder`, the previous run's file becoming kPreviousFileName. Lines logged
+    // before this (while the data folder was still unknown) are written first. False with the reason in
+    // *why when the file cannot be opened; warnings and errors still reach standard error.
+    static bool openFile(const std::filesystem::path& folder, std::string* why = nullptr);
+    static void closeFile();
+    static std::filesystem::path filePath();  // empty while no file is open
+
+    static void setEcho(bool on);
+
+    // While a Capture lives, lines go into it instead of the file and the terminal (tests read them back).
     class Capture {
     public:
         Capture();
@@ -21,15 +43,15 @@ public:
         const std::vector<std::string>& lines() const { return lines_; }
         bool contains(std::string_view text) const;
         size_t count(std::string_view text) const;
+        // How many lines of this level were captured.
+        size_t count(Level level) const;
 
     private:
         std::vector<std::string> lines_;
+        std::vector<Level> levels_;
         Capture* previous_ = nullptr;
         friend class Log;
     };
-
-private:
-    static inline Capture* capture_ = nullptr;
 };
 
 }  // namespace engine

@@ -57,6 +57,7 @@ void draw(engine::Engine& engine, engine::Canvas& canvas) { engine::SceneRendere
 
 int runGame(const RunOptions& o) {
     if (!o.printLevels.empty()) return FileUtils::printLevels(o.printLevels, std::cout, std::cerr);
+    engine::Log::setEcho(o.verbose);
 
     if (!o.settingsFile.empty()) {
         std::vector<std::string> warnings;
@@ -66,7 +67,7 @@ int runGame(const RunOptions& o) {
             std::cerr << "Bad settings file: " << err << "\n";
             return 2;
         }
-        for (auto& w : warnings) engine::Log::line(w);
+        for (auto& w : warnings) engine::Log::warning(w);
         Settings::current() = loaded;
     }
 
@@ -76,6 +77,7 @@ int runGame(const RunOptions& o) {
         return 2;
     }
     engine::Files::setDataFolder(dataDir);
+    if (std::string why; !engine::Log::openFile(dataDir, &why)) engine::Log::warning("No log file: " + why);
     engine::SqlitePrefs prefs((fs::path(dataDir) / "prefs.db").string());
     engine::Prefs::setCurrent(&prefs);
     engine::Random::seed(o.seed);

@@ -25,7 +25,7 @@ bool HeadlessSurface::create(int width, int height) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = s ? SDL_CreateSoftwareRenderer(s) : nullptr;
     if (!r) {
-        Log::line(std::string("headless: cannot create a software renderer: ") + SDL_GetError());
+        Log::error(std::string("headless: cannot create a software renderer: ") + SDL_GetError());
         if (s) SDL_FreeSurface(s);
         return false;
     }

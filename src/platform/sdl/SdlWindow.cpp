@@ -83,11 +83,11 @@ bool SdlWindow::isWebAddress(const std::string& url) {
 
 bool SdlWindow::openUrl(const std::string& url) {
     if (!isWebAddress(url)) {
-        Log::line("refusing to open a non-web address: " + url);
+        Log::warning("refusing to open a non-web address: " + url);
         return false;
     }
     if (SDL_OpenURL(url.c_str()) != 0) {
-        Log::line("cannot open " + url + ": " + SDL_GetError());
+        Log::warning("cannot open " + url + ": " + SDL_GetError());
         return false;
     }
     return true;

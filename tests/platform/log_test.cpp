@@ -1,0 +1,107 @@
+// The log layer: what reaches the file, what reaches the terminal, and the previous run's file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/log.h"
+
+namespace fs = std::filesystem;
+using engine::Log;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+struct LogFolder : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() / ("plumtangle-log-" + std::to_string(::getpid()));
+    void SetUp() override {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        Log::closeFile();
+        Log::setEcho(false);
+        fs::remove_all(dir);
+    }
+};
+
+}  // namespace
+
+TEST_F(LogFolder, FileTakesEveryLineAndKeepsThePreviousRun) {
+    Log::line("before the file: early line");
+    ASSERT_TRUE(Log::openFile(dir));
+    EXPECT_EQ(Log::filePath(), dir / Log::kFileName);
+    Log::line("first run: debug");
+    Log::warning("first run: trouble");
+    Log::error("first run: failure");
+    const std::string first = slurp(dir / Log::kFileName);
+    EXPECT_NE(first.find("early line"), std::string::npos) << "lines from before the data folder was known";
+    EXPECT_NE(first.find(" first run: debug"), std::string::npos);
+    EXPECT_NE(first.find("warning: first run: trouble"), std::string::npos);
+    EXPECT_NE(first.find("error: first run: failure"), std::string::npos);
+
+    ASSERT_TRUE(Log::openFile(dir));
+    Log::line("second run");
+    EXPECT_EQ(slurp(dir / Log::kPreviousFileName), first);
+    const std::string second = slurp(dir / Log::kFileName);
+    EXPECT_NE(second.find("second run"), std::string::npos);
+    EXPECT_EQ(second.find("first run"), std::string::npos);
+    EXPECT_EQ(second.find("early line"), std::string::npos) << "early lines are written once";
+
+    // A third run drops the first: only two files ever.
+    ASSERT_TRUE(Log::openFile(dir));
+    EXPECT_EQ(slurp(dir / Log::kPreviousFileName).find("first run"), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
+TEST_F(LogFolder, TerminalGetsOnlyProblemsUnlessEchoIsOn) {
+    ASSERT_TRUE(Log::openFile(dir));
+    const struct {
+        bool echo;
+        Log::Level level;
+        bool onTerminal;
+    } cases[] = {
+        {false, Log::Level::Debug, false},  {false, Log::Level::Warning, true}, {false, Log::Level::Error, true},
+        {true, Log::Level::Debug, true},    {true, Log::Level::Warning, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string text = "terminal case " + std::to_string(n++);
+        Log::setEcho(c.echo);
+        ::testing::internal::CaptureStderr();
+        Log::write(c.level, text);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, c.onTerminal ? text + "\n" : "") << text;
+        EXPECT_NE(slurp(dir / Log::kFileName).find(text), std::string::npos) << text;
+    }
+}
+
+TEST_F(LogFolder, CaptureTakesLinesAwayFromFileAndTerminal) {
+    ASSERT_TRUE(Log::openFile(dir));
+    ::testing::internal::CaptureStderr();
+    {
+        Log::Capture capture;
+        Log::line("captured debug");
+        Log::warning("captured warning");
+        EXPECT_EQ(capture.lines(), (std::vector<std::string>{"captured debug", "captured warning"}));
+        EXPECT_EQ(capture.count(Log::Level::Warning), 1u);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(slurp(dir / Log::kFileName).find("captured"), std::string::npos);
+}
+
+TEST_F(LogFolder, UnwritableFolderIsReported) {
+    std::string why;
+    EXPECT_FALSE(Log::openFile(dir / "missing" / "folder", &why));
+    EXPECT_NE(why.find("missing"), std::string::npos);
+    EXPECT_TRUE(Log::filePath().empty());
+}

@@ -1,0 +1,95 @@
+// The command line: parsing, and the help and man page built from the same option table.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/CommandLine.h"
+
+namespace {
+
+struct Parsed {
+    int status;
+    RunOptions options;
+    std::string out, err;
+};
+
+Parsed parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "plumtangle");
+    Parsed p;
+    std::ostringstream out, err;
+    p.status = CommandLine::parse(static_cast<int>(args.size()), args.data(), p.options, out, err);
+    p.out = out.str();
+    p.err = err.str();
+    return p;
+}
+
+// How a name appears in roff, where "-" is written "\-".
+std::string roffName(const std::string& name) {
+    std::string s;
+    for (char c : name) s += c == '-' ? std::string("\\-") : std::string(1, c);
+    return s;
+}
+
+}  // namespace
+
+TEST(CommandLine, ParsesRunsAndEndsEarlyForHelpVersionAndErrors) {
+    Parsed run = parse({"--headless", "--verbose", "--seed", "7", "--level", "12", "--data-dir", "/tmp/x"});
+    EXPECT_EQ(run.status, -1);
+    EXPECT_TRUE(run.options.headless);
+    EXPECT_TRUE(run.options.verbose);
+    EXPECT_EQ(run.options.seed, 7u);
+    EXPECT_EQ(run.options.level, 12);
+    EXPECT_EQ(run.options.dataDir, "/tmp/x");
+    EXPECT_EQ(run.out + run.err, "");
+
+    const struct {
+        std::vector<const char*> args;
+        int status;
+        const char* stdoutHas;  // nullptr: stdout stays empty
+        const char* stderrHas;
+    } cases[] = {
+        {{"--version"}, 0, "plumtangle 1.", nullptr},
+        {{"--help"}, 0, "Testing:", nullptr},
+        {{"--level", "301"}, 2, nullptr, "Usage: plumtangle"},
+        {{"--frames", "many"}, 2, nullptr, "--frames"},
+        {{"--no-such-option"}, 2, nullptr, "--no-such-option"},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = parse(c.args);
+        EXPECT_EQ(p.status, c.status) << c.args[0];
+        if (c.stdoutHas) EXPECT_NE(p.out.find(c.stdoutHas), std::string::npos) << c.args[0] << ": " << p.out;
+        else EXPECT_EQ(p.out, "") << c.args[0];
+        if (c.stderrHas) EXPECT_NE(p.err.find(c.stderrHas), std::string::npos) << c.args[0] << ": " << p.err;
+        else EXPECT_EQ(p.err, "") << c.args[0];
+    }
+}
+
+TEST(CommandLine, HelpAndManPageListEveryOptionOnceUnderItsGroup) {
+    const std::string help = CommandLine::usage();
+    const std::string man = CommandLine::manPage();
+    for (const auto& o : CommandLine::options()) {
+        // One line each in the help, after its group's title and before the next group's.
+        const size_t at = help.find("  " + o.name + (o.value.empty() ? "  " : " " + o.value + "  "));
+        ASSERT_NE(at, std::string::npos) << o.name;
+        EXPECT_EQ(help.find("  " + o.name + " ", at + 1), std::string::npos) << o.name << " listed twice";
+        std::string under;
+        size_t nearest = 0;
+        for (const std::string g : {"Play", "Testing", "Files"})
+            if (size_t t = help.rfind("\n" + g + ":\n", at); t != std::string::npos && t >= nearest) {
+                nearest = t;
+                under = g;
+            }
+        EXPECT_EQ(under, CommandLine::groupTitle(o.group)) << o.name;
+        EXPECT_EQ(help.find('\n', at), help.find(o.help, at) + o.help.size()) << o.name << " on one line";
+
+        EXPECT_NE(man.find(".B " + roffName(o.name)), std::string::npos) << o.name;
+    }
+    for (const char* section : {".SH NAME", ".SH SYNOPSIS", ".SH OPTIONS", ".SS Play", ".SS Testing", ".SS Files", ".SH FILES"})
+        EXPECT_NE(man.find(section), std::string::npos) << section;
+    // No line may start with a character roff would take for a request.
+    std::istringstream lines(man);
+    for (std::string l; std::getline(lines, l);)
+        if (!l.empty() && l[0] == '\'') ADD_FAILURE() << l;
+}
