@@ -66,6 +66,7 @@ void Fruit::onFrame() {
 
     if (isDestroy) {
         if (!des) {
+            if (PlayRecord* r = PlayReport::current(); r && FruitPower >= 1 && FruitPower <= 3) ++r->powersFired;
             if (FruitPower == 3) Power3();
             else if (FruitPower == 2) Power2();
             else if (FruitPower == 1) Power1();

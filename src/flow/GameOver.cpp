@@ -1,10 +1,12 @@
 #include "flow/GameOver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "flow/PlayReport.h"
 #include "levels/PlayerInfo.h"
+#include "levels/PlayerStats.h"
 #include "platform/Device.h"
 #include "platform/Time.h"
 #include "platform/animation.h"
@@ -143,6 +145,7 @@ void GameOver::countdownStep() {
     if (PlayerInfo::isRewardAvailable == 1) {
         const int prize = PlayerInfo::rewardValue;
         GlobalValues::Countdown += float(prize);
+        if (PlayRecord* p = PlayReport::current()) p->extraSeconds += prize;
         if (timerLabelText) timerLabelText->text = "Extra Time";
         if (targetAchievedTextTopBar) targetAchievedTextTopBar->text = "EXTRA TIME";
         showNotice("+" + std::to_string(prize) + "seconds.");
@@ -261,6 +264,7 @@ engine::Routine GameOver::blurImageEnableDisableExtraTime(float timeOut, float e
     setShown(blurImage, false);
     setShown(interactionUI, false);
     GlobalValues::Countdown += extraTime;
+    if (PlayRecord* p = PlayReport::current()) p->extraSeconds += int(extraTime);
     endPauseUnlessHeld();
     isCountdownActive = true;
 }
@@ -297,12 +301,16 @@ void GameOver::gameOverFunction() {
         GlobalValues::Stars = starsFor(score, target);
         startRoutine(showAdvertInterStitial(float(GlobalValues::Stars) + 1.5f));
     }
+    const bool firstEnd = !gameover;
     gameover = true;
     if (PlayRecord* p = PlayReport::current()) {
         p->score = score;
         p->target = target;
         p->stars = isGameWon ? GlobalValues::Stars : 0;
         p->outcome = isGameWon ? "won" : "lost";
+        // The level's clock time spent, pauses left out.
+        p->seconds = std::max(0.0, double(GlobalValues::LimitTime) + p->extraSeconds - std::max(0.f, GlobalValues::Countdown));
+        if (firstEnd) PlayerStats::addPlay(*p);
     }
 }
 

@@ -22,6 +22,8 @@ std::string PlayReport::toJson(long long frames, double wallSeconds) {
         s += "{\"level\": " + std::to_string(p.level) + ", \"score\": " + std::to_string(p.score) +
              ", \"target\": " + std::to_string(p.target) + ", \"stars\": " + std::to_string(p.stars) +
              ", \"chains\": " + std::to_string(p.chains) + ", \"longest_chain\": " + std::to_string(p.longestChain) +
+             ", \"powers\": " + std::to_string(p.powersFired) + ", \"thawed\": " + std::to_string(p.tilesThawed) +
+             ", \"extra_seconds\": " + std::to_string(p.extraSeconds) +
              ", \"outcome\": \"" + p.outcome + "\"}";
     }
     s += plays_.empty() ? "]\n}\n" : "\n  ]\n}\n";

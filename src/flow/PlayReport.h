@@ -10,6 +10,11 @@ struct PlayRecord {
     int stars = 0;
     int chains = 0;        // chains released that cleared tiles
     int longestChain = 0;
+    int powersFired = 0;
+    int tilesThawed = 0;
+    int extraSeconds = 0;   // added to the clock: the spin prize and rewarded videos
+    double seconds = 0;     // game time from the start of play to its end
+    int starsBefore = 0;    // the level's stars on record when this play began
     std::string outcome = "unfinished";  // "won", "lost" or "unfinished"
 };
 

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <toml++/toml.h>
 
+#include "platform/AssetFolder.h"
+
 namespace engine {
 namespace {
 
@@ -381,19 +383,7 @@ const toml::table& recipes(const std::filesystem::path& path) {
     return loaded->table;
 }
 
-std::filesystem::path defaultRecipeFile() {
-    std::filesystem::path source = std::filesystem::path(PLUMTANGLE_SOURCE_ASSETS) / "sounds.toml";
-    std::error_code ec;
-    if (std::filesystem::exists(source, ec)) return source;
-    // An installed game keeps its assets beside or above its executable.
-    if (char* base = SDL_GetBasePath()) {
-        std::filesystem::path exe(base);
-        SDL_free(base);
-        for (auto candidate : {exe / ".." / "assets" / "sounds.toml", exe / "assets" / "sounds.toml"})
-            if (std::filesystem::exists(candidate, ec)) return candidate.lexically_normal();
-    }
-    return source;
-}
+std::filesystem::path defaultRecipeFile() { return AssetFolder::path() / "sounds.toml"; }
 
 }  // namespace
 

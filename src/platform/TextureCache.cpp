@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/AssetFolder.h"
 #include "platform/log.h"
 
 namespace engine {
@@ -51,16 +52,7 @@ void TextureCache::setFolder(std::filesystem::path folder) {
 }
 
 std::filesystem::path TextureCache::defaultFolder() {
-#ifdef PLUMTANGLE_SOURCE_ASSETS
-    std::error_code ec;
-    if (std::filesystem::is_directory(PLUMTANGLE_SOURCE_ASSETS, ec)) return PLUMTANGLE_SOURCE_ASSETS;
-#endif
-    std::filesystem::path base;
-    if (char* p = SDL_GetBasePath()) {
-        base = p;
-        SDL_free(p);
-    }
-    return (base / ".." / "assets").lexically_normal();
+    return AssetFolder::path();
 }
 
 int TextureCache::bucket(float needed) {

@@ -1,10 +1,12 @@
 #pragma once
 // A built-in player for --autoplay. It acts through the pointer, as a person would: in the play scene it
 // waits for a settled board, picks a longest chain that clears, presses on its first tile, moves across
-// each tile at a human pace and releases. Scenes without a strategy are left alone.
+// each tile at a human pace and releases. Scenes without a strategy are left alone. A skill below the
+// expert's sees only part of the board per look, reacts and drags slower and slips (AutoplaySkill).
 //
 //   Autoplayer::install(engine);   // once, before or after the first scene load
 #include <functional>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "platform/Engine.h"
 #include "platform/ObjectRef.h"
 #include "platform/Vec2.h"
+#include "play/AutoplaySkill.h"
 
 class Autoplayer : public engine::EngineSystem {
 public:
@@ -32,6 +35,13 @@ public:
 
     // A longest chain on the board that would clear when released, in drawing order; empty when none.
     static std::vector<engine::ObjectRef> longestChain();
+    // The same among the cells `visible` marks (column * 7 + row), no longer than `longest` tiles.
+    static std::vector<engine::ObjectRef> longestChainWithin(const std::vector<bool>& visible, int longest);
+
+    // Plays at this skill from now on; `seed` fixes its looks and slips (its own draws, so the game's
+    // random sequence is the same whoever plays).
+    void setSkill(const AutoplaySkill& skill, uint64_t seed);
+    const AutoplaySkill& skill() const { return skill_; }
     // World point to the output pixels the pointer reports.
     engine::Vec2 toScreen(engine::Vec2 world) const;
 
@@ -41,6 +51,9 @@ public:
 
 private:
     void playBoard();
+    // One look at part of the board, as the skill sees it: a chain to play, or empty.
+    std::vector<engine::ObjectRef> look();
+    int framesFor(float seconds, bool jitter);
 
     engine::Engine* engine_;
     std::unordered_map<std::string, Strategy> strategies_;
@@ -51,4 +64,7 @@ private:
     std::vector<engine::ObjectRef> plan_;
     size_t next_ = 0;
     int hold_ = 0;
+    AutoplaySkill skill_;
+    std::mt19937_64 rng_;
+    int lookWait_ = -1;  // frames until the next look; -1 before the board came to rest
 };

@@ -33,7 +33,10 @@ void GlobalValues::onStart() {
     isGameoverUI = false;
     isWinUI = false;
     cdstart = false;
-    PlayReport::begin(level, TargetScore);
+    PlayRecord& r = PlayReport::begin(level, TargetScore);
+    if (Maps)
+        for (const auto& m : *Maps)
+            if (m && m->Level == level) r.starsBefore = m->Stars;
 }
 
 bool GlobalValues::CheckFruitSelect(engine::ObjectRef objfruit) {
@@ -71,6 +74,7 @@ void GlobalValues::DestroyFruit(engine::ObjectRef soundboli) {
             if (f->FruitPower == -1) {
                 f->UnFreeze = true;
                 f->FruitPower = 0;
+                if (PlayRecord* r = PlayReport::current()) ++r->tilesThawed;
                 f->isSelected = false;
                 if (TraverseScreenScript::isMusic && soundboli) {
                     engine::Engine& eng = f->object().engine();

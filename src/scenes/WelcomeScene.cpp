@@ -8,6 +8,7 @@
 #include "scenes/FrontEndUi.h"
 #include "scenes/LevelListUi.h"
 #include "scenes/SpinWheelPanel.h"
+#include "scenes/StatisticsPanel.h"
 #include "scenes/TutorialPanel.h"
 #include "services/GDPR_Settings.h"
 #include "services/GameManager.h"
@@ -142,4 +143,12 @@ void buildWelcomeScene(Engine& e) {
     ui.tutorialScreen = buildTutorialPanel(e, &root).ref();
     ui.windowPreClose = quitWindow(e, root, ui).ref();
     consentSettings(e, root, adsButton);
+
+    SceneObject& stats = buildStatisticsPanel(e, &root);
+    SceneObject& statsButton = roundButton(e, &menu, "StatsButton", "icon_stats", {1, 0}, {-56, 56}, 76, {}, "");
+    statsButton.get<UiButton>()->onClick = [statsRef = stats.ref(), self] {
+        if (auto* o = self.get())
+            if (auto* w = o->get<WelcomeUI>()) w->PlayAudioClip();
+        if (auto* s = statsRef.get()) s->setActive(true);
+    };
 }

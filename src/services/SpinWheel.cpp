@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "levels/PlayerInfo.h"
+#include "levels/PlayerStats.h"
 #include "platform/Notifications.h"
 #include "platform/Random.h"
 #include "platform/Time.h"
@@ -145,6 +146,7 @@ engine::Routine SpinWheel::WheelRoutine() {
     Prefs::current().setInt(PlayerInfo::REAWRDED_FIRST_TIME_KEY, 1);
     PlayerInfo::lastChestOpened = PlayerInfo::CurrentTickCount();
     PlayerInfo::isRewardAvailable = 1;
+    PlayerStats::addSpin();
     show(dailyBonusCollectTextObject, false);
     show(dailyBonusCollectButton, false);
     show(notifyImage, false);

@@ -69,6 +69,8 @@ const std::vector<CommandLine::Option>& CommandLine::options() {
         {G::Testing, "--frames", "N", "stop after N frames", member(&R::frames, CLI::PositiveNumber)},
         {G::Testing, "--seconds", "S", "stop after S seconds of game time", member(&R::seconds, CLI::PositiveNumber)},
         {G::Testing, "--autoplay", "", "a built-in player plays through the normal input path", member(&R::autoplay)},
+        {G::Testing, "--autoplay-skill", "SKILL", "how well the autoplayer plays: novice, casual or expert (default)",
+         member(&R::autoplaySkill, CLI::Validator(CLI::IsMember({"novice", "casual", "expert"})))},
 
         {G::Files, "--data-dir", "DIR", "the persistent data folder (default: the per-user preference folder)",
          member(&R::dataDir)},

@@ -6,6 +6,7 @@
 #include "flow/FlowAutoplay.h"
 #include "levels/Data.h"
 #include "platform/Engine.h"
+#include "play/AutoplaySkill.h"
 #include "play/Autoplayer.h"
 #include "play/GlobalValues.h"
 #include "scenes/FrontEndUi.h"
@@ -32,6 +33,7 @@ void GameStart::apply(engine::Engine& engine, const RunOptions& o) {
     const std::string& s = o.scene;
     if (o.autoplay) {
         Autoplayer& player = Autoplayer::install(engine);
+        if (auto skill = AutoplaySkill::named(o.autoplaySkill)) player.setSkill(*skill, o.seed);
         MenuAutoplay::install(player);
         FlowAutoplay::install(player, isPlayScene(s));
     }

@@ -12,6 +12,7 @@ struct RunOptions {
     long long frames = 0;
     double seconds = 0;
     bool autoplay = false;
+    std::string autoplaySkill = "expert";  // novice, casual or expert
     bool verbose = false;  // the log goes to stderr as well as to its file
     std::string screenshot;
     std::string report;

@@ -82,9 +82,9 @@ TEST(Assets, EveryPictureTheGameAsksForExists) {
         "button_wide_green", "button_wide_red", "panel", "panel_header", "star_full", "star_empty", "level_locked",
         "level_open", "level_star1", "level_star2", "level_star3", "lock", "page_dot_on", "page_dot_off",
         "scroll_track", "timebar_frame", "timebar_fill", "clock", "notice_box", "logo", "wheel", "wheel_pointer",
-        "wheel_hub", "deco_leaf", "deco_cloud", "deco_flower", "deco_sun", "ad_banner", "ad_screen", "consent_art"};
+        "wheel_hub", "deco_leaf", "deco_cloud", "deco_flower", "deco_sun", "ad_banner", "ad_screen", "consent_art", "stat_box"};
     for (const char* icon : {"pause", "play", "restart", "home", "next", "sound_on", "sound_off", "share", "rate",
-                             "more", "close", "list", "map", "spin", "help", "video", "settings", "quit"})
+                             "more", "close", "list", "map", "spin", "help", "video", "settings", "quit", "stats"})
         names.push_back(std::string("icon_") + icon);
     for (int i = 1; i <= 7; ++i) {
         names.push_back("tile_" + std::to_string(i));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "levels/PlayerInfo.h"
+#include "levels/PlayerStats.h"
 #include "platform/AudioDevice.h"
 #include "platform/Notifications.h"
 #include "platform/Random.h"
@@ -138,6 +139,7 @@ TEST_F(SpinWheelTest, SpinPaysAPrizeReplacingAPendingOneAndReschedulesFromTheSpi
     EXPECT_EQ(PlayerInfo::isRewardAvailable, 1);
     EXPECT_EQ(prefs.getInt(PlayerInfo::REWARD_VALUE_KEY, 0), prize);
     EXPECT_EQ(prefs.getInt(PlayerInfo::REAWRDED_FIRST_TIME_KEY, 0), 1);
+    EXPECT_EQ(prefs.getInt(PlayerStats::SPINS_KEY, 0), 1);
     EXPECT_EQ(eng.find("PrizeMessage")->findChild("Text")->get<UiText>()->text,
               "Congratulations!!!\nyou have got +" + std::to_string(prize) +
                   " seconds extra time to play in any level.");

@@ -1,0 +1,47 @@
+#include "shell/StatisticsUI.h"
+
+#include <string>
+
+#include "levels/PlayerStats.h"
+
+namespace {
+
+// "1,234,567": big totals read at a glance.
+std::string grouped(int64_t n) {
+    std::string digits = std::to_string(n < 0 ? -n : n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return n < 0 ? "-" + out : out;
+}
+
+}  // namespace
+
+void StatisticsUI::remap(const engine::RefRemap& m) {
+    for (auto& v : values) m.apply(v);
+}
+
+std::string StatisticsUI::textFor(Figure f, const PlayerStats& s) {
+    switch (f) {
+        case Stars: return std::to_string(s.starsEarned) + " / " + std::to_string(PlayerStats::maxStars);
+        case LevelsWon: return grouped(s.levelsWon);
+        case TotalScore: return grouped(s.totalScore);
+        case BestScore: return grouped(s.bestScore);
+        case Chains: return grouped(s.chains);
+        case LongestChain: return grouped(s.longestChain);
+        case Powers: return grouped(s.powersFired);
+        case Thawed: return grouped(s.tilesThawed);
+        case PlayTime: return PlayerStats::formatDuration(s.playSeconds);
+        case Spins: return grouped(s.spins);
+        case ExtraTime: return "+" + grouped(s.extraSeconds) + "s";
+        case FigureCount: break;
+    }
+    return {};
+}
+
+void StatisticsUI::onEnable() {
+    const PlayerStats s = PlayerStats::load();
+    for (int f = 0; f < FigureCount; ++f)
+        if (auto* t = values[size_t(f)].get()) t->text = textFor(Figure(f), s);
+}
