@@ -125,9 +125,9 @@ std::string CommandLine::manPage() {
         s << ".SS " << groupTitle(g) << "\n";
         for (const auto& o : options()) {
             if (o.group != g) continue;
-            s << ".TP\n.B " << roff(o.name);
-            if (!o.value.empty()) s << " \" \\fI" << roff(o.value) << "\\fR\"";
-            s << "\n" << roff(o.help) << "\n";
+            if (o.value.empty()) s << ".TP\n.B " << roff(o.name) << "\n";
+            else s << ".TP\n.BI \"" << roff(o.name) << " \" " << roff(o.value) << "\n";
+            s << roff(o.help) << "\n";
         }
     }
     s << ".SH FILES\n"

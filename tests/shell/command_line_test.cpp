@@ -84,7 +84,10 @@ TEST(CommandLine, HelpAndManPageListEveryOptionOnceUnderItsGroup) {
         EXPECT_EQ(under, CommandLine::groupTitle(o.group)) << o.name;
         EXPECT_EQ(help.find('\n', at), help.find(o.help, at) + o.help.size()) << o.name << " on one line";
 
-        EXPECT_NE(man.find(".B " + roffName(o.name)), std::string::npos) << o.name;
+        const size_t entry = man.find(roffName(o.name) + (o.value.empty() ? "\n" : " \" " + o.value + "\n"));
+        ASSERT_NE(entry, std::string::npos) << o.name;
+        const std::string manHelp = roffName(o.help);
+        EXPECT_EQ(man.compare(man.find('\n', entry) + 1, manHelp.size(), manHelp), 0) << o.name;
     }
     for (const char* section : {".SH NAME", ".SH SYNOPSIS", ".SH OPTIONS", ".SS Play", ".SS Testing", ".SS Files", ".SH FILES"})
         EXPECT_NE(man.find(section), std::string::npos) << section;
