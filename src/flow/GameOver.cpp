@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "board/Fruit.h"
 #include "flow/PlayReport.h"
 #include "levels/PlayerInfo.h"
 #include "levels/PlayerStats.h"
@@ -118,7 +119,16 @@ void GameOver::onFrame() {
     }
 }
 
+bool GameOver::clearingUnderway() {
+    for (const auto& e : GlobalValues::FruitMap)
+        if (Fruit* f = Fruit::of(e); f && f->isDestroy && !f->cleared()) return true;
+    return false;
+}
+
 void GameOver::countdownStep() {
+    // Time is up, but tiles of a chain released in time have not paid their score yet (a power
+    // flags more tiles as it clears): the verdict waits for them, with the clock held at its end.
+    if (GlobalValues::Countdown < 0 && clearingUnderway()) return;
     if (timeBarSlider) timeBarSlider->setValue(GlobalValues::Countdown);
     GlobalValues::Countdown -= engine::Time::deltaTime();
     const float left = GlobalValues::Countdown;
@@ -141,7 +151,7 @@ void GameOver::countdownStep() {
         playSound(inGameAudio);
     }
 
-    if (GlobalValues::Countdown >= 0) return;
+    if (GlobalValues::Countdown >= 0 || clearingUnderway()) return;
     if (PlayerInfo::isRewardAvailable == 1) {
         const int prize = PlayerInfo::rewardValue;
         GlobalValues::Countdown += float(prize);

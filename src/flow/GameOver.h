@@ -99,6 +99,8 @@ public:
 
 private:
     void countdownStep();
+    // Some tile of the board is flagged to clear but has not added its score yet.
+    static bool clearingUnderway();
     void showNotice(const std::string& text);
     void playSound(engine::Ref<engine::AudioSource>& src);
     void endPauseUnlessHeld();

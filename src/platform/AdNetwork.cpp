@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/input.h"
+
 namespace engine {
 
 void AdUnit::load(const AdRequest& request, const std::string& unitId) {
@@ -119,6 +121,12 @@ void AdNetwork::closeOnScreen() {
 }
 
 void AdNetwork::poll() {
+    // The back key is the desktop's way out of a full-screen advert: its close button, and nothing
+    // beneath the advert hears the key.
+    if (onScreen() && engine_->input().backPressed()) {
+        engine_->input().consumeBack();
+        closeOnScreen();
+    }
     const double t = now();
     for (auto& p : units_) {
         AdUnit& u = *p;

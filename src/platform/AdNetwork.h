@@ -56,6 +56,7 @@ public:
     void scriptFill(AdUnit::Format f, bool fills);
 
     void poll() override;
+    bool holdsGameTime() const override { return onScreen() != nullptr; }
 
 private:
     friend class AdUnit;

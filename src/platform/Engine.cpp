@@ -501,13 +501,16 @@ void Engine::endOfFrame() {
 
 void Engine::frame(float unscaledDt) {
     clock_.unscaledDeltaTime = unscaledDt;
-    clock_.deltaTime = unscaledDt * clock_.timeScale;
-    clock_.time += clock_.deltaTime;
     clock_.unscaledTime += unscaledDt;
     ++clock_.frame;
 
     // Index loops: a system may be added from inside another's step (a click creating a panel).
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->poll();
+    // Decided after the polls, so the frame in which an advert closes already runs on.
+    clock_.held = false;
+    for (size_t i = 0; i < systems_.size() && !clock_.held; ++i) clock_.held = systems_[i]->holdsGameTime();
+    clock_.deltaTime = clock_.held ? 0.0f : unscaledDt * clock_.timeScale;
+    clock_.time += clock_.deltaTime;
     // Fixed steps in game time: none while the time scale is 0.
     fixedAccumulator_ += clock_.deltaTime;
     while (fixedAccumulator_ >= clock_.fixedDeltaTime - 1e-6) {
@@ -516,7 +519,7 @@ void Engine::frame(float unscaledDt) {
     }
     runStartSteps();
     runFrameSteps();
-    runRoutines();
+    if (!clock_.held) runRoutines();
     endOfFrame();
 }
 

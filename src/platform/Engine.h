@@ -22,6 +22,7 @@ struct Clock {
     double unscaledTime = 0;
     uint64_t frame = 0;
     float fixedDeltaTime = 0.02f;
+    bool held = false;         // a system holds game time this frame (see EngineSystem::holdsGameTime)
 };
 
 // A subsystem that the frame loop drives (physics, web client, ad networks...).
@@ -31,6 +32,10 @@ public:
     virtual void poll() {}                   // once per frame, before physics
     virtual void fixedStep(float /*dt*/) {}  // fixed physics steps
     virtual void endOfFrame() {}
+    // True while something covers the whole game, as a full-screen advert sends a phone's game to
+    // the background: game time, physics and routines stand still; frame steps still run, with a
+    // frame time of 0, so what is on top stays live.
+    virtual bool holdsGameTime() const { return false; }
 };
 
 struct SceneInfo {

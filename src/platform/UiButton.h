@@ -27,6 +27,8 @@ public:
     }
 
     bool interactable = true;
+    // The way out of its panel (close, back, No): the back key presses it while the panel is on top.
+    bool cancel = false;
     Color pressedTint{0.78f, 0.78f, 0.78f, 1};  // multiplies the image of the button while held
     float pressedScale = 0.95f;
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/input.h"
+
 namespace engine {
 
 VideoAdNetwork& VideoAdNetwork::of(Engine& e) {
@@ -74,6 +76,12 @@ void VideoAdNetwork::closeOnScreen() {
 }
 
 void VideoAdNetwork::poll() {
+    // The back key is the desktop's way out of a full-screen advert: its close button, and nothing
+    // beneath the advert hears the key.
+    if (!showing_.empty() && engine_->input().backPressed()) {
+        engine_->input().consumeBack();
+        closeOnScreen();
+    }
     const double t = now();
     for (auto& [placement, s] : slots_) {
         if (!s.loading || t + 1e-9 < s.readyAt) continue;

@@ -49,6 +49,7 @@ public:
     void scriptPlaybackFailure() { failNextShow_ = true; }
 
     void poll() override;
+    bool holdsGameTime() const override { return !showing_.empty(); }
 
 private:
     struct Slot {

@@ -23,6 +23,8 @@ public:
     bool pointerHeld() const { return held_; }
     Vec2 pointerPosition() const { return position_; }
     bool backPressed() const { return back_; }
+    // The layer on top has answered the back key: nothing beneath it sees this press.
+    void consumeBack() { back_ = false; }
     float wheelDelta() const { return wheel_; }
     bool quitRequested() const { return quit_; }
     void requestQuit() { quit_ = true; }

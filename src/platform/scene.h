@@ -17,10 +17,11 @@
 //  behaviour on a shown object, the ones kept across loads included.
 //  onCollisionBegin: after the physics step in which two colliders began touching.
 //
-// One frame (Engine::frame): clock -> systems poll (web client, ad networks) -> fixed physics steps
-// with their collision reports -> start steps -> frame steps -> timed routines that are due ->
-// deferred destructions (due delayed ones too) and the scene load -> drawing and the GUI pass (the
-// runner's, after frame()).
+// One frame (Engine::frame): unscaled clock -> systems poll (web client, ad networks) -> game clock
+// (held at a frame time of 0, and no routines run, while a system holds game time: a full-screen
+// advert) -> fixed physics steps with their collision reports -> start steps -> frame steps -> timed
+// routines that are due -> deferred destructions (due delayed ones too) and the scene load -> drawing
+// and the GUI pass (the runner's, after frame()).
 #include "platform/Behaviour.h"
 #include "platform/Engine.h"
 #include "platform/SceneObject.h"

@@ -11,6 +11,7 @@
 #include "platform/MainCamera.h"
 #include "platform/PhysicsWorld.h"
 #include "platform/SceneObject.h"
+#include "platform/UiSystem.h"
 #include "platform/input.h"
 #include "levels/PlayerInfo.h"
 #include "platform/prefs.h"
@@ -39,20 +40,32 @@ void touchSceen::onStart() {
 }
 
 void touchSceen::onFrame() {
-    engine::Input& in = object().engine().input();
+    engine::Engine& eng = object().engine();
+    engine::Input& in = eng.input();
+    // The finger came up while the controller was switched off (under the first pause, say): that
+    // drag is over, and nothing it touched may carry into the next one.
+    if (isHold && !in.pointerHeld() && !in.pointerUp()) cancelDrag();
+    // Buttons and panels lie over the board: a press there is theirs, from its start to its release.
+    const bool overUi = engine::UiSystem::of(eng).hit(in.pointerPosition()) != nullptr;
     if (in.pointerDown() && GlobalValues::cdstart) {
-        isHold = true;
-        ms = false;
-        ObjStart = {};
-        start = false;
-        typeF = -1;
-        GlobalValues::isBonus = false;
-        checkPause(in.pointerPosition());
+        pressOnUi_ = overUi;
+        if (!pressOnUi_) {
+            isHold = true;
+            ms = false;
+            ObjStart = {};
+            start = false;
+            typeF = -1;
+            GlobalValues::isBonus = false;
+            checkPause(in.pointerPosition());
+        }
     }
-    if (in.pointerUp() && GlobalValues::cdstart) isHold = false;
+    if (in.pointerUp() && GlobalValues::cdstart) {
+        if (!pressOnUi_) isHold = false;
+        pressOnUi_ = false;
+    }
 
     if (isHold) {
-        checkTouch(in.pointerPosition());
+        if (!overUi) checkTouch(in.pointerPosition());
     } else {
         GlobalValues::DestroyLines();
         Scores::ScoreBonusSpawn(bonusScoreEffect, int32_t(GlobalValues::FruitSelect.size()), soundeff);
@@ -67,6 +80,14 @@ void touchSceen::onFrame() {
         }
         startRoutine(PlayAudioClipAndResume());
     }
+}
+
+void touchSceen::cancelDrag() {
+    isHold = false;
+    GlobalValues::DestroyLines();
+    for (const auto& e : GlobalValues::FruitSelect)
+        if (Fruit* f = Fruit::of(e)) f->isSelected = false;
+    GlobalValues::FruitSelect.clear();
 }
 
 void touchSceen::pauseButton() { startPause(); }

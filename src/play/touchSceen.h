@@ -48,6 +48,8 @@ public:
     static float rotationz(engine::ObjectRef obj, engine::ObjectRef selected);
     static bool checkIDfruit(const std::vector<engine::Vec2>& ObjArray, engine::Vec2 pos);
     void desLines();
+    // Ends the drag without clearing anything: the chain's tiles are let go and its lines removed.
+    void cancelDrag();
 
 private:
     engine::SceneObject* objectAt(engine::Vec2 screenPos) const;
@@ -56,4 +58,5 @@ private:
     void startPause();
     float click();  // plays the click when sound is on; its length, else 0
     bool pauseInFlight_ = false;
+    bool pressOnUi_ = false;  // the pointer went down on a button or panel and is still down
 };

@@ -24,7 +24,8 @@ constexpr Segment kSegments[8] = {{10, 4}, {20, 3}, {5, 4}, {30, 2}, {15, 3}, {6
 }  // namespace
 
 SceneObject& buildSpinWheelPanel(Engine& e, SceneObject* parent, SceneObject& badge, SceneObject& menu) {
-    SceneObject& panel = dialog(e, parent, "SpinWheelScreen", "Daily Spin", {500, 790}, {0, 20});
+    // Clear of the advert banner along the bottom of the screen.
+    SceneObject& panel = dialog(e, parent, "SpinWheelScreen", "Daily Spin", {500, 770}, {0, 0});
     SceneObject& screen = *panel.parent();
 
     // The wheel image's first segment starts at the top; turned half a segment back, segment i is
@@ -55,15 +56,16 @@ SceneObject& buildSpinWheelPanel(Engine& e, SceneObject* parent, SceneObject& ba
     SceneObject& spin = wideButton(e, &panel, "SpinButton", "SPIN!", "button_wide_green", {0.5f, 1}, {0, -105},
                                    {300, 96}, screen.ref(), "Spin");
 
-    SceneObject& prize = node(e, &panel, "PrizeMessage", {0.5f, 1}, {0, -110}, {500, 116});
+    // Inside the panel's rim; the long prize line wraps within the box.
+    SceneObject& prize = node(e, &panel, "PrizeMessage", {0.5f, 1}, {0, -118}, {440, 124});
     prize.add<UiImage>("notice_box").raycastTarget = false;
-    // The prize line is long: small enough to fit the box on one line.
-    auto& prizeText = label(e, &prize, "Text", "", 13, kCream, {0.5f, 0.5f}, {0, 0}, {480, 100});
+    auto& prizeText = label(e, &prize, "Text", "", 21, kCream, {0.5f, 0.5f}, {0, 0}, {400, 104});
     prizeText.bold = true;
     prize.setActive(false);
 
     SceneObject& close = roundButton(e, &panel, "CloseButton", "icon_close", {1, 0}, {-20, 20}, 80, menu.ref(),
                                      "giftMenuBackFun");
+    close.get<UiButton>()->cancel = true;
 
     auto& source = screen.add<AudioSource>();
     source.clip = "prize";

@@ -47,7 +47,9 @@ SceneObject& quitWindow(Engine& e, SceneObject& root, WelcomeUI& ui) {
     wideButton(e, &buttons, "YesButton", "YES", "button_wide_red", {0, 0.5f}, {105, 0}, {190, 84}, self,
                "buttonYes");
     wideButton(e, &buttons, "NoButton", "NO", "button_wide_green", {1, 0.5f}, {-105, 0}, {190, 84}, self,
-               "buttonNo");
+               "buttonNo")
+        .get<UiButton>()
+        ->cancel = true;
     ui.quitButtonUI = buttons.ref();
     return *panel.parent();
 }
@@ -67,6 +69,7 @@ SceneObject& consentSettings(Engine& e, SceneObject& root, SceneObject& button) 
     privacy.add<UiButton>().bind(self, "privacyPolicy");
     label(e, &privacy, "Label", "Privacy Policy", 22, kInk, {0.5f, 0.5f}, {0, 0}, {260, 40});
     SceneObject& close = roundButton(e, &panel, "CloseButton", "icon_close", {1, 0}, {-20, 20}, 76, {}, "");
+    close.get<UiButton>()->cancel = true;
     close.get<UiButton>()->onClick = [panelRef = screen.ref()] {
         if (auto* p = panelRef.get()) p->setActive(false);
     };
@@ -136,7 +139,9 @@ void buildWelcomeScene(Engine& e) {
     SceneObject& levels = cover(e, &root, "LevelSelection");
     levels.add<UiImage>("", Color{0.08f, 0.02f, 0.12f, 0.55f});
     buildLevelList(e, levels);
-    roundButton(e, &levels, "BackButton", "icon_home", {0, 0}, {52, 50}, 76, self, "levelSelectionBackButton");
+    roundButton(e, &levels, "BackButton", "icon_home", {0, 0}, {52, 50}, 76, self, "levelSelectionBackButton")
+        .get<UiButton>()
+        ->cancel = true;
     ui.levelSelectionScreen = levels.ref();
 
     ui.spinWheelScreen = buildSpinWheelPanel(e, &root, badge, root).ref();

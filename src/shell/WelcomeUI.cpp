@@ -6,6 +6,7 @@
 #include "levels/PlayerInfo.h"
 #include "platform/Device.h"
 #include "platform/Time.h"
+#include "platform/UiButton.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -19,6 +20,15 @@
 namespace {
 void show(engine::ObjectRef r, bool on) {
     if (auto* o = r.get()) o->setActive(on);
+}
+
+// The shown way out of a screen (its close, back or No button), or null.
+engine::UiButton* cancelButtonIn(engine::SceneObject& o) {
+    if (auto* b = o.get<engine::UiButton>(); b && b->cancel && b->interactable && b->enabled()) return b;
+    for (const engine::ObjectRef& c : o.children())
+        if (engine::SceneObject* child = c.get(); child && child->activeSelf())
+            if (engine::UiButton* b = cancelButtonIn(*child)) return b;
+    return nullptr;
 }
 }  // namespace
 
@@ -113,7 +123,31 @@ void WelcomeUI::onFrame() {
             showMenuAfterLoading();
         }
     }
-    if (object().engine().input().backPressed()) quitGameButton();
+    if (object().engine().input().backPressed()) backKey();
+}
+
+void WelcomeUI::backKey() {
+    if (winPreCloseActive) {
+        buttonNo();
+        return;
+    }
+    // The top-most open screen over the menu takes the key: its way out is pressed, or, when it has
+    // none just now (the wheel spinning), nothing happens. With nothing open the quit window opens.
+    const auto& screens = object().children();
+    for (auto it = screens.rbegin(); it != screens.rend(); ++it) {
+        engine::SceneObject* s = it->get();
+        if (!s || !s->activeSelf() || *it == mainMenuScreen || *it == loadingScreen) continue;
+        auto* backdrop = s->get<engine::UiImage>();
+        if (!backdrop || !backdrop->enabled() || !backdrop->raycastTarget) continue;  // decorations
+        if (*it == tutorialScreen) {  // in the menu the tutorial is only read: the key closes it
+            PlayAudioClip();
+            s->setActive(false);
+            return;
+        }
+        if (engine::UiButton* b = cancelButtonIn(*s)) b->click();
+        return;
+    }
+    quitGameButton();
 }
 
 void WelcomeUI::PlayAudioClip() {

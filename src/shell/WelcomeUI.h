@@ -59,6 +59,7 @@ public:
     void remap(const engine::RefRemap& m) override;
 
 private:
+    void backKey();
     void closeQuitWindow();
     void showMenuAfterLoading();
     engine::Routine revealQuitButtons();

@@ -91,8 +91,8 @@ TEST_P(LevelTimer, Scenario) {
     EXPECT_TRUE((c.won ? go.WinUI : go.GameOverUI)->activeSelf());
 }
 
-// Times: a video is watched for 1 s plus a frame or two for its result; its extra time follows 2 s
-// after the payout.
+// Times: the game stands still while a video is on screen, so watching it takes no game time; its
+// extra time follows 2 s after the payout.
 INSTANTIATE_TEST_SUITE_P(
     Cases, LevelTimer,
     ::testing::Values(
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                   .notices = {"Level Target Achieved."}},
         TimerCase{.name = "PrizeOf30", .prize = 30, .endsAt = 4 + 71 + 30, .notices = {"+30seconds."}},
         TimerCase{.name = "TwoVideosThenTheEnd", .videoFills = true, .answers = {Answer::WatchToEnd, Answer::WatchToEnd},
-                  .endsAt = 71 + (1 + 2 + 15) + (1 + 2 + 20), .notices = {"Extra Time: +15sec", "Extra Time: +20sec"},
+                  .endsAt = 71 + (2 + 15) + (2 + 20), .notices = {"Extra Time: +15sec", "Extra Time: +20sec"},
                   .offers = {"Watch a video and get +15 sec extra time.", "Watch a video and get +20 sec extra time."}},
         TimerCase{.name = "OfferIgnored", .videoFills = true, .answers = {Answer::Ignore}, .endsAt = 71 + 10,
                   .offers = {"Watch a video and get +15 sec extra time."}},

@@ -70,6 +70,16 @@ TEST_P(PauseTimings, PanelAtOnceThenAdvertAndButtons) {
     stepSeconds(0.1f);
     EXPECT_TRUE(GlobalValues::isPause);
     EXPECT_EQ(advertUp(), c.adsFill);
+    if (c.adsFill) {
+        // The game stands still under the advert, the buttons' wait too, until the player closes it.
+        stepSeconds(2);
+        EXPECT_FALSE(buttonsShown());
+        while (advertUp()) {
+            if (!video().onScreen().empty()) video().closeOnScreen();
+            else ads().closeOnScreen();
+            step();
+        }
+    }
     if (c.buttonsAfter > 0) {
         stepSeconds(c.buttonsAfter - 0.1f);
         EXPECT_FALSE(buttonsShown());
@@ -132,7 +142,7 @@ TEST_F(Pause, OnePauseAtATime) {
     step(2);
     ASSERT_NE(ads().onScreen(), nullptr);
     ads().closeOnScreen();
-    stepSeconds(0.5f);
+    stepSeconds(1.1f);
     EXPECT_FALSE(advertUp());  // and nothing more: one pause asked for one advert
     EXPECT_EQ(logs.count("HandleInterstitialOpened event received"), 1u);
     EXPECT_TRUE(buttonsShown());
@@ -166,7 +176,7 @@ TEST_F(Pause, NoticeEndingUnderThePanelKeepsThePause) {
 
 TEST_F(Pause, SoundSwitchesMuteTheMusicAndStoreTheChoice) {
     frontui::musicPlayer(eng);
-    start(true);
+    start(false);
     engine::SceneObject* music = eng.find("SoundEff");
     ASSERT_NE(music, nullptr);
     touch->pauseButton();
@@ -201,4 +211,22 @@ TEST_F(Pause, PanelButtonsLoadTheirScenes) {
     click("MainMenuButton");
     stepSeconds(0.35f);
     EXPECT_EQ(eng.activeSceneName(), "welcome");
+}
+
+TEST_F(Pause, BackKeyClosesTheAdvertAndNothingBeneathIt) {
+    start(true);
+    touch->pauseButton();
+    stepSeconds(1);
+    ASSERT_EQ(video().onScreen(), engine::VideoAdNetwork::kDefaultPlacement);
+    back();  // the video closes early: skipped, and the interstitial follows it
+    EXPECT_TRUE(video().onScreen().empty());
+    step(2);
+    ASSERT_NE(ads().onScreen(), nullptr);
+    back();
+    step();
+    EXPECT_FALSE(advertUp());
+    EXPECT_TRUE(panelShown());
+    EXPECT_TRUE(GlobalValues::isPause);
+    stepSeconds(1.1f);
+    EXPECT_TRUE(buttonsShown());
 }

@@ -17,7 +17,12 @@ struct Panels : FlowFixture {
         stepSeconds(limit + 0.05f);
         ASSERT_TRUE(flow().gameover);
     }
-    void playToButtons() { stepSeconds(6); }
+    // The game stands still under the end-of-level advert: the player closes it, and the buttons follow.
+    void playToButtons() {
+        for (int i = 0; i < 6 * 60 && !ads().onScreen(); ++i) step();
+        if (ads().onScreen()) ads().closeOnScreen();
+        stepSeconds(1.2f);
+    }
 };
 
 }  // namespace
@@ -83,11 +88,39 @@ TEST_F(Panels, AdvertThenButtonsAfterTheStars) {
     EXPECT_FALSE(shown("WinButtons"));
     stepSeconds(0.1f);
     ASSERT_NE(ads().onScreen(), nullptr);  // the interstitial, since no video is ready
-    // An advert was ready, so the buttons wait one more second.
+    // The game stands still under it; once closed, the buttons wait one more second, as an advert was ready.
+    stepSeconds(3);
+    EXPECT_FALSE(shown("WinButtons"));
+    ads().closeOnScreen();
     stepSeconds(0.85f);
     EXPECT_FALSE(shown("WinButtons"));
     stepSeconds(0.15f);
     EXPECT_TRUE(shown("WinButtons"));
+}
+
+TEST_F(Panels, StarsLightOnlyOnceAnAdvertOverThePanelHasClosed) {
+    finishWith(1, 1200);
+    ASSERT_EQ(GlobalValues::Stars, 3);
+    ASSERT_TRUE(GameManager::instance->isInterstitialAdvertReady());
+    GameManager::instance->watchSkipableVideoAd();  // an advert comes up as the panel opens
+    step();
+    ASSERT_NE(ads().onScreen(), nullptr);
+    const WinUI& wu = *findAny("WinUI")->get<WinUI>();
+    auto lit = [&] {
+        int n = 0;
+        for (auto& st : wu.stars) n += st->activeSelf();
+        return n;
+    };
+    stepSeconds(4);
+    EXPECT_EQ(lit(), 0);
+    EXPECT_EQ(played("star"), 0u);
+    ads().closeOnScreen();
+    stepSeconds(0.7f);
+    EXPECT_EQ(lit(), 0);
+    stepSeconds(0.15f);
+    EXPECT_EQ(lit(), 1);
+    stepSeconds(1.6f);
+    EXPECT_EQ(lit(), 3);
 }
 
 TEST_F(Panels, ButtonsAtOnceWithoutAnyAdvert) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Time.h"
+#include "platform/animation.h"
 #include "platform/scene.h"
 
 using namespace engine;
@@ -307,4 +308,42 @@ TEST_F(SceneTest, FindByNameFollowsRenamesHidingAndDestruction) {
     EXPECT_EQ(eng.find("single"), nullptr);
     eng.createTemplate("single");
     EXPECT_EQ(eng.find("single"), nullptr) << "templates are not in the scene";
+}
+
+namespace {
+// Holds game time while `on`, as a full-screen advert does.
+struct Cover : EngineSystem {
+    bool on = false;
+    bool holdsGameTime() const override { return on; }
+};
+}  // namespace
+
+TEST_F(SceneTest, AHeldClockStandsGameTimeRoutinesAndAnimationsStill) {
+    auto& cover = eng.addSystem<Cover>();
+    auto& o = eng.create("w");
+    auto& w = o.add<Waiter>();
+    auto& clip = o.add<ClipPlayer>();
+    AnimationClip c("grow", 2.0f);
+    c.track(AnimProperty::ScaleX).key(0, 1).key(2, 3);
+    clip.addClip(c);
+    clip.play("grow");
+    auto& r = eng.create("r").add<Recorder>("r");
+    w.startRoutine(w.run());
+    step(30);  // half a second
+    cover.on = true;
+    const double time = eng.clock().time;
+    const float scale = o.localScale.x;
+    const int frames = r.frames;
+    step(120);
+    EXPECT_EQ(eng.clock().time, time);
+    EXPECT_EQ(eng.clock().deltaTime, 0.0f);
+    EXPECT_FLOAT_EQ(o.localScale.x, scale);
+    EXPECT_EQ(w.stamps.size(), 1u);
+    EXPECT_EQ(r.frames, frames + 120) << "what lies on top still gets its frames";
+    cover.on = false;
+    step(17);
+    EXPECT_EQ(w.stamps.size(), 1u);
+    step(1);
+    EXPECT_EQ(w.stamps.size(), 2u) << "the wait goes on from where it stood: 0.8 s of game time in all";
+    EXPECT_GT(o.localScale.x, scale);
 }

@@ -125,6 +125,7 @@ TEST_P(RewardedVideo, OutcomeReachesTheLevelFlow) {
     if (!c.interstitialLoaded) EXPECT_TRUE(logs.contains("Interstitial is not ready yet"));
     EXPECT_EQ(GameOver::videoTimeMultiplier, c.expectVideosPaid);
     EXPECT_EQ(go.videoErrorText->object().activeSelf(), c.expectFailure);
+    if (ads().onScreen()) ads().closeOnScreen();  // the game stands still until the player closes it
     stepSeconds(2.1f);
     EXPECT_EQ(go.gameover, c.expectFailure);
 }

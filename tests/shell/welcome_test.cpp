@@ -13,6 +13,7 @@
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "scenes/WelcomeScene.h"
+#include "services/AdScreen.h"
 #include "services/GameManager.h"
 #include "shell/Settings.h"
 #include "shell/TraverseScreenScript.h"
@@ -128,7 +129,18 @@ TEST_F(WelcomeTest, BackOpensAndClosesTheQuitWindowButtonsAfterTheAdvertWait) {
         EXPECT_FALSE(shown("MainMenu"));
         step(0.5f);
         EXPECT_EQ(shown("QuitButtons"), !adReady);
-        step(0.6f);
+        if (adReady) {
+            // The advert covers the window and the game stands still under it; the back key closes
+            // the advert (and the one that follows a skipped video), not the window.
+            step(2);
+            EXPECT_FALSE(shown("QuitButtons"));
+            for (int i = 0; i < 6 && shown(AdScreen::kScreenName); ++i) back();
+            EXPECT_FALSE(shown(AdScreen::kScreenName));
+            EXPECT_TRUE(shown("QuitWindow"));
+            step(0.9f);
+            EXPECT_FALSE(shown("QuitButtons"));
+        }
+        step(0.2f);
         EXPECT_TRUE(shown("QuitButtons"));
         back();
         EXPECT_FALSE(shown("QuitWindow"));
@@ -152,6 +164,9 @@ TEST_F(WelcomeTest, EveryVisitRestartsTheMenuMusicButMakesOneAdsManager) {
 }
 
 TEST_F(WelcomeTest, SoundSwitchedOffAndQuitStartsTheNextRunSilent) {
+    Settings::current().adFillRate = 0;  // no advert over the quit window
+    Settings::current().videoAdFillRate = 0;
+    fresh();
     eng->loadSceneNow("welcome");
     step(3.5f);
     object("SoundOnButton")->get<UiButton>()->click();
@@ -178,4 +193,51 @@ TEST_F(WelcomeTest, SoundSwitchedOffAndQuitStartsTheNextRunSilent) {
     EXPECT_TRUE(object("SoundEff")->get<AudioSource>()->mute());
     EXPECT_FALSE(object("SoundOnButton")->activeSelf());
     EXPECT_TRUE(object("SoundOffButton")->activeSelf());
+}
+
+// The back key answers the top-most layer only: each screen over the menu closes as its own way out
+// would, and only with nothing open does the quit window come.
+TEST_F(WelcomeTest, BackClosesTheTopMostScreenOnly) {
+    Settings::current().adFillRate = 0;
+    Settings::current().videoAdFillRate = 0;
+    fresh();
+    eng->loadSceneNow("welcome");
+    step(3.5f);
+    struct {
+        const char* button;
+        const char* screen;
+    } cases[] = {{"LevelsButton", "LevelSelection"},
+                 {"GiftButton", "SpinWheelScreen"},
+                 {"HelpButton", "TutorialPanel"},
+                 {"AdsSettingsButton", "AdsSettings"}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.screen);
+        object(c.button)->get<UiButton>()->click();
+        step(0.1f);
+        ASSERT_TRUE(shown(c.screen));
+        back();
+        step(0.1f);
+        EXPECT_FALSE(shown(c.screen));
+        EXPECT_FALSE(shown("QuitWindow"));
+        EXPECT_TRUE(shown("MainMenu"));
+    }
+    // A spinning wheel has no way out yet: the key does nothing.
+    object("GiftButton")->get<UiButton>()->click();
+    step(0.1f);
+    object("SpinButton")->get<UiButton>()->click();
+    step(0.2f);
+    back();
+    step(0.1f);
+    EXPECT_TRUE(shown("SpinWheelScreen"));
+    EXPECT_FALSE(shown("QuitWindow"));
+    for (int i = 0; i < 60 * 30 && !shown("CloseButton"); ++i) step(1.0f / 60);
+    back();
+    step(0.1f);
+    EXPECT_FALSE(shown("SpinWheelScreen"));
+    // Nothing open: the quit window; inside it the key answers No.
+    back();
+    EXPECT_TRUE(shown("QuitWindow"));
+    back();
+    EXPECT_FALSE(shown("QuitWindow"));
+    EXPECT_TRUE(shown("MainMenu"));
 }
