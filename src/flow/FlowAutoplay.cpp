@@ -48,9 +48,13 @@ void FlowAutoplay::install(Autoplayer& player, bool endAtResult) {
             if (tap->busy(e)) return;
             UiButton* b = nullptr;
             // An advert covers everything: wait until it counts as watched, then close it.
-            if (UiButton* close = MenuAutoplay::shownButton(e, AdScreen::kCloseName)) {
-                const bool watched = engine::AdNetwork::of(e).secondsLeft() <= 0 &&
-                                     engine::VideoAdNetwork::of(e).secondsLeft() <= 0;
+            // (The look for its close button walks every object, so it waits for an advert on screen.)
+            engine::AdNetwork& ads = engine::AdNetwork::of(e);
+            engine::VideoAdNetwork& videos = engine::VideoAdNetwork::of(e);
+            UiButton* close = ads.onScreen() || !videos.onScreen().empty()
+                                  ? MenuAutoplay::shownButton(e, AdScreen::kCloseName) : nullptr;
+            if (close) {
+                const bool watched = ads.secondsLeft() <= 0 && videos.secondsLeft() <= 0;
                 if (watched) tap->press(e, *close);
                 return;
             }

@@ -2,9 +2,9 @@
 
 AutoplaySkill AutoplaySkill::expert() { return {}; }
 
-AutoplaySkill AutoplaySkill::casual() { return {"casual", 0.70f, 0.15f, 5, 5, 0.05f, 6, 0.40f}; }
+AutoplaySkill AutoplaySkill::casual() { return {"casual", 0.60f, 0.15f, 6, 5, 0.05f, 7, 0.35f}; }
 
-AutoplaySkill AutoplaySkill::novice() { return {"novice", 1.30f, 0.25f, 4, 4, 0.12f, 4, 0.75f}; }
+AutoplaySkill AutoplaySkill::novice() { return {"novice", 1.00f, 0.22f, 5, 4, 0.10f, 5, 0.60f}; }
 
 std::optional<AutoplaySkill> AutoplaySkill::named(std::string_view name) {
     if (name == "expert") return expert();

@@ -4,8 +4,8 @@
 //
 //                      reaction   drag/tile   view      mistakes   longest wanted   power tiles overlooked
 //   expert             none       0.10 s      7x7       none       any              never
-//   casual             0.70 s     0.15 s      5x5 (51%) 5%         6                40%
-//   novice             1.30 s     0.25 s      4x4 (33%) 12%        4                75%
+//   casual             0.60 s     0.15 s      6x5 (61%) 5%         7                35%
+//   novice             1.00 s     0.22 s      5x4 (41%) 10%        5                60%
 //
 // Reaction: a choice among many targets after the board comes to rest takes people 0.6 to 1.5 s (simple
 // reaction is 0.25 s, visual search over a cluttered grid several times that); each look varies by +-30%.
