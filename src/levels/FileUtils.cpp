@@ -1,6 +1,8 @@
 #include "levels/FileUtils.h"
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <ostream>
 
 #include "levels/NrbfReader.h"
@@ -74,10 +76,21 @@ bool FileUtils::SaveProgress(const std::shared_ptr<MapList>& maps, int lv, int s
 
 std::string FileUtils::FormatRecord(const Map& m) {
     char limit[32];
-    auto res = std::to_chars(limit, limit + sizeof limit, m.LimitTime);
+#if defined(__cpp_lib_to_chars)
+    const char* limitEnd = std::to_chars(limit, limit + sizeof limit, m.LimitTime).ptr;
+#else
+    // Without floating-point to_chars (the browser build's C++ library): the fewest digits that read back
+    // as the same float, which is what to_chars prints for the values a level file holds.
+    int n = 0;
+    for (int digits = 1; digits <= 9; ++digits) {
+        n = std::snprintf(limit, sizeof limit, "%.*g", digits, double(m.LimitTime));
+        if (std::strtof(limit, nullptr) == m.LimitTime) break;
+    }
+    const char* limitEnd = limit + n;
+#endif
     std::string fruits;
     for (size_t i = 0; i < m.Fruits.size(); ++i) fruits += (i ? "," : "") + std::to_string(m.Fruits[i]);
-    return std::to_string(m.Level) + ' ' + std::to_string(m.TargetScore) + ' ' + std::string(limit, res.ptr) + ' ' +
+    return std::to_string(m.Level) + ' ' + std::to_string(m.TargetScore) + ' ' + std::string(static_cast<const char*>(limit), limitEnd) + ' ' +
            fruits + ' ' + std::to_string(m.Freeze) + ' ' + std::to_string(m.Power1) + ' ' + std::to_string(m.Power2) +
            ' ' + std::to_string(m.Power3) + ' ' + std::to_string(m.Stars) + ' ' + (m.Locked ? "True" : "False") + ' ' +
            std::to_string(m.HightScore);

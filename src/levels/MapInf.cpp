@@ -1,6 +1,7 @@
 #include "levels/MapInf.h"
 
 #include "levels/Data.h"
+#include "platform/SceneObject.h"
 #include "play/GlobalValues.h"
 #include "shell/ClickThenLoad.h"
 

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "platform/Engine.h"
 #include "platform/UiImage.h"
 #include "platform/UiRect.h"
@@ -32,10 +36,29 @@ void showNotice(const std::string& message) {
     e->destroy(&n, ShareSheet::kNoticeSeconds);
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser's share sheet where it has one (a cancelled share reports nothing, as on a phone), else the
+// clipboard, whose copy shows the notice once the browser confirms it.
+EM_JS(void, plumtangle_share_start, (const char* title, const char* text), {
+    const data = {title: UTF8ToString(title), text: UTF8ToString(text)};
+    if (navigator.share && (!navigator.canShare || navigator.canShare(data))) {
+        navigator.share(data).catch(() => {});
+    } else if (navigator.clipboard && navigator.clipboard.writeText) {
+        navigator.clipboard.writeText(data.text).then(() => _plumtangle_share_copied(), () => {});
+    }
+});
+#endif
+
 }  // namespace
 
 void ShareSheet::share(const std::string& title, const std::string& subject, const std::string& text) {
     history.push_back({title, subject, text});
+#ifdef __EMSCRIPTEN__
+    if (!clipboardHandler) {
+        plumtangle_share_start(title.c_str(), text.c_str());
+        return;
+    }
+#endif
     // The subject and title have no place on a clipboard; the message is what the player pastes.
     const bool windowed = clipboardHandler || SDL_WasInit(SDL_INIT_VIDEO);
     if (!windowed) return;
@@ -44,3 +67,9 @@ void ShareSheet::share(const std::string& title, const std::string& subject, con
 }
 
 }  // namespace engine
+
+#ifdef __EMSCRIPTEN__
+extern "C" EMSCRIPTEN_KEEPALIVE void plumtangle_share_copied() {
+    engine::showNotice(engine::ShareSheet::kCopiedNotice);
+}
+#endif

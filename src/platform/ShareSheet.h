@@ -6,7 +6,8 @@
 namespace engine {
 
 // The desktop's share sheet: the text goes to the clipboard (when a window exists) and a short
-// notice says so; without a window the request is only recorded. Returns at once either way.
+// notice says so; without a window the request is only recorded. In the browser the page's share
+// sheet takes it where there is one, else the clipboard with the same notice. Returns at once either way.
 class ShareSheet {
 public:
     struct Shared {

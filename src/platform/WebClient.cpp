@@ -1,5 +1,6 @@
 #include "platform/WebClient.h"
 
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -100,15 +101,20 @@ std::shared_ptr<WebRequest> WebClient::get(const std::string& url) {
 void WebClient::poll() {
     if (transfers_.empty()) return;
     auto* m = static_cast<CURLM*>(multi_);
-    int running = 0;
-    curl_multi_perform(m, &running);
-    int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(m, &left)) {
-        if (msg->msg != CURLMSG_DONE) continue;
-        Transfer* t = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
-        if (!t) continue;
-        finish(*t, msg->data.result);
+    for (;;) {
+        int running = 0;
+        curl_multi_perform(m, &running);
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(m, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            Transfer* t = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+            if (!t) continue;
+            finish(*t, msg->data.result);
+        }
+        // Every transfer carries its own time-out, so this wait ends.
+        if (!waitForAnswers || transfers_.empty()) return;
+        curl_multi_poll(m, nullptr, 0, 50, nullptr);
     }
 }
 
@@ -131,3 +137,153 @@ void WebClient::finish(Transfer& t, int code) {
 }
 
 }  // namespace engine
+
+#else
+// The browser build: the page's fetch() does the request; its answer comes back between frames through
+// plumtangle_fetch_done, called from the promise that fetch() settles.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+
+namespace engine {
+
+struct WebClient::Transfer {
+    int id = 0;
+    WebClient* owner = nullptr;
+    std::shared_ptr<WebRequest> request;
+};
+
+namespace {
+
+std::unordered_map<int, WebClient::Transfer*>& inFlightById() {
+    static std::unordered_map<int, WebClient::Transfer*> map;
+    return map;
+}
+
+// Starts the request and returns its number; the answer always comes later, never from within this call.
+EM_JS(int, plumtangle_fetch_start, (const char* address, int timeoutMs, int limit), {
+    const id = (Module.plumtangleFetchCount = (Module.plumtangleFetchCount || 0) + 1);
+    const answer = (status, bytes, truncated, error) => {
+        const n = bytes ? bytes.length : 0;
+        const body = _malloc(n + 1);
+        if (n) HEAPU8.set(bytes, body);
+        const errorLength = lengthBytesUTF8(error) + 1;
+        const text = _malloc(errorLength);
+        stringToUTF8(error, text, errorLength);
+        _plumtangle_fetch_done(id, status, body, n, truncated ? 1 : 0, text);
+        _free(body);
+        _free(text);
+    };
+    let url = null;
+    try {
+        url = new URL(UTF8ToString(address), document.baseURI);
+    } catch (e) {
+    }
+    if (!url || (url.protocol !== "http:" && url.protocol !== "https:")) {
+        setTimeout(() => answer(0, null, false, "only http and https addresses are fetched"), 0);
+        return id;
+    }
+    const abort = new AbortController();
+    const timer = setTimeout(() => abort.abort(), timeoutMs);
+    (async () => {
+        try {
+            const response = await fetch(url.href, {signal: abort.signal, cache: "no-store", credentials: "omit"});
+            const chunks = [];
+            let size = 0, truncated = false;
+            if (response.body) {
+                const reader = response.body.getReader();
+                for (;;) {
+                    const part = await reader.read();
+                    if (part.done) break;
+                    if (size + part.value.length > limit) {
+                        chunks.push(part.value.subarray(0, limit - size));
+                        size = limit;
+                        truncated = true;
+                        reader.cancel();
+                        break;
+                    }
+                    chunks.push(part.value);
+                    size += part.value.length;
+                }
+            }
+            clearTimeout(timer);
+            const bytes = new Uint8Array(size);
+            let at = 0;
+            for (const c of chunks) {
+                bytes.set(c, at);
+                at += c.length;
+            }
+            answer(response.status, bytes, truncated, "");
+        } catch (e) {
+            clearTimeout(timer);
+            answer(0, null, false, abort.signal.aborted ? "timed out" : String((e && e.message) || e));
+        }
+    })();
+    return id;
+});
+
+}  // namespace
+
+WebClient::WebClient() = default;
+
+WebClient::~WebClient() {
+    // Answers still on their way find no transfer and are dropped.
+    for (auto& t : transfers_) inFlightById().erase(t->id);
+}
+
+WebClient& WebClient::of(Engine& e) {
+    if (auto* w = e.system<WebClient>()) return *w;
+    return e.addSystem<WebClient>();
+}
+
+std::shared_ptr<WebRequest> WebClient::get(const std::string& url) {
+    auto req = std::make_shared<WebRequest>();
+    req->url = url;
+    if (url.empty()) {
+        req->done = true;
+        req->error = "no address";
+        return req;
+    }
+    auto t = std::make_unique<Transfer>();
+    t->owner = this;
+    t->request = req;
+    t->id = plumtangle_fetch_start(url.c_str(), int(timeoutMs), int(maxBodyBytes));
+    inFlightById()[t->id] = t.get();
+    transfers_.push_back(std::move(t));
+    return req;
+}
+
+void WebClient::poll() {}
+
+void WebClient::answer(int id, int status, const char* body, size_t length, bool truncated, const char* error) {
+    auto it = inFlightById().find(id);
+    if (it == inFlightById().end()) return;
+    Transfer& t = *it->second;
+    WebRequest& r = *t.request;
+    r.status = status;
+    if (error && *error) {
+        r.error = error;
+    } else if (status >= 400) {
+        r.error = "HTTP status " + std::to_string(status);
+    } else {
+        r.body.assign(body, length);
+        r.truncated = truncated;
+    }
+    r.done = true;
+    t.owner->finish(t, 0);
+}
+
+void WebClient::finish(Transfer& t, int) {
+    inFlightById().erase(t.id);
+    std::erase_if(transfers_, [&](const std::unique_ptr<Transfer>& p) { return p.get() == &t; });
+}
+
+}  // namespace engine
+
+extern "C" EMSCRIPTEN_KEEPALIVE void plumtangle_fetch_done(int id, int status, const uint8_t* body, int length,
+                                                           int truncated, const char* error) {
+    engine::WebClient::answer(id, status, reinterpret_cast<const char*>(body), size_t(length), truncated != 0, error);
+}
+#endif

@@ -41,10 +41,17 @@ public:
 
     long timeoutMs = kDefaultTimeoutMs;  // whole request, connection included
     size_t maxBodyBytes = kMaxBodyBytes;
+    // Headless runs: poll() returns only once every request in flight has its answer or has hit timeoutMs,
+    // so an answer reaches the game in the same frame whatever the network's latency or the machine's load.
+    bool waitForAnswers = false;
 
     void poll() override;
 
-    struct Transfer;  // one easy handle and the request it fills
+    struct Transfer;  // one easy handle (in the browser: one fetch) and the request it fills
+#ifdef __EMSCRIPTEN__
+    // The page's answer to fetch number `id`; an answer for a transfer that is gone is dropped.
+    static void answer(int id, int status, const char* body, size_t length, bool truncated, const char* error);
+#endif
 
 private:
     void finish(Transfer& t, int curlCode);

@@ -7,6 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include "platform/WebStorage.h"
+#endif
+
 namespace engine {
 
 namespace {
@@ -62,7 +66,11 @@ bool Files::createFolder(const std::string& path) {
 bool Files::deleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
 
 bool Files::rename(const std::string& from, const std::string& to) {
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    const bool done = ::rename(from.c_str(), to.c_str()) == 0;
+#ifdef __EMSCRIPTEN__
+    if (done) WebStorage::persist();
+#endif
+    return done;
 }
 
 std::optional<std::vector<uint8_t>> Files::readAll(const std::string& path, std::string* error, size_t maxBytes) {
@@ -150,6 +158,9 @@ bool Files::writeAtomic(const std::string& path, const std::vector<uint8_t>& byt
         setError(error, failure(WriteStep::DirSync, folder, injected));
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    WebStorage::persist();
+#endif
     return true;
 }
 

@@ -12,6 +12,8 @@
 #include "scenes/TutorialPanel.h"
 #include "services/GDPR_Settings.h"
 #include "services/GameManager.h"
+#include "services/SpinWheel.h"
+#include "services/SpinWheelBadge.h"
 #include "shell/Backgrounds.h"
 #include "shell/ClickThenLoad.h"
 #include "shell/WelcomeUI.h"
@@ -145,6 +147,9 @@ void buildWelcomeScene(Engine& e) {
     ui.levelSelectionScreen = levels.ref();
 
     ui.spinWheelScreen = buildSpinWheelPanel(e, &root, badge, root).ref();
+    auto& badgeKeeper = gift.add<SpinWheelBadge>();
+    badgeKeeper.badge = badge.ref();
+    badgeKeeper.wheel = ui.spinWheelScreen->get<SpinWheel>();
     ui.tutorialScreen = buildTutorialPanel(e, &root).ref();
     ui.windowPreClose = quitWindow(e, root, ui).ref();
     consentSettings(e, root, adsButton);

@@ -66,6 +66,7 @@ void SpinWheel::onStart() {
 void SpinWheel::onEnable() {
     stopAllRoutines();
     if (auto* w = wheel.get()) w->localRotation = static_cast<float>(engine::Random::range(0, 8) * 45);
+    CheckDailyTimer();  // the first frame shown already tells whether a spin is there
 }
 
 float SpinWheel::wheelAngle() const {
@@ -80,7 +81,13 @@ void SpinWheel::onFrame() {
     if (auto* c = cursor.get()) c->sample(cursorClipName, 1.0f - std::fmod(wheelAngle(), 45.0f) / 45.0f);
 }
 
-float SpinWheel::remainingSeconds() {
+float SpinWheel::remainingSeconds() { return remainingSeconds(msToWait); }
+
+bool SpinWheel::spinReady(float msToWait) {
+    return Prefs::current().getInt(PlayerInfo::REAWRDED_FIRST_TIME_KEY, 0) == 0 || remainingSeconds(msToWait) < 0;
+}
+
+float SpinWheel::remainingSeconds(float msToWait) {
     const uint64_t now = PlayerInfo::CurrentTickCount();
     if (now < PlayerInfo::lastChestOpened) {
         // The clock went back past the last spin: count the wait from now rather than reading the
@@ -123,6 +130,9 @@ void SpinWheel::CheckDailyTimer() {
         setStatus("Ready!");
     } else if (!boolIsRewardReady()) {
         setStatus(countdownText(remainingSeconds()));
+        // A spin was taken in this wait (in this run or an earlier one): no button and no badge.
+        show(notifyImage, false);
+        show(dailyBonusCollectButton, false);
         return;
     }
     show(notifyImage, true);

@@ -48,10 +48,13 @@ public:
     // The segment a draw value picks: the first whose running total of weights reaches it.
     static int winnerFor(int value, const std::vector<SpinWheelReward>& rewards);
     float wheelAngle() const;  // 0..360
+    // Whether a spin may be taken now: never spun, or the wait of `msToWait` since the last spin is over.
+    static bool spinReady(float msToWait);
 
     void remap(const engine::RefRemap& m) override;
 
 private:
     float remainingSeconds();
+    static float remainingSeconds(float msToWait);
     void setStatus(const std::string& text);
 };

@@ -26,6 +26,12 @@
 #include "shell/GameStart.h"
 #include "shell/Settings.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "shell/WebPage.h"
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -53,45 +59,37 @@ std::string prepareDataFolder(const std::string& dir) {
 
 void draw(engine::Engine& engine, engine::Canvas& canvas) { engine::SceneRenderer::draw(engine, canvas); }
 
-}  // namespace
+// One run: the back end, the engine and what the frame loop carries from one frame to the next.
+struct Session {
+    Session(const RunOptions& options, const std::string& dataDir)
+        : o(options), prefs((fs::path(dataDir) / "prefs.db").string()) {}
 
-int runGame(const RunOptions& o) {
-    if (!o.printLevels.empty()) return FileUtils::printLevels(o.printLevels, std::cout, std::cerr);
-    engine::Log::setEcho(o.verbose);
+    int open();
+    bool frame();  // false once the run is over
+    int finish();  // screenshot, report and shutdown; the exit status
 
-    if (!o.settingsFile.empty()) {
-        std::vector<std::string> warnings;
-        Settings loaded;
-        const std::string err = Settings::load(o.settingsFile, loaded, warnings);
-        if (!err.empty()) {
-            std::cerr << "Bad settings file: " << err << "\n";
-            return 2;
-        }
-        for (auto& w : warnings) engine::Log::warning(w);
-        Settings::current() = loaded;
-    }
-
-    const std::string dataDir = o.dataDir.empty() ? defaultDataFolder() : o.dataDir;
-    if (const std::string err = prepareDataFolder(dataDir); !err.empty()) {
-        std::cerr << err << "\n";
-        return 2;
-    }
-    engine::Files::setDataFolder(dataDir);
-    if (std::string why; !engine::Log::openFile(dataDir, &why)) engine::Log::warning("No log file: " + why);
-    engine::SqlitePrefs prefs((fs::path(dataDir) / "prefs.db").string());
-    engine::Prefs::setCurrent(&prefs);
-    engine::Random::seed(o.seed);
-
+    RunOptions o;
+    engine::SqlitePrefs prefs;
     engine::Engine engine;
     std::unique_ptr<engine::SdlWindow> window;
     std::unique_ptr<engine::HeadlessSurface> surface;
     engine::AudioDevice audio;
+    std::chrono::steady_clock::time_point wallStart, last;
+};
+
+int Session::open() {
+    engine::Prefs::setCurrent(&prefs);
+    engine::Random::seed(o.seed);
     engine::AudioDevice::setCurrent(&audio);
     if (o.headless) {
         audio.setRecording(true);
-        audio.setClock([&engine] { return engine.clock().time; });
+        audio.setClock([this] { return engine.clock().time; });
     } else {
-        window = std::make_unique<engine::SdlWindow>();
+        engine::SdlWindow::Options wo;
+#ifdef __EMSCRIPTEN__
+        wo.vsync = false;  // the browser paces the frames itself
+#endif
+        window = std::make_unique<engine::SdlWindow>(wo);
         if (!window->ok()) {
             std::cerr << "Could not open a window (" << SDL_GetError() << "); try --headless\n";
             return 1;
@@ -106,30 +104,32 @@ int runGame(const RunOptions& o) {
 
     registerAllScenes(engine);
     GameStart::apply(engine, o);
+    wallStart = last = std::chrono::steady_clock::now();
+    return 0;
+}
 
-    const auto wallStart = std::chrono::steady_clock::now();
-    auto last = wallStart;
-    while (true) {
-        float dt = 1.0f / 60;
-        if (!o.headless) {
-            const auto now = std::chrono::steady_clock::now();
-            dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
-            last = now;
-        }
-        engine.input().beginFrame();
-        if (window && !window->pumpEvents(engine.input())) break;
-        engine.frame(dt);
-        if (window) {
-            draw(engine, window->canvas());
-            window->present();
-        }
-        if (engine::Device::quitRequested()) break;
-        if (o.frames > 0 && (long long)engine.frameCount() >= o.frames) break;
-        if (o.seconds > 0 && engine.clock().time + 1e-6 >= o.seconds) break;
-        if (GameStart::finished(engine)) break;
+bool Session::frame() {
+    float dt = 1.0f / 60;
+    if (!o.headless) {
+        const auto now = std::chrono::steady_clock::now();
+        dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
+        last = now;
     }
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    engine.input().beginFrame();
+    if (window && !window->pumpEvents(engine.input())) return false;
+    engine.frame(dt);
+    if (window) {
+        draw(engine, window->canvas());
+        window->present();
+    }
+    if (engine::Device::quitRequested()) return false;
+    if (o.frames > 0 && (long long)engine.frameCount() >= o.frames) return false;
+    if (o.seconds > 0 && engine.clock().time + 1e-6 >= o.seconds) return false;
+    return !GameStart::finished(engine);
+}
 
+int Session::finish() {
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     int status = 0;
     if (!o.screenshot.empty()) {
         engine::Canvas* canvas = nullptr;
@@ -155,10 +155,64 @@ int runGame(const RunOptions& o) {
             status = 1;
         }
     }
+#ifdef __EMSCRIPTEN__
+    WebPage::detach((long long)engine.frameCount(), wall);
+#endif
     // Objects store what they keep (the sound switch) when they go, while the store is still set.
     engine.shutdown();
     prefs.flush();
     engine::Prefs::setCurrent(nullptr);
     engine::AudioDevice::setCurrent(nullptr);
     return status;
+}
+
+}  // namespace
+
+int runGame(const RunOptions& o) {
+    if (!o.printLevels.empty()) return FileUtils::printLevels(o.printLevels, std::cout, std::cerr);
+    engine::Log::setEcho(o.verbose);
+
+    if (!o.settingsFile.empty()) {
+        std::vector<std::string> warnings;
+        Settings loaded;
+        const std::string err = Settings::load(o.settingsFile, loaded, warnings);
+        if (!err.empty()) {
+            std::cerr << "Bad settings file: " << err << "\n";
+            return 2;
+        }
+        for (auto& w : warnings) engine::Log::warning(w);
+        Settings::current() = loaded;
+    }
+
+    const std::string dataDir = o.dataDir.empty() ? defaultDataFolder() : o.dataDir;
+    if (const std::string err = prepareDataFolder(dataDir); !err.empty()) {
+        std::cerr << err << "\n";
+        return 2;
+    }
+    engine::Files::setDataFolder(dataDir);
+    if (std::string why; !engine::Log::openFile(dataDir, &why)) engine::Log::warning("No log file: " + why);
+    auto session = std::make_unique<Session>(o, dataDir);
+    if (const int status = session->open(); status != 0) return status;
+#ifdef __EMSCRIPTEN__
+    // The browser calls for each frame; runGame returns to it at once and the session lives on the heap.
+    WebPage::attach(session->engine, session->wallStart);
+    emscripten_set_main_loop_arg(
+        [](void* p) {
+            auto* s = static_cast<Session*>(p);
+            const double begun = emscripten_get_now();
+            const bool more = s->frame();
+            WebPage::frameTimed(emscripten_get_now() - begun);
+            if (more) return;
+            emscripten_cancel_main_loop();
+            const int status = s->finish();
+            delete s;
+            WebPage::ended(status);
+        },
+        session.release(), 0, 0);
+    return 0;
+#else
+    while (session->frame()) {
+    }
+    return session->finish();
+#endif
 }

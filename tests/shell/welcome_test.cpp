@@ -241,3 +241,50 @@ TEST_F(WelcomeTest, BackClosesTheTopMostScreenOnly) {
     EXPECT_FALSE(shown("QuitWindow"));
     EXPECT_TRUE(shown("MainMenu"));
 }
+
+// One spin per wait, across a restart too: the spin button and both badges show only while the wheel
+// is ready, from the first frame they are seen.
+TEST_F(WelcomeTest, SpinButtonAndBadgesOnlyWhileASpinIsReady) {
+    uint64_t ticks = 638'000'000'000'000'000ull;
+    PlayerInfo::tickClock = [&] { return ticks; };
+    Settings::current().adFillRate = 0;
+    Settings::current().videoAdFillRate = 0;
+    auto toMenu = [&] {
+        fresh();
+        eng->loadSceneNow("welcome");
+        step(1.0f / 60);
+        for (int i = 0; i < 600 && shown("LoadingScreen"); ++i) step(1.0f / 60);
+        ASSERT_TRUE(shown("MainMenu"));
+    };
+    toMenu();
+    EXPECT_TRUE(shown("Badge"));  // never spun
+    object("GiftButton")->get<UiButton>()->click();
+    step(1.0f / 60);
+    ASSERT_TRUE(shown("SpinButton"));
+    object("SpinButton")->get<UiButton>()->click();
+    for (int i = 0; i < 60 * 60 && !shown("PrizeMessage"); ++i) step(1.0f / 60);
+    ASSERT_TRUE(shown("PrizeMessage"));
+    EXPECT_FALSE(shown("SpinButton"));
+    EXPECT_FALSE(shown("Badge"));
+
+    ticks += 20ull * 60 * 10'000'000;  // twenty minutes on, the game starts again
+    toMenu();
+    EXPECT_FALSE(shown("Badge"));
+    object("GiftButton")->get<UiButton>()->click();
+    step(1.0f / 60);
+    EXPECT_FALSE(shown("SpinButton"));
+    EXPECT_EQ(object("StatusText")->get<UiText>()->text.rfind("Next Spin Available In\n5h 40m", 0), 0u);
+    step(1.0f);
+    EXPECT_FALSE(shown("SpinButton"));
+    object("CloseButton")->get<UiButton>()->click();
+    step(0.1f);
+
+    ticks += 6ull * 3600 * 10'000'000;  // the wait is over while the menu is up
+    step(1.0f / 60);
+    EXPECT_TRUE(shown("Badge"));
+    object("GiftButton")->get<UiButton>()->click();
+    step(1.0f / 60);
+    EXPECT_TRUE(shown("SpinButton"));
+    EXPECT_EQ(object("StatusText")->get<UiText>()->text, "Ready!");
+    PlayerInfo::tickClock = nullptr;
+}

@@ -1,0 +1,16 @@
+#include "services/SpinWheelBadge.h"
+
+#include "services/SpinWheel.h"
+
+void SpinWheelBadge::remap(const engine::RefRemap& m) {
+    badge = m(badge);
+    m.apply(wheel);
+}
+
+void SpinWheelBadge::update() {
+    engine::SceneObject* b = badge.get();
+    SpinWheel* w = wheel.get();
+    if (!b || !w) return;
+    const bool ready = SpinWheel::spinReady(w->msToWait);
+    if (b->activeSelf() != ready) b->setActive(ready);
+}

@@ -1,0 +1,20 @@
+#pragma once
+#include "platform/ObjectRef.h"
+#include "platform/scene.h"
+
+class SpinWheel;
+
+// The badge on the menu's wheel button: shown only while a spin is ready, from the first frame the
+// menu is shown. It lives on the button, since the wheel's own screen sleeps until it is opened.
+class SpinWheelBadge : public engine::Cloneable<SpinWheelBadge, engine::Behaviour> {
+public:
+    engine::ObjectRef badge;
+    engine::Ref<SpinWheel> wheel;  // its waiting period
+
+    void onEnable() override { update(); }
+    void onFrame() override { update(); }
+    void remap(const engine::RefRemap& m) override;
+
+private:
+    void update();
+};

@@ -1,0 +1,127 @@
+#include "shell/WebPage.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <cstdio>
+#include <string>
+
+#include "board/BoardCheck.h"
+#include "board/Fruit.h"
+#include "flow/PlayReport.h"
+#include "levels/FileUtils.h"
+#include "platform/Engine.h"
+#include "platform/MainCamera.h"
+#include "platform/ShareSheet.h"
+#include "platform/WebStorage.h"
+#include "play/GlobalValues.h"
+#include "play/touchSceen.h"
+
+namespace {
+
+engine::Engine* running = nullptr;
+std::chrono::steady_clock::time_point started;
+long long finalFrames = 0;
+double finalWall = 0;
+std::string answer;  // the last text handed to the page; valid until the next call
+long long timedFrames = 0, playFrames = 0;
+double busyMs = 0, playBusyMs = 0;
+
+std::string number(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    return buf;
+}
+
+}  // namespace
+
+void WebPage::attach(engine::Engine& engine, std::chrono::steady_clock::time_point wallStart) {
+    running = &engine;
+    started = wallStart;
+    // Storage the browser refuses is a failed save, told as the desktop tells one.
+    engine::WebStorage::onFailure = [](const std::string&) { engine::ShareSheet::showNotice(FileUtils::kSaveFailedNotice); };
+}
+
+void WebPage::detach(long long frames, double wallSeconds) {
+    running = nullptr;
+    finalFrames = frames;
+    finalWall = wallSeconds;
+}
+
+void WebPage::ended(int status) {
+    EM_ASM({ if (Module.plumtangleEnded) Module.plumtangleEnded($0); }, status);
+}
+
+void WebPage::frameTimed(double ms) {
+    if (timedFrames++ == 0) EM_ASM({ Module.plumtangleFirstFrame = performance.now(); });
+    busyMs += ms;
+    // Frames of a level being played, board running: the figure to set beside the desktop's.
+    if (GlobalValues::cdstart && !GlobalValues::isPause && !GlobalValues::isWinUI && !GlobalValues::isGameoverUI &&
+        running && running->findBehaviour<touchSceen>()) {
+        ++playFrames;
+        playBusyMs += ms;
+    }
+}
+
+const char* WebPage::frameCost() {
+    answer = "{\"frames\":" + std::to_string(timedFrames) + ",\"busyMs\":" + number(busyMs) +
+             ",\"playFrames\":" + std::to_string(playFrames) + ",\"playBusyMs\":" + number(playBusyMs) + "}";
+    return answer.c_str();
+}
+
+void WebPage::visibilityChanged(bool hidden) {
+    if (!hidden || !running) return;
+    touchSceen* touch = running->findBehaviour<touchSceen>();
+    if (!touch || !touch->enabled()) return;
+    if (GlobalValues::isPause || GlobalValues::isGameoverUI || GlobalValues::isWinUI) return;
+    touch->pauseButton();
+}
+
+const char* WebPage::report() {
+    if (running) {
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        answer = PlayReport::toJson((long long)running->frameCount(), wall);
+    } else {
+        answer = PlayReport::toJson(finalFrames, finalWall);
+    }
+    return answer.c_str();
+}
+
+const char* WebPage::board() {
+    answer = "{\"scene\":\"" + (running ? running->activeSceneName() : std::string()) + "\"";
+    touchSceen* touch = running ? running->findBehaviour<touchSceen>() : nullptr;
+    engine::MainCamera* cam = running ? engine::MainCamera::current(*running) : nullptr;
+    engine::SceneObject* panel = touch ? touch->PauseUI.get() : nullptr;
+    answer += ",\"score\":" + std::to_string(GlobalValues::Score);
+    answer += ",\"playing\":" + std::string(touch && GlobalValues::cdstart ? "true" : "false");
+    answer += ",\"settled\":" + std::string(touch && BoardCheck::settled() ? "true" : "false");
+    answer += ",\"paused\":" + std::string(GlobalValues::isPause ? "true" : "false");
+    answer += ",\"pausePanel\":" + std::string(panel && panel->activeSelf() ? "true" : "false");
+    answer += ",\"won\":" + std::string(GlobalValues::isWinUI ? "true" : "false");
+    answer += ",\"tiles\":[";
+    bool first = true;
+    if (touch && cam) {
+        for (const auto& ref : GlobalValues::FruitMap) {
+            Fruit* f = Fruit::of(ref);
+            if (!f || f->isDestroy) continue;
+            const engine::Vec3 p = ref->position();
+            const engine::Vec2 s = cam->worldToScreen({p.x, p.y});
+            answer += std::string(first ? "" : ",") + "{\"col\":" + std::to_string(int(f->positionMap.x)) +
+                      ",\"row\":" + std::to_string(int(f->positionMap.y)) + ",\"kind\":" + std::to_string(f->type) +
+                      ",\"power\":" + std::to_string(f->FruitPower) + ",\"x\":" + number(s.x) +
+                      ",\"y\":" + number(s.y) + "}";
+            first = false;
+        }
+    }
+    answer += "]}";
+    return answer.c_str();
+}
+
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void plumtangle_visibility(int hidden) { WebPage::visibilityChanged(hidden != 0); }
+EMSCRIPTEN_KEEPALIVE const char* plumtangle_report() { return WebPage::report(); }
+EMSCRIPTEN_KEEPALIVE const char* plumtangle_board() { return WebPage::board(); }
+EMSCRIPTEN_KEEPALIVE const char* plumtangle_frames() { return WebPage::frameCost(); }
+}
+
+#endif

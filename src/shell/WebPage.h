@@ -1,0 +1,31 @@
+#pragma once
+// The game's side of the browser page (browser build only): what the page's script may ask of the running
+// game (the run report, the board, the tab being hidden) and the end of the run. The functions the page
+// calls are plain C exports, declared in WebPage.cpp.
+#include <chrono>
+
+namespace engine {
+class Engine;
+}
+
+class WebPage {
+public:
+    // The run's engine and the moment its frame loop started.
+    static void attach(engine::Engine& engine, std::chrono::steady_clock::time_point wallStart);
+    // The run is over (before the engine shuts down): the report keeps these final figures.
+    static void detach(long long frames, double wallSeconds);
+    // The frame loop has stopped; the page says so to the player.
+    static void ended(int status);
+
+    // One frame of the loop took this long (milliseconds of the page's time, drawing included).
+    static void frameTimed(double ms);
+    // {"frames": N, "busyMs": total time in frames, "playFrames": N, "playBusyMs": the same for play frames}
+    static const char* frameCost();
+
+    // A hidden tab pauses a level in play as the back key would; a shown one leaves the panel open.
+    static void visibilityChanged(bool hidden);
+    // PlayReport's summary, live while the run goes on.
+    static const char* report();
+    // The play scene's tiles (column, row, kind, power, centre in canvas pixels) and the play flags, as JSON.
+    static const char* board();
+};
