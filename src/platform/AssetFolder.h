@@ -7,9 +7,12 @@ namespace engine {
 
 class AssetFolder {
 public:
-    static std::filesystem::path path();
+    static std::filesystem::path path();  // looked up once
     // The folder an installed executable at `exeFolder` reads; empty in a build that is never installed.
     static std::filesystem::path installed(const std::filesystem::path& exeFolder);
+
+private:
+    static std::filesystem::path locate();
 };
 
 }  // namespace engine
