@@ -185,6 +185,14 @@ try {
       const b = await board(page);
       return b.playing && b.settled && b.tiles.length >= 40 ? b : null;
     }, 30000);
+    // The first level of a new player opens the how-to-play panel over the board.
+    const gotIt = before.buttons.find((b) => b.name === "PlayButton");
+    if (gotIt) {
+      const p = await toPage(page, gotIt);
+      await page.touchscreen.tap(p.x, p.y);
+      await until("the panel to close", async () => !(await board(page)).paused, 5000);
+      await sleep(500);
+    }
     const chain = findChain(before.tiles);
     check(!!chain, "the board has a chain of three");
     if (chain) {

@@ -13,6 +13,8 @@
 #include "platform/Engine.h"
 #include "platform/MainCamera.h"
 #include "platform/ShareSheet.h"
+#include "platform/UiButton.h"
+#include "platform/UiRect.h"
 #include "platform/WebStorage.h"
 #include "play/GlobalValues.h"
 #include "play/touchSceen.h"
@@ -112,6 +114,21 @@ const char* WebPage::board() {
                       ",\"y\":" + number(s.y) + "}";
             first = false;
         }
+    }
+    // Buttons on screen (the level list's are left out), for a test to press like a finger.
+    answer += "],\"buttons\":[";
+    first = true;
+    if (running) {
+        running->forEachLive([&](engine::SceneObject& o) {
+            if (o.isTemplate() || !o.activeInHierarchy() || o.name().starts_with("LevelButton")) return false;
+            auto* rect = o.get<engine::UiRect>();
+            if (!o.get<engine::UiButton>() || !rect) return false;
+            const engine::Vec2 c = rect->screenRect().center();
+            answer += std::string(first ? "" : ",") + "{\"name\":\"" + o.name() + "\",\"x\":" + number(c.x) +
+                      ",\"y\":" + number(c.y) + "}";
+            first = false;
+            return false;
+        });
     }
     answer += "]}";
     return answer.c_str();
