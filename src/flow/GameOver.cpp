@@ -53,7 +53,7 @@ GameOver::~GameOver() {
 void GameOver::remap(const engine::RefRemap& m) {
     for (auto* r : {&windowRateMeScreen, &likeGame, &rateGame, &GameOverUI, &WinUI, &sound, &blurImage,
                     &targetAchievedTextBackground, &extraTimeTextBackground, &watchVideoButtonObject, &watchVideoButton,
-                    &interactionUI, &tutorialScreen, &pausePanel})
+                    &interactionUI, &tutorialScreen, &pausePanel, &noThanksButtonObject})
         *r = m(*r);
     for (auto& b : buttonsUI) b = m(b);
     for (auto* t : {&rateGameText, &timerLabelText, &targetAchievedTextTopBar, &videoErrorText, &videoTimerText}) m.apply(*t);
@@ -109,14 +109,26 @@ void GameOver::onFrame() {
     if (isAdTimerStarted) {
         if (adSliderImage && !adSliderImage->enabled()) adSliderImage->setEnabled(true);
         adTimer -= engine::Time::deltaTime();
-        if (adTimer <= 0) {
-            isAdTimerStarted = false;
-            skipWatchingAd();
-            if (adSliderImage) adSliderImage->setEnabled(false);
-            adTimer = 0;
-        }
+        if (adTimer <= 0) endOfferClock();
         if (adSliderImage) adSliderImage->setFillAmount(adTimer * 0.1f);
     }
+    // Declining makes sense only while the offer waits for an answer.
+    if (engine::SceneObject* n = noThanksButtonObject.get(); n && n->activeSelf() != isAdTimerStarted)
+        n->setActive(isAdTimerStarted);
+}
+
+void GameOver::endOfferClock() {
+    isAdTimerStarted = false;
+    skipWatchingAd();
+    if (adSliderImage) adSliderImage->setEnabled(false);
+    adTimer = 0;
+}
+
+void GameOver::noThanksButton() {
+    if (!isAdTimerStarted) return;  // answered already, or the clock has run out this frame
+    playAudio();
+    endOfferClock();
+    if (adSliderImage) adSliderImage->setFillAmount(0);
 }
 
 bool GameOver::clearingUnderway() {

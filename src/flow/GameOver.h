@@ -58,6 +58,8 @@ public:
     engine::ObjectRef tutorialScreen;
     // Where the pause panel lives, so the notices leave a pause they did not make alone.
     engine::ObjectRef pausePanel;
+    // The offer's "No thanks", shown while the offer's clock runs.
+    engine::ObjectRef noThanksButtonObject;
 
     GameOver() = default;
     GameOver(const GameOver& o);
@@ -72,6 +74,8 @@ public:
     void addWatchFailed();
     void rewardedVideoFailedToLoad();
     void skipWatchingAd();
+    // The player declines the video offer: it ends at once, exactly as when its clock runs out.
+    void noThanksButton();
     void timeScale7();
     void timeScale1();
 
@@ -99,6 +103,7 @@ public:
 
 private:
     void countdownStep();
+    void endOfferClock();  // noThanks and the lapse of the offer's clock end it the same way
     // Some tile of the board is flagged to clear but has not added its score yet.
     static bool clearingUnderway();
     void showNotice(const std::string& text);

@@ -161,6 +161,13 @@ void buildPlayFlowUi(Engine& engine) {
                        {0.72f, 0.12f, 0.16f, 1});
     err.object().setActive(false);
     go.videoErrorText = &err;
+    // The way to decline: it ends the offer as the lapse of its clock would.
+    SceneObject& noThanks = b.node("NoThanksButton", &offer, {0.5f, 0.5f}, {0, 200}, {220, 44});
+    noThanks.add<UiButton>([r = Ref<GameOver>(&go)] {
+        if (r) r->noThanksButton();
+    });
+    b.text("Label", &noThanks, "No thanks", 24, {0, 0}, {220, 44});
+    go.noThanksButtonObject = noThanks.ref();
     offer.setActive(false);
     go.watchVideoButtonObject = offer.ref();
 

@@ -6,6 +6,7 @@
 #include "board/Fruit.h"
 #include "board/fruitSpawn.h"
 #include "play/GlobalValues.h"
+#include "play/IdleHint.h"
 #include "play/NumberShow.h"
 #include "play/touchSceen.h"
 #include "platform/AudioSource.h"
@@ -265,6 +266,7 @@ void buildPlayScene(Engine& e) {
     controller.lines = lineTmpl.ref();
     controller.bonusScoreEffect = {bonus1.ref(), bonus2.ref()};
     controller.soundeff = {ObjectRef(), chainSound.ref(), thawSound.ref()};
+    e.create("hint").add<IdleHint>();
 
     buildPlayFlowUi(e);
 }

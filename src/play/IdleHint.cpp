@@ -1,0 +1,77 @@
+#include "play/IdleHint.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "board/BoardCheck.h"
+#include "board/Fruit.h"
+#include "flow/GameOver.h"
+#include "play/Autoplayer.h"
+#include "play/GlobalValues.h"
+#include "play/touchSceen.h"
+#include "platform/MainCamera.h"
+#include "platform/SpriteDisplay.h"
+#include "platform/UiSystem.h"
+#include "platform/input.h"
+#include "scenes/PlayScene.h"
+
+bool IdleHint::playable() const {
+    if (!GlobalValues::cdstart || GlobalValues::isPause || GlobalValues::isWinUI || GlobalValues::isGameoverUI)
+        return false;
+    if (GlobalValues::Countdown <= 0 || !GlobalValues::FruitSelect.empty()) return false;
+    if (GameOver* go = GameOver::instane; go && go->gameover) return false;
+    engine::Engine& eng = object().engine();
+    touchSceen* touch = eng.findBehaviour<touchSceen>();
+    if (!touch || !touch->enabled()) return false;
+    // Any panel, notice or blocking layer over the middle of the board hides it from the player.
+    engine::MainCamera* cam = engine::MainCamera::current(eng);
+    if (!cam) return false;
+    const engine::Vec2 middle = cam->worldToScreen({0, PlayLayout::boardY + 3.5f * PlayLayout::tileSize});
+    return engine::UiSystem::of(eng).hit(middle) == nullptr;
+}
+
+void IdleHint::onFrame() {
+    engine::Engine& eng = object().engine();
+    const engine::Input& in = eng.input();
+    if (in.pointerDown() || in.pointerHeld() || !playable()) {
+        idle_ = 0;
+        stop();
+        return;
+    }
+    const float dt = eng.clock().deltaTime;
+    idle_ += dt;
+    if (hinted_.empty()) {
+        if (idle_ >= idleSeconds && BoardCheck::settled()) start(Autoplayer::longestChain());
+        return;
+    }
+    for (const engine::ObjectRef& t : hinted_) {
+        const Fruit* f = Fruit::of(t);
+        if (!f || f->isDestroy || f->isSelected) {  // the board changed under the hint: find another
+            stop();
+            return;
+        }
+    }
+    phase_ = std::fmod(phase_ + dt, pulseSeconds);
+    const float swell = 0.5f * (1 - std::cos(2 * std::numbers::pi_v<float> * phase_ / pulseSeconds));
+    for (size_t i = 0; i < hinted_.size(); ++i)
+        if (auto* sd = hinted_[i]->get<engine::SpriteDisplay>()) sd->size = sizes_[i] * (1 + pulseGrowth * swell);
+}
+
+void IdleHint::start(std::vector<engine::ObjectRef> chain) {
+    if (chain.size() < 3) return;  // a pair costs points: no hint rather than a bad one
+    hinted_ = std::move(chain);
+    sizes_.clear();
+    for (const engine::ObjectRef& t : hinted_) {
+        auto* sd = t->get<engine::SpriteDisplay>();
+        sizes_.push_back(sd ? sd->size : engine::Vec2{});
+    }
+    phase_ = 0;
+}
+
+void IdleHint::stop() {
+    for (size_t i = 0; i < hinted_.size(); ++i)
+        if (engine::SceneObject* o = hinted_[i].get())
+            if (auto* sd = o->get<engine::SpriteDisplay>()) sd->size = sizes_[i];
+    hinted_.clear();
+    sizes_.clear();
+}

@@ -1,0 +1,32 @@
+#pragma once
+// After a few seconds of play without a press, the tiles of one long chain that would clear pulse
+// gently until the next press. Never while the clock stands, a panel lies over the board or the
+// board is still moving.
+#include <vector>
+
+#include "platform/ObjectRef.h"
+#include "platform/Vec2.h"
+#include "platform/scene.h"
+
+class IdleHint : public engine::Cloneable<IdleHint, engine::Behaviour> {
+public:
+    float idleSeconds = 5;
+    float pulseSeconds = 0.9f;  // one swell and back
+    float pulseGrowth = 0.12f;  // of the tile's picture, at the top of a swell
+
+    void onFrame() override;
+    void onDisable() override { stop(); }
+
+    // The tiles pulsing now, first to last along the chain; empty when none.
+    const std::vector<engine::ObjectRef>& hinted() const { return hinted_; }
+
+private:
+    bool playable() const;
+    void start(std::vector<engine::ObjectRef> chain);
+    void stop();
+
+    float idle_ = 0;
+    float phase_ = 0;
+    std::vector<engine::ObjectRef> hinted_;
+    std::vector<engine::Vec2> sizes_;  // each hinted picture's own size, put back when the hint ends
+};

@@ -1,0 +1,90 @@
+// After 5 s without a press the tiles of one long clearing chain pulse, until the next press; never
+// while paused or under a panel.
+#include <set>
+
+#include "../flow/FlowFixture.h"
+#include "../support/PlayHarness.h"
+#include "play/Autoplayer.h"
+#include "play/IdleHint.h"
+#include "play/touchSceen.h"
+#include "platform/SpriteDisplay.h"
+
+namespace {
+
+struct IdleHintTest : FlowFixture {
+    IdleHint* hint = nullptr;
+    void SetUp() override {
+        FlowFixture::SetUp();
+        Settings::current().adFillRate = 0;
+        Settings::current().videoAdFillRate = 0;
+        startLevel(2, 200, 100000);
+        stepSeconds(3);  // the board has settled; these seconds count as idle too
+        hint = eng.findBehaviour<IdleHint>();
+        ASSERT_NE(hint, nullptr);
+        // A press resets the idle clock.
+        eng.input().scriptDown({5, 300});
+        step();
+        eng.input().scriptUp();
+        step();
+    }
+    float sizeOf(engine::ObjectRef t) { return t->get<engine::SpriteDisplay>()->size.x; }
+};
+
+}  // namespace
+
+TEST_F(IdleHintTest, PulsesOneLongClearingChainAfterFiveIdleSecondsUntilThePress) {
+    stepSeconds(4.9f);
+    EXPECT_TRUE(hint->hinted().empty());
+    stepSeconds(0.2f);
+    const auto chain = hint->hinted();
+    ASSERT_GE(chain.size(), 3u);
+    EXPECT_EQ(chain.size(), Autoplayer::longestChain().size());
+    std::set<int> kinds;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        kinds.insert(PlayHarness::fruit(chain[i]).type);
+        if (i > 0) EXPECT_TRUE(touchSceen::distanceCheck(chain[i - 1], chain[i]));
+    }
+    EXPECT_EQ(kinds.size(), 1u);
+    const float rest = 0.7f;  // the tile picture's own size
+    float biggest = 0;
+    for (int i = 0; i < 60; ++i) {
+        step();
+        biggest = std::max(biggest, sizeOf(chain[0]));
+    }
+    EXPECT_GT(biggest, rest * 1.08f);
+    EXPECT_LE(biggest, rest * 1.13f);
+    eng.input().scriptDown({5, 300});  // a press anywhere ends it
+    step();
+    EXPECT_TRUE(hint->hinted().empty());
+    for (const auto& t : chain) EXPECT_FLOAT_EQ(sizeOf(t), rest);
+    eng.input().scriptUp();
+    stepSeconds(4.5f);
+    EXPECT_TRUE(hint->hinted().empty()) << "the idle clock starts again at the press";
+}
+
+TEST_F(IdleHintTest, NoneWhilePausedOrUnderAPanel) {
+    struct {
+        const char* name;
+        const char* panel;  // shown over the board; null: the pause button
+    } cases[] = {{"paused", nullptr}, {"notice", "InteractionUI"}, {"rate prompt", "RateMeWindow"}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.panel) findAny(c.panel)->setActive(true);
+        else eng.findBehaviour<touchSceen>()->pauseButton();
+        stepSeconds(8);
+        EXPECT_TRUE(hint->hinted().empty());
+        if (c.panel) {
+            findAny(c.panel)->setActive(false);
+        } else {
+            click("ResumeButton");
+            stepSeconds(0.5f);
+        }
+        ASSERT_FALSE(GlobalValues::isPause);
+        stepSeconds(5.1f);
+        EXPECT_FALSE(hint->hinted().empty()) << "and back once the board is in view again";
+        eng.input().scriptDown({5, 300});
+        step();
+        eng.input().scriptUp();
+        step();
+    }
+}
