@@ -1,5 +1,6 @@
 #include "levels/Data.h"
 
+#include <algorithm>
 #include <random>
 
 #include "levels/FileUtils.h"
@@ -92,7 +93,7 @@ void Data::reInitializeMap() {
     // The old file is kept beside the new one rather than deleted: a rebuild drops best scores and records.
     if (engine::Files::exists(path)) {
         std::string aside = FileUtils::KeepAside(path, "old");
-        if (!aside.empty()) engine::Log::line("Level file with a wrong record count kept as " + aside);
+        if (!aside.empty()) engine::Log::warning("Level file with a wrong record count kept as " + aside);
     }
     auto records = std::make_shared<MapList>();
     records->reserve(totalLevels);
@@ -111,23 +112,116 @@ void Data::reInitializeMap() {
     write(records);
 }
 
+namespace {
+
+// Bounds no level of ours comes near, so a file that breaks them was not written by the game.
+constexpr int32_t MaxTargetScore = 10'000'000;
+constexpr float MaxLimitTime = 3600.0f;
+constexpr int32_t MaxTileCount = 49;  // frozen or power tiles of one kind: the board has 49 cells
+constexpr int32_t MaxBestScore = 100'000'000;
+
+bool inRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
+
+// What is wrong with the level parameters of the record at position i, or "" when nothing is.
+std::string badParameters(const Map& m, int i) {
+    if (m.Level != i + 1) return "Level " + std::to_string(m.Level);
+    if (!inRange(m.TargetScore, 1, MaxTargetScore)) return "TargetScore " + std::to_string(m.TargetScore);
+    // The negated test also catches NaN.
+    if (!(m.LimitTime > 0 && m.LimitTime <= MaxLimitTime)) return "LimitTime " + std::to_string(m.LimitTime);
+    if (m.Fruits.size() != 5) return "Fruits with " + std::to_string(m.Fruits.size()) + " kinds";
+    for (int32_t kind : m.Fruits)
+        if (!inRange(kind, 1, 7)) return "Fruits kind " + std::to_string(kind);
+    for (auto [name, v] : {std::pair{"Freeze", m.Freeze}, {"Power1", m.Power1}, {"Power2", m.Power2}, {"Power3", m.Power3}})
+        if (!inRange(v, 0, MaxTileCount)) return std::string(name) + " " + std::to_string(v);
+    return {};
+}
+
+}  // namespace
+
+std::vector<std::string> Data::checkRecords(MapList& records) {
+    std::vector<std::string> problems;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const int at = static_cast<int>(i);
+        const std::string where = "record " + std::to_string(i + 1) + ": ";
+        auto& m = records[i];
+        if (!m) {
+            m = DefaultRecord(at % totalLevels);
+            m->Level = at + 1;
+            problems.push_back(where + "missing");
+            continue;
+        }
+        if (std::string bad = badParameters(*m, at); !bad.empty()) {
+            problems.push_back(where + bad);
+            // The level's own rules come back; the player's progress on it stays.
+            auto fresh = DefaultRecord(at % totalLevels);
+            fresh->Level = at + 1;
+            fresh->Stars = m->Stars;
+            fresh->Locked = m->Locked;
+            fresh->HightScore = m->HightScore;
+            *m = *fresh;
+        }
+        if (!inRange(m->Stars, 0, 3)) {
+            problems.push_back(where + "Stars " + std::to_string(m->Stars));
+            m->Stars = 0;
+        }
+        if (!inRange(m->HightScore, 0, MaxBestScore)) {
+            problems.push_back(where + "HightScore " + std::to_string(m->HightScore));
+            m->HightScore = 0;
+        }
+    }
+    return problems;
+}
+
+namespace {
+
+std::string summary(const std::vector<std::string>& problems) {
+    std::string text;
+    const size_t shown = std::min<size_t>(problems.size(), 5);
+    for (size_t i = 0; i < shown; ++i) text += (i ? "; " : "") + problems[i];
+    if (problems.size() > shown) text += "; and " + std::to_string(problems.size() - shown) + " more";
+    return text;
+}
+
+}  // namespace
+
+std::shared_ptr<MapList> Data::repaired(std::shared_ptr<MapList> records, const std::string& from, bool isMainFile) {
+    const auto problems = checkRecords(*records);
+    if (problems.empty()) return records;
+    std::string aside;
+    if (isMainFile) aside = FileUtils::KeepAside(path, "invalid");
+    engine::Log::warning("Level file " + from + " held values out of range (" + summary(problems) + ")" +
+                      (aside.empty() ? "" : "; kept as " + aside));
+    // A file we could not move aside is not overwritten: the repaired records live in memory only.
+    if (isMainFile && !aside.empty()) write(records);
+    return records;
+}
+
 std::shared_ptr<MapList> Data::recover(const std::string& why) {
-    bool present = engine::Files::exists(path);
+    const bool present = engine::Files::exists(path);
     std::string aside = present ? FileUtils::KeepAside(path, "damaged") : std::string();
-    engine::Log::line("Level file unreadable (" + why + ")" + (aside.empty() ? "" : "; kept as " + aside));
+    if (present)
+        engine::Log::warning("Level file unreadable (" + why + ")" + (aside.empty() ? "" : "; kept as " + aside));
+    else
+        engine::Log::warning("Level file " + path + " missing (" + why + ")");
     // A damaged file we could not move must not be overwritten: carry on in memory only.
-    bool mayWrite = !present || !aside.empty();
+    const bool mayWrite = !present || !aside.empty();
 
     FileUtils backup;
     backup.path = FileUtils::BackupPath(path);
     std::string backupWhy;
     if (auto saved = engine::Files::exists(backup.path) ? backup.load(&backupWhy) : nullptr) {
-        engine::Log::line("Level file restored from " + backup.path);
+        engine::Log::warning("Level file restored from " + backup.path);
+        saved = repaired(saved, backup.path, false);
         if (mayWrite) write(saved);
         return saved;
     }
-    if (!backupWhy.empty()) engine::Log::line("Level file backup unreadable too (" + backupWhy + ")");
-    engine::Log::line("Level file rebuilt with the default levels");
+    if (!backupWhy.empty()) {
+        // Kept aside like the main file, so that a FIFO or garbage in its place cannot stall a later start.
+        const std::string backupAside = FileUtils::KeepAside(backup.path, "damaged");
+        engine::Log::warning("Level file backup unreadable too (" + backupWhy + ")" +
+                          (backupAside.empty() ? "" : "; kept as " + backupAside));
+    }
+    engine::Log::warning("Level file rebuilt with the default levels");
     if (!mayWrite) return DefaultRecords();
     defaultMap();
     FileUtils file;
@@ -139,16 +233,33 @@ std::shared_ptr<MapList> Data::recover(const std::string& why) {
 void Data::LoadOrCreateMaps() {
     PlayerInfo::totalLevels = totalLevels;
     path = FileUtils::LevelFilePath();
-    if (!engine::Files::exists(path)) defaultMap();
+    const std::string backupPath = FileUtils::BackupPath(path);
+    if (FileUtils::unsavedMaps) {
+        // A save failed earlier in this run: the records in memory are newer than the file, so they stay.
+        maps = FileUtils::unsavedMaps;
+        if (FileUtils::SaveUnsaved()) engine::Log::line("saved!");
+        engine::Log::line("Levels We have: " + std::to_string(maps->size()));
+        return;
+    }
 
     FileUtils file;
     file.path = path;
     std::string why;
-    auto loaded = file.load(&why);
-    if (!loaded && lastBuilt_ && !engine::Files::exists(path)) {
-        // The fresh file could not be written: play on with the records built in memory.
-        engine::Log::line("Level file not created (" + why + ")");
-        loaded = lastBuilt_;
+    std::shared_ptr<MapList> loaded;
+    if (engine::Files::exists(path)) {
+        loaded = file.load(&why);
+        if (loaded) loaded = repaired(loaded, path, true);
+    } else if (!engine::Files::exists(backupPath) && !engine::Files::isLink(backupPath)) {
+        // The first start: nothing to recover.
+        defaultMap();
+        loaded = file.load(&why);
+        if (!loaded && lastBuilt_ && !engine::Files::exists(path)) {
+            // The fresh file could not be written: play on with the records built in memory.
+            engine::Log::warning("Level file not created (" + why + ")");
+            loaded = lastBuilt_;
+        }
+    } else {
+        why = engine::Files::isLink(path) ? "a link to nothing" : "no such file";
     }
     maps = loaded ? loaded : recover(why);
     engine::Log::line("Levels We have: " + std::to_string(maps->size()));
@@ -211,5 +322,7 @@ void Data::setStar(const Map& m, engine::UiImage* image) const {
 void Data::setNumber(const Map& m, engine::SceneObject& button) const {
     auto* info = button.get<MapInf>();
     if (!info || !info->levelText) return;
-    info->levelText->text = m.Locked ? std::string() : std::to_string(m.Level);
+    // Locked buttons carry their number too (under the lock's face), so a scrolled list still tells
+    // the player where each level is.
+    info->levelText->text = std::to_string(m.Level);
 }

@@ -59,10 +59,15 @@ public:
     // The default record of level index i (0 to 299).
     static std::shared_ptr<Map> DefaultRecord(int i);
     static std::shared_ptr<MapList> DefaultRecords();
+    // Puts back what no game could have written: a record whose level parameters are out of range takes
+    // the default rules of its level and keeps its progress; stars or a best score out of range become 0.
+    // Returns one line per repair.
+    static std::vector<std::string> checkRecords(MapList& records);
 
 private:
     bool write(const std::shared_ptr<MapList>& records);
     std::shared_ptr<MapList> recover(const std::string& why);
+    std::shared_ptr<MapList> repaired(std::shared_ptr<MapList> records, const std::string& from, bool isMainFile);
     static int draw(int lo, int hiExclusive);
 
     std::shared_ptr<MapList> lastBuilt_;  // what defaultMap/reInitializeMap built, for when writing fails

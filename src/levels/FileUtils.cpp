@@ -1,5 +1,6 @@
 #include "levels/FileUtils.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 
 #include "levels/NrbfReader.h"
 #include "levels/NrbfWriter.h"
+#include "platform/ShareSheet.h"
 #include "platform/files.h"
 #include "platform/log.h"
 
@@ -31,15 +33,29 @@ bool FileUtils::Save() {
     std::string error;
     if (auto old = engine::Files::readAll(path, nullptr, MaxLevelFileBytes)) {
         if (*old == bytes) return true;
-        // Only a file that decodes may become the backup; a damaged one must not push out a good backup.
-        if (NrbfReader::decode(*old) && !engine::Files::writeAtomic(BackupPath(path), *old, &error))
-            engine::Log::warning("Level file backup not written: " + error);
+        // Only a file that decodes may become the backup; a damaged one must not push out a good backup, and
+        // neither may one that holds less progress (defaults written over a lost file, say).
+        if (auto previous = NrbfReader::decode(*old)) {
+            auto backupBytes = engine::Files::readAll(BackupPath(path), nullptr, MaxLevelFileBytes);
+            auto backup = backupBytes ? NrbfReader::decode(*backupBytes) : nullptr;
+            if (backup && Progress(*backup) > Progress(*previous))
+                engine::Log::warning("Level file backup kept: it holds more progress than " + path);
+            else if (!engine::Files::writeAtomic(BackupPath(path), *old, &error))
+                engine::Log::warning("Level file backup not written: " + error);
+        }
     }
     if (!engine::Files::writeAtomic(path, bytes, &error)) {
         engine::Log::warning("Level file not saved: " + error);
         return false;
     }
     return true;
+}
+
+long FileUtils::Progress(const MapList& maps) {
+    long progress = 0;
+    for (const auto& m : maps)
+        if (m) progress += (m->Locked ? 0 : 1) + std::clamp(m->Stars, 0, 3);
+    return progress;
 }
 
 bool FileUtils::Update(const std::shared_ptr<Map>& map) {
@@ -65,12 +81,24 @@ bool FileUtils::SaveProgress(const std::shared_ptr<MapList>& maps, int lv, int s
             break;
         }
     }
+    unsavedMaps = maps;
+    if (!SaveUnsaved()) {
+        engine::ShareSheet::showNotice(kSaveFailedNotice);
+        return false;
+    }
+    engine::Log::line("saved!");
+    return true;
+}
+
+bool FileUtils::SaveUnsaved() {
+    if (!unsavedMaps) return true;
     FileUtils file;
     file.path = LevelFilePath();
-    file.Maps = maps;
+    file.Maps = unsavedMaps;
     engine::Files::createFolder(LevelFolderPath());
+    // Save() has logged why; the records stay in memory for the next try.
     if (!file.Save()) return false;
-    engine::Log::line("saved!");
+    unsavedMaps.reset();
     return true;
 }
 

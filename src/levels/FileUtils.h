@@ -20,11 +20,19 @@ public:
 
     // The progress save after level `lv` was won with `stars` stars and `bestScore` as the best score: updates
     // the records in `maps` themselves and rewrites the level file.
+    // When the write fails (a full disk) the records keep the result, the reason is logged, the player sees
+    // kSaveFailedNotice, and the list waits in `unsavedMaps` for the next save point or the end of the run.
     static bool SaveProgress(const std::shared_ptr<MapList>& maps, int lv, int stars, int bestScore);
+    static constexpr const char* kSaveFailedNotice = "Progress could not be saved";
+    static inline std::shared_ptr<MapList> unsavedMaps;
+    // Writes `unsavedMaps` again; true when nothing is left unsaved.
+    static bool SaveUnsaved();
 
     // Prints one line per record ("1 1500 71 1,2,3,4,5 0 0 0 0 0 False 2000"); returns the process exit code.
     static int printLevels(const std::string& path, std::ostream& out, std::ostream& err);
     static std::string FormatRecord(const Map& map);
+    // Unlocked levels plus stars won: what a save must never trade for less.
+    static long Progress(const MapList& maps);
 
     static std::string LevelFolderPath();
     static std::string LevelFilePath();

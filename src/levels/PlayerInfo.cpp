@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "platform/WallClock.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 
@@ -19,7 +20,7 @@ std::string PlayerInfo::ThemeKey(std::string_view base, int index) {
 
 uint64_t PlayerInfo::CurrentTickCount() {
     if (tickClock) return tickClock();
-    auto now = std::chrono::system_clock::now();
+    auto now = engine::WallClock::now();
     std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
     localtime_r(&t, &local);

@@ -8,6 +8,7 @@
 #include "platform/UiImage.h"
 #include "platform/UiRect.h"
 #include "platform/UiText.h"
+#include "platform/WallClock.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 
@@ -58,7 +59,7 @@ Notifications& Notifications::of(Engine& e) {
 
 int64_t Notifications::now() const {
     if (clock) return clock();
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(WallClock::now().time_since_epoch())
         .count();
 }
 

@@ -51,6 +51,8 @@ EM_JS(void, plumtangle_share_start, (const char* title, const char* text), {
 
 }  // namespace
 
+void ShareSheet::showNotice(const std::string& message) { engine::showNotice(message); }
+
 void ShareSheet::share(const std::string& title, const std::string& subject, const std::string& text) {
     history.push_back({title, subject, text});
 #ifdef __EMSCRIPTEN__
@@ -70,6 +72,6 @@ void ShareSheet::share(const std::string& title, const std::string& subject, con
 
 #ifdef __EMSCRIPTEN__
 extern "C" EMSCRIPTEN_KEEPALIVE void plumtangle_share_copied() {
-    engine::showNotice(engine::ShareSheet::kCopiedNotice);
+    engine::ShareSheet::showNotice(engine::ShareSheet::kCopiedNotice);
 }
 #endif

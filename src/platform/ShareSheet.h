@@ -15,6 +15,8 @@ public:
     };
 
     static void share(const std::string& title, const std::string& subject, const std::string& text);
+    // The same short notice box over the play area, with any message (a save that failed, say).
+    static void showNotice(const std::string& message);
 
     // Every request of this run, for tests and headless runs.
     static inline std::vector<Shared> history;

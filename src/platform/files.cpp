@@ -57,6 +57,32 @@ bool Files::exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+bool Files::isRegular(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool Files::isLink(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::vector<std::string> Files::removeStaleTemporaries(const std::string& path) {
+    std::vector<std::string> removed;
+    const std::string folder = folderOf(path);
+    const std::string prefix = path.substr(path.find_last_of('/') + 1) + ".tmp-";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (name.find_first_not_of("0123456789", prefix.size()) != std::string::npos) continue;
+        std::error_code bad;
+        if (!entry.is_regular_file(bad)) continue;
+        if (::unlink(entry.path().c_str()) == 0) removed.push_back(entry.path().string());
+    }
+    return removed;
+}
+
 bool Files::createFolder(const std::string& path) {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
@@ -74,7 +100,9 @@ bool Files::rename(const std::string& from, const std::string& to) {
 }
 
 std::optional<std::vector<uint8_t>> Files::readAll(const std::string& path, std::string* error, size_t maxBytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO or a device put where a file should be is refused at once instead of
+    // waiting forever for a writer; a regular file reads the same either way.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         setError(error, "cannot open " + path + ": " + std::strerror(errno));
         return std::nullopt;

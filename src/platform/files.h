@@ -23,6 +23,12 @@ public:
     static void setDataFolder(std::string folder);
 
     static bool exists(const std::string& path);
+    // A regular file, or a link to one; FIFOs, sockets, devices and folders are not.
+    static bool isRegular(const std::string& path);
+    static bool isLink(const std::string& path);
+    // Removes the temporary files that writeAtomic(path) left behind when the process died mid-write
+    // ("<path>.tmp-<pid>"); only safe while no other process can be writing them. Returns the names removed.
+    static std::vector<std::string> removeStaleTemporaries(const std::string& path);
     // Creates the folder and any missing parents; an existing folder is fine.
     static bool createFolder(const std::string& path);
     // Removing a file that is not there counts as success.

@@ -2,8 +2,13 @@
 
 #include <limits>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "platform/log.h"
+
+#ifdef __EMSCRIPTEN__
+#include "platform/WebStorage.h"
+#endif
 
 namespace engine {
 
@@ -57,24 +62,101 @@ void MemoryPrefs::deleteKey(std::string_view key) {
     if (it != values_.end()) values_.erase(it);
 }
 
-SqlitePrefs::SqlitePrefs(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
-        fail("open");
+namespace {
+
+bool isSpecial(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+bool present(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+const char* const Companions[] = {"", "-wal", "-shm"};
+
+// Moves the store and its WAL and shared-memory files to "<path>.damaged-<n>" (plus "-wal", "-shm"), so that
+// the kept copy still opens as a whole. Returns the new name of the store, or "" when nothing could be moved.
+std::string keepAside(const std::string& path) {
+    for (int n = 1; n < 10000; ++n) {
+        const std::string base = path + ".damaged-" + std::to_string(n);
+        bool taken = false;
+        for (const char* c : Companions) taken = taken || present(base + c);
+        if (taken) continue;
+        bool movedAll = true;
+        for (const char* c : Companions)
+            if (present(path + c) && ::rename((path + c).c_str(), (base + c).c_str()) != 0) movedAll = false;
+        return movedAll ? base : std::string();
+    }
+    return {};
+}
+
+}  // namespace
+
+SqlitePrefs::SqlitePrefs(const std::string& path) : path_(path) {
+    bool existed = false;
+    for (const char* c : Companions) existed = existed || present(path + c);
+    std::string why;
+    for (const char* c : Companions)
+        if (isSpecial(path + c)) why = path + c + " is not a regular file";
+    if (why.empty()) why = open(path);
+    if (why.empty()) return;
+    if (!existed) {
+        Log::warning("Preferences: cannot open the store " + path + " (" + why + "); values are kept in memory only");
         return;
     }
-    sqlite3_busy_timeout(db_, 2000);
-    if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=FULL") ||
-        !exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)")) {
-        fail("set up");
+    // A store that exists but cannot be used would otherwise keep every later value in memory only, run after
+    // run: it goes aside (nothing is deleted) and a fresh one takes its place.
+    keptAside_ = keepAside(path);
+    if (keptAside_.empty()) {
+        Log::warning("Preferences: the store " + path + " is damaged (" + why +
+                  ") and could not be moved aside; values are kept in memory only");
         return;
+    }
+    Log::warning("Preferences: the store " + path + " was damaged (" + why + "); kept as " + keptAside_ +
+              ", starting a fresh store");
+    if (std::string again = open(path); !again.empty())
+        Log::warning("Preferences: cannot open a fresh store " + path + " (" + again + "); values are kept in memory only");
+}
+
+std::string SqlitePrefs::open(const std::string& path) {
+    values_.clear();
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        const std::string why = error();
+        close();
+        return why;
+    }
+    sqlite3_busy_timeout(db_, 2000);
+    sqlite3_stmt* check = nullptr;
+    std::string verdict;
+    if (exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=FULL") &&
+        exec("PRAGMA journal_size_limit=65536") &&
+        sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
+        sqlite3_step(check) == SQLITE_ROW) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+        verdict = t ? t : "";
+    }
+    sqlite3_finalize(check);
+    if (verdict != "ok") {
+        const std::string why = verdict.empty() ? error() : "integrity check: " + verdict;
+        close();
+        return why;
+    }
+    if (!exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)")) {
+        const std::string why = error();
+        close();
+        return why;
     }
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db_, "SELECT key, type, value FROM prefs", -1, &st, nullptr) != SQLITE_OK) {
-        fail("read");
-        return;
+        const std::string why = error();
+        close();
+        return why;
     }
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         if (!k) continue;
         std::string key(k, static_cast<size_t>(sqlite3_column_bytes(st, 0)));
@@ -90,27 +172,63 @@ SqlitePrefs::SqlitePrefs(const std::string& path) {
         }
     }
     sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) {
+        const std::string why = error();
+        close();
+        values_.clear();
+        return why;
+    }
+    return {};
 }
 
 SqlitePrefs::~SqlitePrefs() {
-    if (db_) sqlite3_close_v2(db_);
+    commit();
+    close();
 }
 
-bool SqlitePrefs::exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-
-void SqlitePrefs::fail(const char* what) {
-    Log::line(std::string("Preferences: cannot ") + what + " the store (" + (db_ ? sqlite3_errmsg(db_) : "no memory") +
-              "); values are kept in memory only");
+void SqlitePrefs::close() {
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
 }
 
+bool SqlitePrefs::exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+std::string SqlitePrefs::error() const { return db_ ? sqlite3_errmsg(db_) : "no memory"; }
+
 void SqlitePrefs::put(std::string_view key, Value value) {
     if (db_) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", -1, &st,
-                               nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        pending_[std::string(key)] = value;
+        changedSinceFailure_ = true;
+    }
+    MemoryPrefs::put(key, std::move(value));
+}
+
+void SqlitePrefs::deleteKey(std::string_view key) {
+    if (db_) {
+        pending_[std::string(key)] = std::nullopt;
+        changedSinceFailure_ = true;
+    }
+    MemoryPrefs::deleteKey(key);
+}
+
+bool SqlitePrefs::commit() {
+    if (!db_ || pending_.empty()) return true;
+    // After a failure (a full disk, typically) every frame would try again in vain: wait for a new value.
+    if (failing_ && !changedSinceFailure_) return false;
+    changedSinceFailure_ = false;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    bool ok = exec("BEGIN IMMEDIATE") &&
+              sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", -1,
+                                 &upsert, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &remove, nullptr) == SQLITE_OK;
+    for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) {
+        const std::string& key = it->first;
+        sqlite3_stmt* st = it->second ? upsert : remove;
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        if (it->second) {
+            const Value& value = *it->second;
             if (auto* i = std::get_if<int64_t>(&value)) {
                 sqlite3_bind_int(st, 2, IntType);
                 sqlite3_bind_int64(st, 3, *i);
@@ -118,33 +236,39 @@ void SqlitePrefs::put(std::string_view key, Value value) {
                 sqlite3_bind_int(st, 2, FloatType);
                 sqlite3_bind_double(st, 3, *f);
             } else {
-                const auto& s = std::get<std::string>(value);
+                const auto& text = std::get<std::string>(value);
                 sqlite3_bind_int(st, 2, TextType);
-                sqlite3_bind_text(st, 3, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 3, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
             }
-            if (sqlite3_step(st) != SQLITE_DONE)
-                Log::line(std::string("Preferences: cannot store ") + std::string(key) + ": " + sqlite3_errmsg(db_));
         }
-        sqlite3_finalize(st);
+        ok = sqlite3_step(st) == SQLITE_DONE;
     }
-    MemoryPrefs::put(key, std::move(value));
-}
-
-void SqlitePrefs::deleteKey(std::string_view key) {
-    if (db_) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-            sqlite3_step(st);
-        }
-        sqlite3_finalize(st);
+    sqlite3_finalize(upsert);
+    sqlite3_finalize(remove);
+    ok = ok && exec("COMMIT");
+    if (!ok) {
+        const std::string why = error();
+        if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+        if (!failing_)
+            Log::warning("Preferences: cannot store " + std::to_string(pending_.size()) + " values (" + why +
+                      "); they are kept in memory and stored with the next change");
+        failing_ = true;
+        return false;
     }
-    MemoryPrefs::deleteKey(key);
+    if (failing_) Log::line("Preferences: stored again");
+    failing_ = false;
+    pending_.clear();
+    // Fold the WAL into the store and empty it, so it never grows past one frame's changes.
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+#ifdef __EMSCRIPTEN__
+    WebStorage::persist();
+#endif
+    return true;
 }
 
 void SqlitePrefs::flush() {
-    // Every write is already committed; folding the WAL back keeps the main file current for backups.
-    if (db_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    changedSinceFailure_ = true;  // an explicit flush tries again even after a failure
+    commit();
 }
 
 }  // namespace engine

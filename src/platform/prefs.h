@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -57,9 +58,12 @@ protected:
     std::map<std::string, Value, std::less<>> values_;
 };
 
-// Values live in one table of an SQLite file (WAL, synchronous=FULL); each write is its own committed
-// transaction, so nothing set is lost to a crash. Reads come from a copy kept in memory. When the file cannot
-// be opened the store keeps working in memory only and says so in the debug log.
+// Values live in one table of an SQLite file (WAL, synchronous=FULL). Writes gather in memory and go to disk
+// together in one transaction when commit() runs (the frame loop calls it once per frame), after which the WAL
+// is folded back and emptied, so the store needs little more disk space than its own file. Reads come from the
+// copy in memory. A commit that fails (a full disk) keeps its values in memory and is tried again with the next
+// change or flush. A store file that is damaged is kept aside and a fresh store started; when the file cannot
+// be opened at all the store keeps working in memory only. Either is said in the debug log.
 class SqlitePrefs : public MemoryPrefs {
 public:
     explicit SqlitePrefs(const std::string& path);
@@ -69,16 +73,30 @@ public:
 
     bool isPersistent() const { return db_ != nullptr; }
     void deleteKey(std::string_view key) override;
+    // Writes the values changed since the last commit in one transaction; true when nothing is left unwritten.
+    bool commit();
     void flush() override;
+    size_t uncommitted() const { return pending_.size(); }
+    // Where the damaged store was kept aside at opening, or "".
+    const std::string& keptAside() const { return keptAside_; }
 
 protected:
     void put(std::string_view key, Value value) override;
 
 private:
+    // Why the file at path cannot serve as the store, or "" once it is open and read.
+    std::string open(const std::string& path);
     bool exec(const char* sql);
-    void fail(const char* what);
+    std::string error() const;
+    void close();
 
     sqlite3* db_ = nullptr;
+    std::string path_;
+    std::string keptAside_;
+    // Changed keys not yet on disk; an empty value is a deletion.
+    std::map<std::string, std::optional<Value>, std::less<>> pending_;
+    bool failing_ = false;          // the last commit failed
+    bool changedSinceFailure_ = false;
 };
 
 }  // namespace engine

@@ -1,5 +1,9 @@
 #include "scenes/Scenes.h"
 
+#include <array>
+#include <functional>
+#include <vector>
+
 #include "platform/Engine.h"
 #include "scenes/ConsentScene.h"
 #include "scenes/LoadingScene.h"
@@ -7,10 +11,41 @@
 #include "scenes/PlayScene.h"
 #include "scenes/WelcomeScene.h"
 
+namespace {
+
+struct Entry {
+    int index;
+    std::vector<std::string> names;
+    void (*build)(engine::Engine&);
+};
+
+const std::array<Entry, 5>& table() {
+    static const std::array<Entry, 5> scenes = {{
+        {0, {"consent"}, buildConsentScene},
+        {1, {"loading"}, buildLoadingScene},
+        {2, {"welcome"}, buildWelcomeScene},
+        {3, {"Play", "play"}, buildPlayScene},
+        {4, {"map"}, buildMapScene},
+    }};
+    return scenes;
+}
+
+}  // namespace
+
 void registerAllScenes(engine::Engine& engine) {
-    engine.registerScene(0, {"consent"}, buildConsentScene);
-    engine.registerScene(1, {"loading"}, buildLoadingScene);
-    engine.registerScene(2, {"welcome"}, buildWelcomeScene);
-    engine.registerScene(3, {"Play", "play"}, buildPlayScene);
-    engine.registerScene(4, {"map"}, buildMapScene);
+    for (const Entry& e : table()) engine.registerScene(e.index, e.names, e.build);
+}
+
+std::string unknownSceneMessage(const std::string& scene) {
+    std::string list;
+    for (const Entry& e : table()) {
+        if (std::to_string(e.index) == scene) return {};
+        std::string names;
+        for (const auto& n : e.names) {
+            if (n == scene) return {};
+            names += (names.empty() ? "" : " or ") + n;
+        }
+        list += "\n  " + std::to_string(e.index) + "  " + names;
+    }
+    return "no scene is called '" + scene + "'; the scenes are (index, name):" + list;
 }

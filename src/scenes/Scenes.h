@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 namespace engine {
 class Engine;
 }
@@ -6,3 +8,6 @@ class Engine;
 // Registers every scene of the game with its build index and names:
 // 0 consent, 1 loading, 2 "welcome", 3 "Play"/"play", 4 "map".
 void registerAllScenes(engine::Engine& engine);
+
+// "" when `scene` is the name or the build index of one of those scenes; otherwise a message that lists them.
+std::string unknownSceneMessage(const std::string& scene);

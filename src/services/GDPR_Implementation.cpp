@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/Device.h"
 #include "platform/WebClient.h"
 #include "platform/log.h"
@@ -37,6 +39,9 @@ void GDPR_Implementation::onCreate() {
         object().engine().loadScene(1);
         return;
     }
+    // Until the country is known to be outside the consent region, or the player has answered, nobody has
+    // agreed to personalised ads: requests ask for non-personalised ones (held in memory, never stored).
+    NPA = 1;
     // With no look-up address the web client answers empty at once: the usual retry, then on.
     if (webSiteURL.empty()) Log::line("no country look-up configured");
     startRoutine(fetchUserCountry());
@@ -67,27 +72,37 @@ engine::Routine GDPR_Implementation::fetchUserCountry() {
         from = comma + 1;
     }
     Log::line("going with old method");
-    constexpr std::string_view key = "\"countryCode\":";
-    bool found = false;
-    for (size_t i = 0; i + 1 < items.size(); ++i) {
-        if (items[i].find(key) == std::string::npos) continue;
-        found = true;
-        const std::string quoted = getRequiredDataString(items[i], key);
-        countryName = quoted.size() >= 2 ? quoted.substr(1, quoted.size() - 2) : std::string();
-        if (auto* m = message.get()) m->text = "Country Code: " + countryName;
-        if (checkEUCountries(countryName)) {
-            askForConsent();
-            // Settled only once the player answers: leaving without an answer asks again next time,
-            // instead of going on with personalised ads nobody agreed to.
-        } else {
-            object().engine().loadScene(1);
-            consentCheck = 1;
-            Prefs::current().setInt(consentCheckKey, consentCheck);
-        }
-        Log::line(countryName);
+    // The member is read from the parsed answer, wherever it stands and however the service spaces it.
+    countryName = countryCodeOf(body);
+    if (countryName.empty()) {
+        // An answer without a usable code (an error page of the service, say) counts as no answer.
+        noAnswer();
+        co_return;
     }
-    // An answer without the member (an error page of the service, say) counts as no answer.
-    if (!found) noAnswer();
+    if (auto* m = message.get()) m->text = "Country Code: " + countryName;
+    if (checkEUCountries(countryName)) {
+        askForConsent();
+        // Settled only once the player answers: leaving without an answer asks again next time,
+        // instead of going on with personalised ads nobody agreed to.
+    } else {
+        NPA = Prefs::current().getInt(NPAKey, 0);
+        object().engine().loadScene(1);
+        consentCheck = 1;
+        Prefs::current().setInt(consentCheckKey, consentCheck);
+    }
+    Log::line(countryName);
+}
+
+std::string GDPR_Implementation::countryCodeOf(const std::string& body) {
+    const auto json = nlohmann::json::parse(body, nullptr, false);
+    if (!json.is_object()) return {};
+    const auto member = json.find("countryCode");
+    if (member == json.end() || !member->is_string()) return {};
+    std::string code = member->get<std::string>();
+    const bool twoLetters = code.size() == 2 && std::all_of(code.begin(), code.end(), [](char c) {
+                                return c >= 'A' && c <= 'Z';
+                            });
+    return twoLetters ? code : std::string();
 }
 
 void GDPR_Implementation::noAnswer() {

@@ -46,6 +46,8 @@ public:
     engine::Routine waitForSomeTime();
     static std::string getRequiredDataString(const std::string& data, std::string_view key);
     static bool checkEUCountries(const std::string& countryCode);
+    // The "countryCode" member of a JSON answer when it is two capital letters, else "".
+    static std::string countryCodeOf(const std::string& body);
 
     void remap(const engine::RefRemap& m) override;
 

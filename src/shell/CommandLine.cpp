@@ -3,6 +3,10 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <ostream>
 #include <sstream>
 #include <type_traits>
@@ -35,6 +39,41 @@ Adder request(bool CommandLine::Values::*field) {
     };
 }
 
+// Run limits: about 19 days of game time at 60 frames a second, and 11 days and a half.
+constexpr long long kMaxFrames = 100'000'000;
+constexpr double kMaxSeconds = 1'000'000;
+
+// A whole number in [lo, hi], written as one: no fraction, sign games or digits past the type's range.
+template <class T>
+CLI::Validator wholeBetween(T lo, T hi) {
+    const std::string range = "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            T v = 0;
+            const char* end = text.data() + text.size();
+            const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+            if (ec != std::errc() || ptr != end || v < lo || v > hi) return "'" + text + "' is not " + range;
+            return {};
+        },
+        range);
+}
+
+// A finite number in (lo, hi]; CLI11's own range checks let NaN through, since every comparison with it fails.
+CLI::Validator finiteAbove(double lo, double hi) {
+    std::ostringstream r;
+    r << "a number above " << lo << " and at most " << hi;
+    const std::string range = r.str();
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double v = std::strtod(text.c_str(), &end);
+            if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v) || !(v > lo && v <= hi))
+                return "'" + text + "' is not " + range;
+            return {};
+        },
+        range);
+}
+
 std::string label(const CommandLine::Option& o) { return o.value.empty() ? o.name : o.name + " " + o.value; }
 
 // roff: a leading dot or quote would start a request, a backslash an escape, and "-" must stay a minus.
@@ -57,7 +96,7 @@ const std::vector<CommandLine::Option>& CommandLine::options() {
     using G = Group;
     using R = RunOptions;
     static const std::vector<Option> table = {
-        {G::Play, "--level", "N", "chosen level when starting in the play scene", member(&R::level, CLI::Range(1, 300))},
+        {G::Play, "--level", "N", "chosen level when starting in the play scene", member(&R::level, wholeBetween(1, 300))},
         {G::Play, "--scene", "NAME|INDEX", "first scene, by name or build index (default: index 0)", member(&R::scene)},
         {G::Play, "--verbose", "", "copy the log to the terminal as well", member(&R::verbose)},
         {G::Play, "--version", "", "print the version and exit", request(&Values::version)},
@@ -65,9 +104,12 @@ const std::vector<CommandLine::Option>& CommandLine::options() {
 
         {G::Testing, "--headless", "", "no window or audio device; frames advance 1/60 s as fast as the CPU allows",
          member(&R::headless)},
-        {G::Testing, "--seed", "N", "seed of every random draw, for reproducible runs", member(&R::seed)},
-        {G::Testing, "--frames", "N", "stop after N frames", member(&R::frames, CLI::PositiveNumber)},
-        {G::Testing, "--seconds", "S", "stop after S seconds of game time", member(&R::seconds, CLI::PositiveNumber)},
+        {G::Testing, "--seed", "N", "seed of every random draw, for reproducible runs",
+         member(&R::seed, wholeBetween<uint64_t>(0, std::numeric_limits<uint64_t>::max()))},
+        {G::Testing, "--frames", "N", "stop after N frames (at most 100000000)",
+         member(&R::frames, wholeBetween(1LL, kMaxFrames))},
+        {G::Testing, "--seconds", "S", "stop after S seconds of game time (at most 1000000)",
+         member(&R::seconds, finiteAbove(0, kMaxSeconds))},
         {G::Testing, "--autoplay", "", "a built-in player plays through the normal input path", member(&R::autoplay)},
         {G::Testing, "--autoplay-skill", "SKILL", "how well the autoplayer plays: novice, casual or expert (default)",
          member(&R::autoplaySkill, CLI::Validator(CLI::IsMember({"novice", "casual", "expert"})))},

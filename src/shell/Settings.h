@@ -24,6 +24,10 @@ struct Settings {
     float adFillRate = 1.0f;
     float videoAdLoadLatency = 1.0f;
     float videoAdFillRate = 1.0f;
+    // The window: at most this many frames a second (0: the display's refresh rate, 60 when unknown;
+    // 0..1000), and the renderer, "auto" (the GPU unless its GL runs on the CPU), "gpu" or "software".
+    int maxFps = 0;
+    std::string renderer = "auto";
 
     static Settings& current();
     // Reads `path` over the defaults. Returns an empty string on success, else a message naming the

@@ -3,12 +3,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <cmath>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "levels/Data.h"
 #include "levels/FileUtils.h"
 #include "levels/NrbfReader.h"
 #include "levels/NrbfWriter.h"
 #include "levels/PlayerInfo.h"
+#include "platform/Engine.h"
+#include "platform/ShareSheet.h"
+#include "platform/UiText.h"
 #include "platform/files.h"
 #include "platform/log.h"
 
@@ -29,6 +40,7 @@ protected:
     }
     void TearDown() override {
         Files::faultHook = nullptr;
+        FileUtils::unsavedMaps.reset();
         Data::randomRange = nullptr;
         Files::setDataFolder(oldFolder_);
         fs::remove_all(dir_);
@@ -263,6 +275,185 @@ TEST_F(LevelData, InterruptedSaveLeavesADecodableFile) {
         ASSERT_TRUE(Files::writeAtomic(file(), old));
     }
     EXPECT_EQ(failed, 12);
+}
+
+// What can stand where the level file should be: whatever it is, a good backup brings the progress back,
+// and the start never waits on it.
+TEST_F(LevelData, UnusableMainFileRestoresTheBackup) {
+    enum class Main { Missing, DanglingLink, Fifo, Socket, Folder };
+    struct Case {
+        const char* name;
+        Main main;
+    };
+    for (const Case& c : {Case{"missing", Main::Missing}, Case{"dangling link", Main::DanglingLink},
+                          Case{"fifo", Main::Fifo}, Case{"socket", Main::Socket}, Case{"folder", Main::Folder}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_ + "/DataFile");
+        writeRecords(300);
+        fs::rename(file(), file() + ".bak");
+        switch (c.main) {
+            case Main::Missing: break;
+            case Main::DanglingLink: fs::create_symlink(dir_ + "/nowhere.dat", file()); break;
+            case Main::Fifo: ASSERT_EQ(mkfifo(file().c_str(), 0644), 0); break;
+            case Main::Socket: {
+                const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+                sockaddr_un a{};
+                a.sun_family = AF_UNIX;
+                std::snprintf(a.sun_path, sizeof a.sun_path, "%s", file().c_str());
+                ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+                close(fd);
+                break;
+            }
+            case Main::Folder: fs::create_directory(file()); break;
+        }
+        engine::Log::Capture log;
+        Data data;
+        data.LoadOrCreateMaps();
+        ASSERT_EQ(Data::maps->size(), 300u);
+        EXPECT_EQ((*Data::maps)[9]->HightScore, 1234);
+        EXPECT_EQ((*Data::maps)[9]->Stars, 9 % 4);
+        EXPECT_TRUE(log.contains("restored from " + file() + ".bak"));
+        auto stored = decode(file());
+        ASSERT_TRUE(stored) << "the restored records are written back";
+        EXPECT_EQ((*stored)[9]->HightScore, 1234);
+        if (c.main != Main::Missing && c.main != Main::DanglingLink) EXPECT_TRUE(fs::exists(file() + ".damaged-1"));
+    }
+}
+
+// The backup is the progress of one save ago; a file of defaults written over a lost file must not replace it.
+TEST_F(LevelData, ASaveNeverTradesTheBackupForLessProgress) {
+    writeRecords(300);
+    fs::rename(file(), file() + ".bak");
+    const auto richBackup = bytes(file() + ".bak");
+    // What an older game did: defaults for the missing file, then a win over them.
+    Files::writeAtomic(file(), NrbfWriter::encode(*Data::DefaultRecords()));
+    FileUtils defaults;
+    defaults.path = file();
+    auto maps = defaults.load();
+    engine::Log::Capture log;
+    ASSERT_TRUE(FileUtils::SaveProgress(maps, 1, 3, 500));
+    EXPECT_EQ(bytes(file() + ".bak"), richBackup);
+
+    // A backup with less progress than the file it comes from is rotated as usual.
+    fs::remove_all(dir_ + "/DataFile");
+    Data data;
+    data.LoadOrCreateMaps();
+    ASSERT_TRUE(FileUtils::SaveProgress(Data::maps, 1, 1, 100));
+    const auto afterFirst = bytes(file());
+    ASSERT_TRUE(FileUtils::SaveProgress(Data::maps, 2, 2, 200));
+    EXPECT_EQ(bytes(file() + ".bak"), afterFirst);
+}
+
+// Values no game writes: the level's own rules come back, the progress stays, the original is kept.
+TEST_F(LevelData, OutOfRangeValuesTakeTheDefaultRules) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        std::function<void(Map&)> spoil;
+        bool keepsStars = true;
+        bool keepsBest = true;
+    };
+    const Case cases[] = {
+        {"LimitTime inf", [&](Map& m) { m.LimitTime = inf; }},
+        {"LimitTime NaN", [](Map& m) { m.LimitTime = std::nanf(""); }},
+        {"LimitTime 1e30", [](Map& m) { m.LimitTime = 1e30f; }},
+        {"LimitTime -3", [](Map& m) { m.LimitTime = -3; }},
+        {"TargetScore 0", [](Map& m) { m.TargetScore = 0; }},
+        {"TargetScore huge", [](Map& m) { m.TargetScore = 2'000'000'000; }},
+        {"tile kind 9", [](Map& m) { m.Fruits[2] = 9; }},
+        {"tile kind 0", [](Map& m) { m.Fruits[0] = 0; }},
+        {"Freeze 5000", [](Map& m) { m.Freeze = 5000; }},
+        {"Power2 -1", [](Map& m) { m.Power2 = -1; }},
+        {"Power3 50", [](Map& m) { m.Power3 = 50; }},
+        {"Level 77", [](Map& m) { m.Level = 77; }},
+        {"Stars 7", [](Map& m) { m.Stars = 7; }, false},
+        {"HightScore -5", [](Map& m) { m.HightScore = -5; }, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_ + "/DataFile");
+        auto records = Data::DefaultRecords();
+        Map& m = *(*records)[9];
+        m.Stars = 2;
+        m.Locked = false;
+        m.HightScore = 4321;
+        c.spoil(m);
+        Files::createFolder(dir_ + "/DataFile");
+        ASSERT_TRUE(Files::writeAtomic(file(), NrbfWriter::encode(*records)));
+        const auto original = bytes(file());
+
+        engine::Log::Capture log;
+        Data data;
+        data.LoadOrCreateMaps();
+        ASSERT_EQ(Data::maps->size(), 300u);
+        const Map& got = *(*Data::maps)[9];
+        const auto fresh = Data::DefaultRecord(9);
+        EXPECT_EQ(got.Level, 10);
+        EXPECT_EQ(got.LimitTime, fresh->LimitTime);
+        EXPECT_EQ(got.TargetScore, fresh->TargetScore);
+        EXPECT_EQ(got.Fruits, fresh->Fruits);
+        EXPECT_GE(got.Freeze, 0);
+        EXPECT_LE(got.Freeze, 2);
+        EXPECT_EQ(got.Power2, fresh->Power2);
+        EXPECT_EQ(got.Power3, fresh->Power3);
+        EXPECT_FALSE(got.Locked);
+        EXPECT_EQ(got.Stars, c.keepsStars ? 2 : 0);
+        EXPECT_EQ(got.HightScore, c.keepsBest ? 4321 : 0);
+        EXPECT_EQ(*(*Data::maps)[8], *(*records)[8]) << "the other records are untouched";
+        EXPECT_EQ(bytes(file() + ".invalid-1"), original);
+        EXPECT_TRUE(log.contains("out of range"));
+        auto stored = decode(file());
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(*(*stored)[9], got);
+    }
+}
+
+// A write that fails (a full disk) keeps the win in memory, tells the player, and goes to disk at the next try.
+TEST_F(LevelData, AFailedSaveKeepsTheResultAndTriesAgain) {
+    engine::Log::Capture log;
+    Data data;
+    data.LoadOrCreateMaps();
+    const auto before = bytes(file());
+    engine::Engine eng;
+    Files::faultHook = [](Files::WriteStep s) { return s != Files::WriteStep::Write; };
+    EXPECT_FALSE(FileUtils::SaveProgress(Data::maps, 1, 3, 2500));
+    EXPECT_TRUE(log.contains("Level file not saved"));
+    EXPECT_EQ(bytes(file()), before) << "the file stays as it was";
+    EXPECT_FALSE((*Data::maps)[1]->Locked) << "the result stays in memory";
+    eng.frame(1.0f / 60);
+    engine::SceneObject* notice = eng.find(engine::ShareSheet::kNoticeName);
+    ASSERT_NE(notice, nullptr);
+    ASSERT_NE(notice->child(0), nullptr);
+    EXPECT_EQ(notice->child(0)->get<engine::UiText>()->text, FileUtils::kSaveFailedNotice);
+
+    // The level list starting again must not read the old file over the newer records.
+    Data again;
+    again.LoadOrCreateMaps();
+    EXPECT_FALSE((*Data::maps)[1]->Locked);
+    ASSERT_TRUE(FileUtils::unsavedMaps);
+
+    Files::faultHook = nullptr;
+    EXPECT_TRUE(FileUtils::SaveUnsaved());
+    EXPECT_FALSE(FileUtils::unsavedMaps);
+    auto stored = decode(file());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ((*stored)[0]->HightScore, 2500);
+    EXPECT_FALSE((*stored)[1]->Locked);
+}
+
+TEST_F(LevelData, StaleTemporaryFilesAreRemoved) {
+    Files::createFolder(dir_ + "/DataFile");
+    const std::vector<std::string> ours = {file() + ".tmp-123", file() + ".tmp-99999", file() + ".bak.tmp-7"};
+    const std::vector<std::string> others = {file() + ".tmp-12x", file() + ".tmpfoo", dir_ + "/DataFile/notes.tmp-1",
+                                             file() + ".damaged-1"};
+    for (const auto& f : ours) std::ofstream(f) << "partial";
+    for (const auto& f : others) std::ofstream(f) << "keep";
+    auto removed = Files::removeStaleTemporaries(file());
+    auto more = Files::removeStaleTemporaries(FileUtils::BackupPath(file()));
+    removed.insert(removed.end(), more.begin(), more.end());
+    EXPECT_EQ(removed.size(), ours.size());
+    for (const auto& f : ours) EXPECT_FALSE(fs::exists(f)) << f;
+    for (const auto& f : others) EXPECT_TRUE(fs::exists(f)) << f;
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
 
 #include "platform/files.h"
 #include "platform/log.h"
@@ -133,6 +138,122 @@ TEST(Prefs, CurrentStoreCanBeReplaced) {
     engine::Prefs::setCurrent(nullptr);
     EXPECT_EQ(engine::Prefs::current().getInt("shared", 0), 1);
     engine::Prefs::current().deleteKey("shared");
+}
+
+TEST(Files, OnlyRegularFilesAreRead) {
+    TempDir dir;
+    const std::string fifo = dir.path + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::string error;
+    // A blocking open would wait here for a writer that never comes.
+    EXPECT_FALSE(Files::readAll(fifo, &error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    EXPECT_FALSE(Files::isRegular(fifo));
+    EXPECT_FALSE(Files::readAll("/dev/zero", &error));
+    EXPECT_FALSE(Files::isRegular(dir.path));
+}
+
+// Many values set in one frame go to disk in one transaction, and the WAL is emptied after it: the store
+// needs no room beyond its own file (a nearly full disk still takes the values).
+TEST(Prefs, WritesGoToDiskTogetherAndTheWalStaysSmall) {
+    TempDir dir;
+    const std::string path = dir.path + "/prefs.db";
+    {
+        engine::SqlitePrefs prefs(path);
+        for (int frame = 0; frame < 20; ++frame) {
+            for (int i = 0; i < 40; ++i) prefs.setInt("key" + std::to_string(i), frame * 100 + i);
+            prefs.setString("text", std::string(300, 'a' + char(frame)));
+            EXPECT_EQ(prefs.uncommitted(), 41u);
+            EXPECT_TRUE(prefs.commit());
+            EXPECT_EQ(prefs.uncommitted(), 0u);
+            std::error_code ec;
+            const auto wal = fs::file_size(path + "-wal", ec);
+            EXPECT_TRUE(ec || wal == 0) << "WAL of " << wal << " bytes after frame " << frame;
+        }
+        prefs.deleteKey("key3");
+        prefs.setInt("late", 5);  // left for the destructor to store
+    }
+    engine::SqlitePrefs again(path);
+    EXPECT_EQ(again.getInt("key7", 0), 1907);
+    EXPECT_EQ(again.getString("text", ""), std::string(300, 'a' + 19));
+    EXPECT_FALSE(again.hasKey("key3"));
+    EXPECT_EQ(again.getInt("late", 0), 5);
+}
+
+// A disk that takes no more bytes (a file-size limit stands in for a full disk): the values stay readable in
+// memory and reach the file with the next change once there is room again.
+TEST(Prefs, AFailedCommitKeepsTheValuesForTheNextTry) {
+    TempDir dir;
+    const std::string path = dir.path + "/prefs.db";
+    engine::SqlitePrefs prefs(path);
+    prefs.setInt("first", 1);
+    ASSERT_TRUE(prefs.commit());
+    engine::Log::Capture log;
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = old;
+    tight.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &tight);
+    for (int i = 0; i < 200; ++i) prefs.setString("big" + std::to_string(i), std::string(500, 'b'));
+    const bool committed = prefs.commit();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(committed);
+    EXPECT_TRUE(log.contains("Preferences: cannot store"));
+    EXPECT_EQ(prefs.getString("big7", ""), std::string(500, 'b'));
+    EXPECT_EQ(prefs.uncommitted(), 200u);
+    EXPECT_FALSE(prefs.commit()) << "no retry every frame without a new value";
+
+    prefs.setInt("second", 2);
+    EXPECT_TRUE(prefs.commit());
+    engine::SqlitePrefs reopened(path);
+    EXPECT_EQ(reopened.getString("big199", ""), std::string(500, 'b'));
+    EXPECT_EQ(reopened.getInt("second", 0), 2);
+}
+
+// A store that exists but cannot serve is kept aside and a fresh one started; nothing else is lost.
+TEST(Prefs, DamagedStoreIsKeptAsideAndStartedAfresh) {
+    enum class Damage { Truncated, RandomBytes, WalIsAFolder, Fifo };
+    struct Case {
+        const char* name;
+        Damage damage;
+    };
+    for (const Case& c : {Case{"truncated", Damage::Truncated}, Case{"random bytes", Damage::RandomBytes},
+                          Case{"a folder as its WAL", Damage::WalIsAFolder}, Case{"fifo", Damage::Fifo}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.path + "/prefs.db";
+        {
+            engine::SqlitePrefs good(path);
+            for (int i = 0; i < 300; ++i) good.setString("k" + std::to_string(i), std::string(100, 'x'));
+        }
+        switch (c.damage) {
+            case Damage::Truncated: fs::resize_file(path, fs::file_size(path) / 3); break;
+            case Damage::RandomBytes: {
+                std::ofstream f(path, std::ios::binary | std::ios::trunc);
+                for (int i = 0; i < 8192; ++i) f.put(char((i * 7919 + 13) & 0xff));
+                break;
+            }
+            case Damage::WalIsAFolder: fs::create_directory(path + "-wal"); break;
+            case Damage::Fifo:
+                fs::remove(path);
+                ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+                break;
+        }
+        engine::Log::Capture log;
+        {
+            engine::SqlitePrefs prefs(path);
+            EXPECT_TRUE(prefs.isPersistent());
+            EXPECT_EQ(prefs.keptAside(), path + ".damaged-1");
+            EXPECT_TRUE(fs::exists(path + ".damaged-1") || fs::exists(path + ".damaged-1-wal"));
+            EXPECT_TRUE(log.contains("kept as " + path + ".damaged-1"));
+            prefs.setInt("SoundOn", 0);
+        }
+        engine::SqlitePrefs reopened(path);
+        EXPECT_EQ(reopened.keptAside(), "");
+        EXPECT_EQ(reopened.getInt("SoundOn", 1), 0);
+    }
 }
 
 }  // namespace

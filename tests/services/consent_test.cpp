@@ -82,11 +82,14 @@ TEST_F(ConsentTest, CountryDecidesBetweenTheQuestionAndGoingOn) {
         const char* shown;
         int storedCheck, storedEU;
     };
-    // Inside the consent list the question waits for an answer before anything is settled.
+    // Inside the consent list the question waits for an answer before anything is settled. The code is
+    // read wherever the member stands (last, too) and however the answer is spaced.
     const Case cases[] = {
         {"/de", true, "Country Code: DE", 0, 1},
         {"/gr", true, "Country Code: GR", 0, 1},
         {"/gb", true, "Country Code: GB", 0, 1},
+        {"/last", true, "Country Code: DE", 0, 1},
+        {"/pretty", true, "Country Code: DE", 0, 1},
         {"/us", false, "Country Code: US", 1, 0},
     };
     for (const Case& c : cases) {
@@ -103,6 +106,9 @@ TEST_F(ConsentTest, CountryDecidesBetweenTheQuestionAndGoingOn) {
         }
         EXPECT_EQ(fresh.getInt("consentCheck", -1), c.storedCheck == 1 ? 1 : -1);
         EXPECT_EQ(fresh.getInt("isEUCountry", -1), c.storedEU == 1 ? 1 : -1);
+        // Until the player answers, requests ask for non-personalised ads; nothing of that is stored.
+        EXPECT_EQ(GDPR_Implementation::NPA, c.asks ? 1 : 0);
+        EXPECT_FALSE(fresh.hasKey("NPA"));
         EXPECT_EQ(server.hits(c.path), 1);
         TraverseScreenScript::traverScreen = {};
         Prefs::setCurrent(&prefs);
@@ -131,9 +137,9 @@ TEST_F(ConsentTest, AnswersStoreTheChoiceAndGoOn) {
 }
 
 TEST_F(ConsentTest, NoUsableAnswerIsTriedTwiceThenGoesOnStoringNothing) {
-    // The code as the last item is never examined; the cut-off huge answer has no code in its first 64 KiB.
+    // The cut-off huge answer is no complete JSON; the empty code is no code.
     // The slow one goes last: the server answers one connection at a time.
-    for (const char* path : {"/empty", "/nomember", "/last", "/huge", "/slow"}) {
+    for (const char* path : {"/empty", "/nomember", "/nocode", "/huge", "/slow"}) {
         SCOPED_TRACE(path);
         MemoryPrefs fresh;
         Prefs::setCurrent(&fresh);
@@ -146,6 +152,7 @@ TEST_F(ConsentTest, NoUsableAnswerIsTriedTwiceThenGoesOnStoringNothing) {
         EXPECT_FALSE(fresh.hasKey("isEUCountry"));
         EXPECT_EQ(log.count("noConnection,waiting for connection"), 2u);
         EXPECT_EQ(log.count("req again text data"), 1u);
+        EXPECT_EQ(GDPR_Implementation::NPA, 1) << "an unknown country gets non-personalised ads";
         if (std::string(path) != "/slow") {
             EXPECT_EQ(server.hits(path), 2);
         }
@@ -194,6 +201,28 @@ TEST_F(ConsentTest, WebClientCutsLongAnswersAndSpeaksOnlyWebAddresses) {
         EXPECT_FALSE(r->error.empty()) << r->url;
     }
     EXPECT_EQ(web.inFlight(), 0u);
+}
+
+TEST(ConsentParsing, CountryCodeIsTheMembersStringWhereverItStands) {
+    const struct {
+        const char* body;
+        const char* code;
+    } cases[] = {
+        {R"({"countryCode":"DE"})", "DE"},
+        {R"({"status":"success","countryCode":"FR"})", "FR"},
+        {"{\n  \"countryCode\" : \"GB\",\n  \"x\": [1, 2]\n}", "GB"},
+        {R"({"country":"Germany, Federal Republic","countryCode":"DE","region":"BE"})", "DE"},
+        {R"({"countryCode":"de"})", ""},
+        {R"({"countryCode":"DEU"})", ""},
+        {R"({"countryCode":49})", ""},
+        {R"({"countryCode":null})", ""},
+        {R"({"nested":{"countryCode":"DE"}})", ""},
+        {R"(["countryCode","DE"])", ""},
+        {R"({"countryCode":"DE")", ""},
+        {"countryCode: DE", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GDPR_Implementation::countryCodeOf(c.body), c.code) << c.body;
 }
 
 TEST(ConsentParsing, CodeIsTheQuotedTextAfterTheKey) {

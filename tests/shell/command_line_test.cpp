@@ -66,6 +66,33 @@ TEST(CommandLine, ParsesRunsAndEndsEarlyForHelpVersionAndErrors) {
     }
 }
 
+// Numbers outside what a run can use are refused up front, NaN and infinities included (a range check made of
+// comparisons lets NaN through), and so are numbers too long for their type.
+TEST(CommandLine, NumbersMustBeFiniteAndWithinTheirRange) {
+    const struct {
+        const char* option;
+        const char* value;
+        bool accepted;
+    } cases[] = {
+        {"--seconds", "nan", false},       {"--seconds", "inf", false},   {"--seconds", "-inf", false},
+        {"--seconds", "0", false},         {"--seconds", "-1", false},    {"--seconds", "1e300", false},
+        {"--seconds", "1000001", false},   {"--seconds", "2.5x", false},  {"--seconds", "0.5", true},
+        {"--seconds", "1000000", true},    {"--frames", "99999999999999999999", false},
+        {"--frames", "100000001", false},  {"--frames", "0", false},      {"--frames", "1.5", false},
+        {"--frames", "-3", false},         {"--frames", "nan", false},    {"--frames", "100000000", true},
+        {"--level", "99999999999", false}, {"--level", "0", false},       {"--level", "nan", false},
+        {"--level", "300", true},          {"--seed", "-1", false},       {"--seed", "1e5", false},
+        {"--seed", "18446744073709551616", false}, {"--seed", "18446744073709551615", true},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = parse({c.option, c.value});
+        EXPECT_EQ(p.status, c.accepted ? -1 : 2) << c.option << " " << c.value << ": " << p.err;
+        if (!c.accepted) EXPECT_NE(p.err.find(c.option), std::string::npos) << c.option << " " << c.value << ": " << p.err;
+    }
+    EXPECT_EQ(parse({"--seconds", "2.5"}).options.seconds, 2.5);
+    EXPECT_EQ(parse({"--frames", "120"}).options.frames, 120);
+}
+
 TEST(CommandLine, HelpAndManPageListEveryOptionOnceUnderItsGroup) {
     const std::string help = CommandLine::usage();
     const std::string man = CommandLine::manPage();

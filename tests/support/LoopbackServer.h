@@ -51,8 +51,14 @@ private:
         if (path == "/gb") return json("GB");
         if (path == "/us") return json("US");
         if (path == "/last") return "{\"status\":\"success\",\"countryCode\":\"DE\"}";
+        if (path == "/pretty") return "{\n  \"status\": \"success\",\n  \"countryCode\" :\t\"DE\",\n  \"query\": \"::1\"\n}\n";
+        if (path == "/nocode") return "{\"status\":\"fail\",\"message\":\"reserved range\",\"countryCode\":\"\"}";
         if (path == "/nomember") return "rate limit reached, try again later";
         if (path == "/slow") slow = true;
+        if (path == "/late-us") {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return json("US");
+        }
         if (path == "/huge") return "{\"pad\":\"" + std::string(200 * 1024, 'x') + "\",\"countryCode\":\"DE\",\"a\":1}";
         return "";
     }

@@ -1,0 +1,28 @@
+#pragma once
+// The date and time of day as the game reads them (the spin wheel's wait, reminder times). Windowed play reads
+// the system clock. A headless run reads a fixed moment plus its own game time instead, so that the same
+// command line plays the same game whatever the day, the machine or its load.
+#include <chrono>
+#include <functional>
+
+namespace engine {
+
+class WallClock {
+public:
+    using TimePoint = std::chrono::system_clock::time_point;
+
+    // The moment a headless run starts at: 1 June 2026, 12:00 UTC.
+    static constexpr std::chrono::seconds kHeadlessStart{1'780'315'200};
+
+    static TimePoint now();
+    // From here on now() is `start` plus gameSeconds().
+    static void followGameTime(std::function<double()> gameSeconds, TimePoint start = TimePoint(kHeadlessStart));
+    static void useSystemClock();
+    static bool followsGameTime() { return static_cast<bool>(gameSeconds_); }
+
+private:
+    static inline std::function<double()> gameSeconds_;
+    static inline TimePoint start_;
+};
+
+}  // namespace engine
