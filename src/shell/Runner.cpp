@@ -100,7 +100,7 @@ int Session::open() {
 #endif
         window = std::make_unique<engine::SdlWindow>(wo);
         if (!window->ok()) {
-            std::cerr << "Could not open a window (" << SDL_GetError() << "); try --headless\n";
+            engine::Log::error(std::string("Could not open a window (") + SDL_GetError() + "); try --headless");
             return 1;
         }
         engine::Device::openUrlHandler = [w = window.get()](const std::string& url) { return w->openUrl(url); };
@@ -152,7 +152,7 @@ int Session::finish() {
         if (canvas) {
             draw(engine, *canvas);
             if (!canvas->screenshot(o.screenshot)) {
-                std::cerr << "Could not write the screenshot " << o.screenshot << "\n";
+                engine::Log::error("Could not write the screenshot " + o.screenshot);
                 status = 1;
             }
         }
@@ -161,7 +161,7 @@ int Session::finish() {
         std::ofstream f(o.report);
         f << PlayReport::toJson((long long)engine.frameCount(), wall);
         if (!f) {
-            std::cerr << "Could not write the report " << o.report << "\n";
+            engine::Log::error("Could not write the report " + o.report);
             status = 1;
         }
     }
