@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/FrameRecorder.h"
 #include "platform/log.h"
 
 namespace engine {
@@ -53,7 +54,14 @@ void Canvas::setRenderer(SDL_Renderer* renderer) {
     textures_ = std::make_unique<TextureCache>(renderer);
     textures_->setFolder(folder);
     texts_ = std::make_unique<TextCache>(renderer);
+    textures_->setCropping(cropping_);
     renderer_ = renderer;
+}
+
+void Canvas::setCropping(bool on) {
+    cropping_ = on;
+    textures_->clear();
+    textures_->setCropping(on);
 }
 
 int Canvas::width() const {
@@ -85,32 +93,83 @@ RectF Canvas::playArea() const {
 }
 
 void Canvas::clear(Color c) {
+    using K = FrameRecorder::Command::Kind;
+    if (recorder_) return recorder_->keep({.kind = K::Clear, .color = c});
+    ++frame_;
+    textures_->setFrame(frame_);
+    texts_->setFrame(frame_);
+    stats_ = {};
+    const bool wasClipped = clipped_;
+    clipped_ = false;
+    count(static_cast<float>(width()), static_cast<float>(height()));
+    clipped_ = wasClipped;
     setDrawColor(renderer_, c);
     SDL_RenderClear(renderer_);
 }
 
+void Canvas::count(float w, float h) {
+    ++stats_.calls;
+    if (clipped_) {
+        w = std::min(w, clip_.w);
+        h = std::min(h, clip_.h);
+    }
+    stats_.pixels += static_cast<double>(std::max(w, 0.f)) * std::max(h, 0.f);
+}
+
+void Canvas::clip(const RectF* r) {
+    using K = FrameRecorder::Command::Kind;
+    if (recorder_) return recorder_->keep(r ? FrameRecorder::Command{.kind = K::Clip, .r = *r}
+                                            : FrameRecorder::Command{.kind = K::NoClip});
+    clipped_ = r != nullptr;
+    if (!renderer_) return;
+    if (!r) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    SDL_Rect c{static_cast<int>(std::floor(r->x)), static_cast<int>(std::floor(r->y)),
+               static_cast<int>(std::ceil(r->x + r->w) - std::floor(r->x)),
+               static_cast<int>(std::ceil(r->y + r->h) - std::floor(r->y))};
+    clip_ = {static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(c.w), static_cast<float>(c.h)};
+    SDL_RenderSetClipRect(renderer_, &c);
+}
+
+void Canvas::dropUnusedSince(uint64_t frame) {
+    textures_->dropUnusedSince(frame);
+    texts_->dropUnusedSince(frame);
+}
+
 void Canvas::rect(RectF r, Color c) {
+    using K = FrameRecorder::Command::Kind;
+    if (recorder_) return recorder_->keep({.kind = K::Rect, .r = r, .color = c});
     if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     setDrawColor(renderer_, c);
     SDL_FRect fr{r.x, r.y, r.w, r.h};
     SDL_RenderFillRectF(renderer_, &fr);
+    count(r.w, r.h);
 }
 
 void Canvas::placeholder(RectF dst, float) { rect(dst, {1, 0, 1, 1}); }
 
 void Canvas::image(std::string_view asset, RectF dst, float angleDeg, Color tint, const ImageStyle& style) {
     using FM = ImageStyle::FillMethod;
+    using K = FrameRecorder::Command::Kind;
+    if (recorder_)
+        return recorder_->keep(
+            {.kind = K::Image, .str = std::string(asset), .r = dst, .angle = angleDeg, .color = tint, .image = style});
     if (dst.w <= 0 || dst.h <= 0) return;
     float fill = std::clamp(style.fillAmount, 0.f, 1.f);
     if (style.fillMethod != FM::None && fill <= 0) return;
-    TextureCache::Image img = textures_->get(asset, dst.w, dst.h);
+    const bool radial = style.fillMethod == FM::Radial360 && fill < 1;
+    const float k = style.drawnScale > 0 && style.drawnScale < 1 ? style.drawnScale : 1.f;
+    TextureCache::Image img = textures_->get(asset, dst.w / k, dst.h / k, radial);
     if (!img.texture) {
         placeholder(dst, angleDeg);
         return;
     }
-    if (style.fillMethod == FM::Radial360 && fill < 1) {
+    if (radial) {
         radialFill(img.texture, dst, angleDeg, tint, style);
+        count(dst.w, dst.h);
         return;
     }
 
@@ -131,12 +190,23 @@ void Canvas::image(std::string_view asset, RectF dst, float angleDeg, Color tint
             part.y = dst.y + dst.h - part.h;
         }
     }
+    if (img.cropped()) {
+        // Only the part of the raster with content is a texture: draw that part where it lies.
+        const float sx = part.w / static_cast<float>(src.w), sy = part.h / static_cast<float>(src.h);
+        const int x0 = std::max(src.x, img.cropX), x1 = std::min(src.x + src.w, img.cropX + img.cropW);
+        const int y0 = std::max(src.y, img.cropY), y1 = std::min(src.y + src.h, img.cropY + img.cropH);
+        if (x1 <= x0 || y1 <= y0) return;
+        part = {part.x + static_cast<float>(x0 - src.x) * sx, part.y + static_cast<float>(y0 - src.y) * sy,
+                static_cast<float>(x1 - x0) * sx, static_cast<float>(y1 - y0) * sy};
+        src = {x0 - img.cropX, y0 - img.cropY, x1 - x0, y1 - y0};
+    }
     if (style.flipX) part.x = dst.x + (dst.x + dst.w - (part.x + part.w));
     // Turn about the centre of the whole image, not of the part left after the fill cut.
     SDL_FPoint pivot{dst.x + dst.w * 0.5f - part.x, dst.y + dst.h * 0.5f - part.y};
     modulate(img.texture, tint);
     SDL_RenderCopyExF(renderer_, img.texture, &src, &part, -angleDeg, &pivot,
                       style.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    count(part.w, part.h);
 }
 
 void Canvas::radialFill(SDL_Texture* tex, RectF dst, float angleDeg, Color tint, const ImageStyle& style) {
@@ -226,6 +296,8 @@ std::vector<std::string_view> Canvas::wrapLines(std::string_view utf8, float wid
 void Canvas::text(std::string_view utf8, RectF box, const TextStyle& style) {
     using H = TextStyle::HAlign;
     using V = TextStyle::VAlign;
+    using K = FrameRecorder::Command::Kind;
+    if (recorder_) return recorder_->keep({.kind = K::Text, .str = std::string(utf8), .r = box, .text = style});
     if (utf8.empty() || (style.color.a <= 0 && (!style.outline || style.outlineColor.a <= 0))) return;
     int ow = TextCache::outlinePixels(style);
     auto lines = wrapLines(utf8, box.w - 2.0f * static_cast<float>(ow), style);
@@ -249,10 +321,12 @@ void Canvas::text(std::string_view utf8, RectF box, const TextStyle& style) {
             SDL_SetTextureAlphaMod(ln.outline, Color::toByte(style.outlineColor.a));
             SDL_FRect r{x - ln.outlineWidth, y - ln.outlineWidth, static_cast<float>(w), static_cast<float>(h)};
             SDL_RenderCopyF(renderer_, ln.outline, nullptr, &r);
+            count(r.w, r.h);
         }
         SDL_SetTextureAlphaMod(ln.fill, Color::toByte(style.color.a));
         SDL_FRect r{x, y, static_cast<float>(ln.width), static_cast<float>(ln.height)};
         SDL_RenderCopyF(renderer_, ln.fill, nullptr, &r);
+        count(r.w, r.h);
     }
 }
 

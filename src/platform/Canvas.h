@@ -17,6 +17,8 @@ struct SDL_Renderer;
 
 namespace engine {
 
+class FrameRecorder;
+
 // Immediate drawing onto an SDL renderer, in output pixels (top-left origin, y down). The renderer
 // belongs to the back end (window or headless surface); the Canvas owns the caches made for it.
 //
@@ -42,15 +44,34 @@ public:
     static RectF playAreaFor(float outputW, float outputH);
     static constexpr float kPlayAspect = 9.f / 16.f;
 
+    // Starts a picture: the caches count what is drawn from here as used in a new frame.
     void clear(Color c);
     // `angleDeg` turns counter-clockwise about the centre of `dst`; `tint` multiplies the image.
     void image(std::string_view asset, RectF dst, float angleDeg = 0, Color tint = {1, 1, 1, 1},
                const ImageStyle& style = {});
     void rect(RectF r, Color c);
+    // Later calls are cut to `r` grown to whole pixels; null lifts the cut.
+    void clip(const RectF* r);
     // Lines split on '\n', each aligned in `box` by the style; the block is aligned vertically. A line
     // wider than the box wraps at spaces.
     void text(std::string_view utf8, RectF box, const TextStyle& style);
     Vec2 measureText(std::string_view utf8, const TextStyle& style);
+
+    // While set, drawing calls are kept by the recorder instead of drawn.
+    void setRecorder(FrameRecorder* recorder) { recorder_ = recorder; }
+
+    // What the picture begun by the last clear() has cost: calls and pixels written (clipped).
+    struct DrawStats {
+        size_t calls = 0;
+        double pixels = 0;
+    };
+    const DrawStats& stats() const { return stats_; }
+    // The pictures begun so far; the caches stamp their entries with it.
+    uint64_t frame() const { return frame_; }
+    // Drops cached textures and text not drawn since picture `frame` (the last scene's).
+    void dropUnusedSince(uint64_t frame);
+    size_t textureBytes() const { return textures_->bytes() + texts_->bytes(); }
+    size_t peakTextureBytes() const { return textures_->peakBytes() + texts_->peakBytes(); }
 
     // PNG of what has been drawn since the last present.
     bool screenshot(const std::string& pngPath);
@@ -59,6 +80,8 @@ public:
     void setAssetFolder(std::filesystem::path folder) { textures_->setFolder(std::move(folder)); }
     const std::filesystem::path& assetFolder() const { return textures_->folder(); }
     void setFontFile(std::string path) { texts_->setFontFile(std::move(path)); }
+    // Whether mostly transparent art is kept and drawn as its content only (on unless turned off).
+    void setCropping(bool on);
     TextureCache& textures() { return *textures_; }
     TextCache& texts() { return *texts_; }
 
@@ -66,10 +89,17 @@ private:
     std::vector<std::string_view> wrapLines(std::string_view utf8, float width, const TextStyle& style);
     void placeholder(RectF dst, float angleDeg);
     void radialFill(SDL_Texture* tex, RectF dst, float angleDeg, Color tint, const ImageStyle& style);
+    void count(float w, float h);
 
     SDL_Renderer* renderer_;
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<TextCache> texts_;
+    FrameRecorder* recorder_ = nullptr;
+    DrawStats stats_;
+    uint64_t frame_ = 0;
+    bool clipped_ = false;
+    bool cropping_ = true;
+    RectF clip_;
 };
 
 }  // namespace engine

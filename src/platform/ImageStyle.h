@@ -16,6 +16,10 @@ struct ImageStyle {
     int fillOrigin = 0;
     bool fillClockwise = true;  // Radial360 only
     bool flipX = false;         // mirrors the drawn result, fill cut included
+    // Below 1 the image is drawn at this fraction of the size it is rasterised at: a popup growing to
+    // its full size is rasterised once, at that size, instead of at every step.
+    float drawnScale = 1;
+    bool operator==(const ImageStyle&) const = default;
 };
 
 }  // namespace engine

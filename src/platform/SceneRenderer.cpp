@@ -22,15 +22,8 @@ namespace engine {
 
 namespace {
 
-// Everything is kept inside the play area, scroll viewports narrow it further. The Canvas draws
-// through the renderer directly, so the clip set here holds for its calls.
-void setClip(Canvas& canvas, RectF r) {
-    if (!canvas.renderer()) return;
-    SDL_Rect c{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
-               static_cast<int>(std::ceil(r.x + r.w) - std::floor(r.x)),
-               static_cast<int>(std::ceil(r.y + r.h) - std::floor(r.y))};
-    SDL_RenderSetClipRect(canvas.renderer(), &c);
-}
+// Everything is kept inside the play area, scroll viewports narrow it further.
+void setClip(Canvas& canvas, RectF r) { canvas.clip(&r); }
 
 Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
@@ -46,7 +39,7 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
     canvas.clear(Color::black());
     setClip(canvas, pa);
     MainCamera* cam = MainCamera::current(e);
-    canvas.rect(pa, cam ? cam->clearColor : Color::black());
+    bool backdropNeeded = true;
 
     if (cam) {
         const Camera view = cam->camera();
@@ -70,9 +63,18 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
             RectF dst = RectF::centeredAt(at, w, h);
             ImageStyle style;
             style.flipX = s->flipX != (sc.x < 0);
+            if (backdropNeeded) {
+                // The camera's colour is only seen where the first sprite leaves gaps.
+                const bool covers = o.rotation() == 0 && s->color.a >= 1 && dst.x <= pa.x && dst.y <= pa.y &&
+                                    dst.x + dst.w >= pa.x + pa.w && dst.y + dst.h >= pa.y + pa.h;
+                if (!covers || !canvas.textures().get(s->image, w, h).opaque) canvas.rect(pa, cam->clearColor);
+                backdropNeeded = false;
+            }
             canvas.image(s->image, dst, o.rotation(), s->color, style);
         }
     }
+
+    if (backdropNeeded) canvas.rect(pa, cam ? cam->clearColor : Color::black());
 
     ui.layout(e);
     const float k = ui.unitsToPixels();
@@ -106,7 +108,10 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
                     canvas.rect(box, tint);
                 }
             } else {
-                canvas.image(img->image, box, r->angle_, tint, img->style);
+                ImageStyle style = img->style;
+                const float s = std::max(std::abs(r->scale_.x), std::abs(r->scale_.y));
+                if (s > 0 && s < 1) style.drawnScale = s;
+                canvas.image(img->image, box, r->angle_, tint, style);
             }
         }
         if (auto* t = o.get<UiText>(); t && t->enabled() && !t->text.empty()) {
@@ -135,7 +140,7 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
         else
             canvas.image(ov.image, pa, 0, ov.tint);
     }
-    if (canvas.renderer()) SDL_RenderSetClipRect(canvas.renderer(), nullptr);
+    canvas.clip(nullptr);
 }
 
 }  // namespace engine

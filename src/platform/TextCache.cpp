@@ -44,8 +44,7 @@ SDL_Texture* toTexture(SDL_Renderer* r, SDL_Surface* s) {
 
 }  // namespace
 
-TextCache::TextCache(SDL_Renderer* renderer, size_t capacity)
-    : renderer_(renderer), capacity_(std::max<size_t>(capacity, 1)) {
+TextCache::TextCache(SDL_Renderer* renderer, size_t budgetBytes) : renderer_(renderer), budget_(budgetBytes) {
     if (TTF_Init() != 0) Log::error(std::string("text: cannot start the font engine: ") + TTF_GetError());
     if (const char* env = std::getenv("PLUMTANGLE_FONT"); env && *env) override_ = env;
 }
@@ -128,6 +127,7 @@ TextCache::Line TextCache::line(std::string_view utf8, const TextStyle& style) {
     if (ow > 0) key += 'o' + std::to_string(ow) + ',' + std::to_string(oc.r) + ',' + std::to_string(oc.g) + ',' +
                        std::to_string(oc.b);
     if (auto it = index_.find(key); it != index_.end()) {
+        it->second->used = frame_;
         lru_.splice(lru_.begin(), lru_, it->second);
         return it->second->line;
     }
@@ -144,15 +144,34 @@ TextCache::Line TextCache::line(std::string_view utf8, const TextStyle& style) {
             ln.outlineWidth = ln.outline ? ow : 0;
         }
     }
-    lru_.push_front({std::move(key), ln});
-    index_[lru_.front().key] = lru_.begin();
-    while (lru_.size() > capacity_) {
-        SDL_DestroyTexture(lru_.back().line.fill);
-        if (lru_.back().line.outline) SDL_DestroyTexture(lru_.back().line.outline);
-        index_.erase(lru_.back().key);
-        lru_.pop_back();
+    size_t bytes = 4ull * ln.width * ln.height;
+    if (ln.outline) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(ln.outline, nullptr, nullptr, &w, &h);
+        bytes += 4ull * w * h;
     }
+    lru_.push_front({std::move(key), ln, bytes, frame_});
+    index_[lru_.front().key] = lru_.begin();
+    bytes_ += bytes;
+    peak_ = std::max(peak_, bytes_);
+    while (bytes_ > budget_ && lru_.back().used != frame_) evict(std::prev(lru_.end()));
     return ln;
+}
+
+void TextCache::evict(std::list<Entry>::iterator it) {
+    SDL_DestroyTexture(it->line.fill);
+    if (it->line.outline) SDL_DestroyTexture(it->line.outline);
+    bytes_ -= it->bytes;
+    index_.erase(it->key);
+    lru_.erase(it);
+}
+
+void TextCache::dropUnusedSince(uint64_t frame) {
+    for (auto it = lru_.begin(); it != lru_.end();) {
+        auto next = std::next(it);
+        if (it->used < frame) evict(it);
+        it = next;
+    }
 }
 
 void TextCache::clear() {
@@ -162,6 +181,7 @@ void TextCache::clear() {
     }
     lru_.clear();
     index_.clear();
+    bytes_ = 0;
 }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <list>
 #include <map>
 #include <string>
@@ -13,7 +14,8 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
-// Rendered lines of text as textures, by (text, size, colours, outline), with a small LRU bound.
+// Rendered lines of text as textures, by (text, size, colours, outline). Past a byte budget the least
+// recently used lines are dropped, but never one drawn in the current frame.
 // The font comes from the system's font packages, found at run time; PLUMTANGLE_FONT names
 // another font file.
 class TextCache {
@@ -25,7 +27,8 @@ public:
         int outlineWidth = 0;            // the outline texture is larger by this on every side
     };
 
-    explicit TextCache(SDL_Renderer* renderer, size_t capacity = 256);
+    static constexpr size_t kDefaultBudget = 2u << 20;
+    explicit TextCache(SDL_Renderer* renderer, size_t budgetBytes = kDefaultBudget);
     ~TextCache();
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
@@ -43,6 +46,11 @@ public:
 
     void clear();
     size_t size() const { return lru_.size(); }
+    size_t bytes() const { return bytes_; }
+    size_t peakBytes() const { return peak_; }
+    // As in TextureCache: frames stamp what they use, and a scene change drops the old scene's lines.
+    void setFrame(uint64_t frame) { frame_ = frame; }
+    void dropUnusedSince(uint64_t frame);
 
     static int pixelSize(float sizePx);
     static int outlinePixels(const TextStyle& style);
@@ -51,12 +59,17 @@ private:
     struct Entry {
         std::string key;
         Line line;
+        size_t bytes = 0;
+        uint64_t used = 0;
     };
     TTF_Font* font(int px, bool bold, int outline);
     std::string resolveFile(bool bold);
+    void evict(std::list<Entry>::iterator it);
 
     SDL_Renderer* renderer_;
-    size_t capacity_;
+    size_t budget_;
+    size_t bytes_ = 0, peak_ = 0;
+    uint64_t frame_ = 0;
     std::string override_;
     std::map<std::tuple<int, bool, int>, TTF_Font*> fonts_;
     bool loggedMissing_ = false;

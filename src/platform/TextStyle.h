@@ -15,6 +15,7 @@ struct TextStyle {
     HAlign hAlign = HAlign::Center;
     VAlign vAlign = VAlign::Middle;
     bool bold = true;
+    bool operator==(const TextStyle&) const = default;
 };
 
 }  // namespace engine

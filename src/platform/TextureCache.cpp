@@ -38,10 +38,42 @@ SDL_Surface* decode(const std::string& bytes, bool svg, int width) {
     return s;
 }
 
+// Where the pixels with any coverage lie, and whether all of them are fully opaque.
+struct Coverage {
+    SDL_Rect box{0, 0, 0, 0};
+    bool opaque = true;
+};
+
+Coverage coverage(SDL_Surface* s) {
+    Coverage c;
+    if (!s->format->Amask || s->format->BytesPerPixel != 4) {
+        c.box = {0, 0, s->w, s->h};
+        return c;
+    }
+    const Uint32 amask = s->format->Amask;
+    int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            const Uint32 a = row[x] & amask;
+            if (a != amask) c.opaque = false;
+            if (!a) continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    }
+    SDL_UnlockSurface(s);
+    if (x1 >= 0) c.box = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    return c;
+}
+
 }  // namespace
 
-TextureCache::TextureCache(SDL_Renderer* renderer, size_t capacity)
-    : renderer_(renderer), capacity_(std::max<size_t>(capacity, 1)), folder_(defaultFolder()) {}
+TextureCache::TextureCache(SDL_Renderer* renderer, size_t budgetBytes)
+    : renderer_(renderer), budget_(budgetBytes), folder_(defaultFolder()) {}
 
 TextureCache::~TextureCache() { clear(); }
 
@@ -90,13 +122,36 @@ TextureCache::Source& TextureCache::source(std::string_view asset) {
 
 float TextureCache::aspect(std::string_view asset) { return source(asset).aspect; }
 
-TextureCache::Image TextureCache::rasterise(const Source& src, int width) {
+TextureCache::Image TextureCache::rasterise(const Source& src, int width, bool whole) {
     Image img;
     SDL_Surface* s = decode(src.bytes, src.svg, width);
     if (!s) return img;
+    img.width = img.cropW = s->w;
+    img.height = img.cropH = s->h;
+    const Coverage c = coverage(s);
+    img.opaque = c.opaque;
+    // Blending a mostly empty layer over the whole screen costs as much as an opaque one; keep the
+    // content and one transparent pixel around it, so filtering at its edge stays as it was.
+    const long long area = 1LL * s->w * s->h, content = 1LL * c.box.w * c.box.h;
+    if (cropping_ && !whole && content > 0 && content * 2 < area) {
+        img.cropX = std::max(0, c.box.x - 1);
+        img.cropY = std::max(0, c.box.y - 1);
+        img.cropW = std::min(s->w, c.box.x + c.box.w + 1) - img.cropX;
+        img.cropH = std::min(s->h, c.box.y + c.box.h + 1) - img.cropY;
+        SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, img.cropW, img.cropH, 32, s->format->format);
+        SDL_Rect from{img.cropX, img.cropY, img.cropW, img.cropH};
+        if (part) {
+            SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(s, &from, part, nullptr);
+            SDL_FreeSurface(s);
+            s = part;
+        } else {
+            img.cropX = img.cropY = 0;
+            img.cropW = img.width;
+            img.cropH = img.height;
+        }
+    }
     img.texture = SDL_CreateTextureFromSurface(renderer_, s);
-    img.width = s->w;
-    img.height = s->h;
     SDL_FreeSurface(s);
     if (img.texture) {
         SDL_SetTextureBlendMode(img.texture, SDL_BLENDMODE_BLEND);
@@ -105,36 +160,52 @@ TextureCache::Image TextureCache::rasterise(const Source& src, int width) {
     return img;
 }
 
-TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, float pixelH) {
+TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, float pixelH, bool whole) {
     Source& src = source(asset);
     if (src.missing) return {};
     // Raster width that covers both sides of the drawing even when it is stretched.
     int width = src.svg ? bucket(std::max(std::abs(pixelW), std::abs(pixelH) * src.aspect)) : 0;
-    std::string key = fileName(asset) + '#' + std::to_string(width);
+    std::string key = fileName(asset) + '#' + std::to_string(width) + (whole ? "w" : "");
     if (auto it = index_.find(key); it != index_.end()) {
+        it->second->used = frame_;
         lru_.splice(lru_.begin(), lru_, it->second);
         return it->second->image;
     }
-    Image img = rasterise(src, width);
+    Image img = rasterise(src, width, whole);
     if (!img.texture) {
         Log::warning("cannot make a texture of " + fileName(asset) + ": " + SDL_GetError());
         src.missing = true;
         return {};
     }
-    lru_.push_front({key, img});
+    const size_t bytes = 4ull * img.cropW * img.cropH;
+    lru_.push_front({key, img, bytes, frame_});
     index_[key] = lru_.begin();
-    while (lru_.size() > capacity_) {
-        SDL_DestroyTexture(lru_.back().image.texture);
-        index_.erase(lru_.back().key);
-        lru_.pop_back();
-    }
+    bytes_ += bytes;
+    peak_ = std::max(peak_, bytes_);
+    while (bytes_ > budget_ && lru_.back().used != frame_) evict(std::prev(lru_.end()));
     return img;
+}
+
+void TextureCache::evict(std::list<Entry>::iterator it) {
+    SDL_DestroyTexture(it->image.texture);
+    bytes_ -= it->bytes;
+    index_.erase(it->key);
+    lru_.erase(it);
+}
+
+void TextureCache::dropUnusedSince(uint64_t frame) {
+    for (auto it = lru_.begin(); it != lru_.end();) {
+        auto next = std::next(it);
+        if (it->used < frame) evict(it);
+        it = next;
+    }
 }
 
 void TextureCache::clear() {
     for (auto& e : lru_) SDL_DestroyTexture(e.image.texture);
     lru_.clear();
     index_.clear();
+    bytes_ = 0;
 }
 
 }  // namespace engine

@@ -14,15 +14,22 @@ namespace engine {
 
 // Images from the asset folder as renderer textures. SVG art is rasterised at the pixel size the
 // screen asks for, rounded up to a size step, so a resized window gets crisp art again without
-// re-rasterising every frame. Least recently used textures are dropped past a bound.
+// re-rasterising every frame. Past a byte budget the least recently used textures are dropped, but
+// never one drawn in the current frame.
 class TextureCache {
 public:
     struct Image {
         SDL_Texture* texture = nullptr;  // null when the asset is missing
-        int width = 0, height = 0;
+        int width = 0, height = 0;       // of the whole raster
+        // A raster that is mostly transparent keeps only the part with content (and a transparent
+        // pixel around it): the texture is this rectangle of the raster.
+        int cropX = 0, cropY = 0, cropW = 0, cropH = 0;
+        bool opaque = false;  // every pixel fully opaque
+        bool cropped() const { return cropW != width || cropH != height; }
     };
 
-    explicit TextureCache(SDL_Renderer* renderer, size_t capacity = 384);
+    static constexpr size_t kDefaultBudget = 6u << 20;
+    explicit TextureCache(SDL_Renderer* renderer, size_t budgetBytes = kDefaultBudget);
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
@@ -34,14 +41,26 @@ public:
     static std::filesystem::path defaultFolder();
 
     // An image for drawing at pixelW x pixelH. "tile_1" and "tile_1.svg" name the same file.
-    // A missing or unreadable asset is logged once and returns an Image without texture.
-    Image get(std::string_view asset, float pixelW, float pixelH);
+    // A missing or unreadable asset is logged once and returns an Image without texture. `whole`
+    // asks for the raster uncropped (for drawing that maps texture coordinates itself).
+    Image get(std::string_view asset, float pixelW, float pixelH, bool whole = false);
 
     // Width over height of the asset's own size, 1 when unknown.
     float aspect(std::string_view asset);
 
     void clear();
     size_t size() const { return lru_.size(); }
+    size_t bytes() const { return bytes_; }
+    size_t peakBytes() const { return peak_; }
+
+    // Frames stamp what they use; the drawing of one frame is never evicted while it lasts.
+    void setFrame(uint64_t frame) { frame_ = frame; }
+    // Drops every texture not used since `frame` (after a scene change: the old scene's art).
+    void dropUnusedSince(uint64_t frame);
+
+    // Off keeps every raster whole (a drawing at another scale than its raster then lands on exactly
+    // the pixels it did before cropping was there: headless screenshots stay as they were).
+    void setCropping(bool on) { cropping_ = on; }
 
     // The raster width a drawing of `needed` pixels is served at.
     static int bucket(float needed);
@@ -56,13 +75,19 @@ private:
     struct Entry {
         std::string key;
         Image image;
+        size_t bytes = 0;
+        uint64_t used = 0;
     };
 
     Source& source(std::string_view asset);
-    Image rasterise(const Source& src, int width);
+    Image rasterise(const Source& src, int width, bool whole);
+    void evict(std::list<Entry>::iterator it);
 
     SDL_Renderer* renderer_;
-    size_t capacity_;
+    size_t budget_;
+    size_t bytes_ = 0, peak_ = 0;
+    uint64_t frame_ = 0;
+    bool cropping_ = true;
     std::filesystem::path folder_;
     std::unordered_map<std::string, Source> sources_;
     std::list<Entry> lru_;  // most recent first

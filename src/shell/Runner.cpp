@@ -14,17 +14,15 @@
 #include "platform/AudioDevice.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
-#include "platform/FolderLock.h"
 #include "platform/Random.h"
 #include "platform/SceneRenderer.h"
-#include "platform/WallClock.h"
-#include "platform/WebClient.h"
 #include "platform/files.h"
 #include "platform/headless/HeadlessSurface.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/sdl/SdlWindow.h"
+#include "platform/sdl/WindowFrames.h"
 #include "scenes/Scenes.h"
 #include "shell/GameStart.h"
 #include "shell/Settings.h"
@@ -51,8 +49,6 @@ std::string prepareDataFolder(const std::string& dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) return "cannot create the data folder " + dir + ": " + ec.message();
-    // Held until the process ends; a second copy on the folder stops here, before it has touched anything.
-    if (std::string busy = engine::FolderLock::acquire(dir); !busy.empty()) return busy;
     const fs::path probe = fs::path(dir) / ".write-test";
     {
         std::ofstream f(probe);
@@ -77,6 +73,7 @@ struct Session {
     engine::SqlitePrefs prefs;
     engine::Engine engine;
     std::unique_ptr<engine::SdlWindow> window;
+    std::unique_ptr<engine::WindowFrames> frames;
     std::unique_ptr<engine::HeadlessSurface> surface;
     engine::AudioDevice audio;
     std::chrono::steady_clock::time_point wallStart, last;
@@ -89,20 +86,22 @@ int Session::open() {
     if (o.headless) {
         audio.setRecording(true);
         audio.setClock([this] { return engine.clock().time; });
-        // Outside input that would make runs differ: web answers arrive within the frame they are asked in,
-        // and the date and time follow the game clock.
-        engine::WebClient::of(engine).waitForAnswers = true;
-        engine::WallClock::followGameTime([this] { return engine.clock().time; });
     } else {
         engine::SdlWindow::Options wo;
+        wo.renderer = Settings::current().renderer;
 #ifdef __EMSCRIPTEN__
         wo.vsync = false;  // the browser paces the frames itself
 #endif
         window = std::make_unique<engine::SdlWindow>(wo);
         if (!window->ok()) {
-            engine::Log::error(std::string("Could not open a window (") + SDL_GetError() + "); try --headless");
+            std::cerr << "Could not open a window (" << SDL_GetError() << "); try --headless\n";
             return 1;
         }
+#ifdef __EMSCRIPTEN__
+        frames = std::make_unique<engine::WindowFrames>(*window, Settings::current().maxFps, false);
+#else
+        frames = std::make_unique<engine::WindowFrames>(*window, Settings::current().maxFps);
+#endif
         engine::Device::openUrlHandler = [w = window.get()](const std::string& url) { return w->openUrl(url); };
         engine::Device::screenSizeHandler = [w = window.get()](int& wd, int& ht) {
             if (!w->screenSize(wd, ht)) wd = 540, ht = 960;
@@ -119,6 +118,7 @@ int Session::open() {
 
 bool Session::frame() {
     float dt = 1.0f / 60;
+    if (frames) frames->waitForNextFrame();
     if (!o.headless) {
         const auto now = std::chrono::steady_clock::now();
         dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
@@ -127,11 +127,7 @@ bool Session::frame() {
     engine.input().beginFrame();
     if (window && !window->pumpEvents(engine.input())) return false;
     engine.frame(dt);
-    prefs.commit();  // what the frame stored, in one transaction
-    if (window) {
-        draw(engine, window->canvas());
-        window->present();
-    }
+    if (frames) frames->show(engine);
     if (engine::Device::quitRequested()) return false;
     if (o.frames > 0 && (long long)engine.frameCount() >= o.frames) return false;
     if (o.seconds > 0 && engine.clock().time + 1e-6 >= o.seconds) return false;
@@ -141,6 +137,7 @@ bool Session::frame() {
 int Session::finish() {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     int status = 0;
+    if (frames) frames->logSummary();
     if (!o.screenshot.empty()) {
         engine::Canvas* canvas = nullptr;
         if (window) {
@@ -152,7 +149,7 @@ int Session::finish() {
         if (canvas) {
             draw(engine, *canvas);
             if (!canvas->screenshot(o.screenshot)) {
-                engine::Log::error("Could not write the screenshot " + o.screenshot);
+                std::cerr << "Could not write the screenshot " << o.screenshot << "\n";
                 status = 1;
             }
         }
@@ -161,7 +158,7 @@ int Session::finish() {
         std::ofstream f(o.report);
         f << PlayReport::toJson((long long)engine.frameCount(), wall);
         if (!f) {
-            engine::Log::error("Could not write the report " + o.report);
+            std::cerr << "Could not write the report " << o.report << "\n";
             status = 1;
         }
     }
@@ -170,12 +167,9 @@ int Session::finish() {
 #endif
     // Objects store what they keep (the sound switch) when they go, while the store is still set.
     engine.shutdown();
-    if (FileUtils::unsavedMaps && !FileUtils::SaveUnsaved())
-        engine::Log::error("The progress of this run could not be saved");
     prefs.flush();
     engine::Prefs::setCurrent(nullptr);
     engine::AudioDevice::setCurrent(nullptr);
-    engine::WallClock::useSystemClock();
     return status;
 }
 
@@ -184,10 +178,6 @@ int Session::finish() {
 int runGame(const RunOptions& o) {
     if (!o.printLevels.empty()) return FileUtils::printLevels(o.printLevels, std::cout, std::cerr);
     engine::Log::setEcho(o.verbose);
-    if (const std::string unknown = o.scene.empty() ? "" : unknownSceneMessage(o.scene); !unknown.empty()) {
-        std::cerr << unknown << "\n";
-        return 2;
-    }
 
     if (!o.settingsFile.empty()) {
         std::vector<std::string> warnings;
@@ -204,14 +194,9 @@ int runGame(const RunOptions& o) {
     const std::string dataDir = o.dataDir.empty() ? defaultDataFolder() : o.dataDir;
     if (const std::string err = prepareDataFolder(dataDir); !err.empty()) {
         std::cerr << err << "\n";
-        if (!o.headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Plumtangle", err.c_str(), nullptr);
         return 2;
     }
     engine::Files::setDataFolder(dataDir);
-    // Left by a copy that died while saving; with the folder locked nobody else can be writing them.
-    for (const std::string& file : {FileUtils::LevelFilePath(), FileUtils::BackupPath(FileUtils::LevelFilePath())})
-        for (const std::string& stale : engine::Files::removeStaleTemporaries(file))
-            engine::Log::line("Removed the unfinished save " + stale);
     if (std::string why; !engine::Log::openFile(dataDir, &why)) engine::Log::warning("No log file: " + why);
     auto session = std::make_unique<Session>(o, dataDir);
     if (const int status = session->open(); status != 0) return status;

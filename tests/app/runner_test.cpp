@@ -68,6 +68,31 @@ TEST(Runner, SettingsErrorsNameFileLineAndKey) {
     EXPECT_NE(r.output.find("colour"), std::string::npos) << "unknown keys are reported";
 }
 
+TEST(Runner, WindowSettingsOutsideTheirRangeAreRefused) {
+    const fs::path d = scratch("window-settings");
+    struct Case {
+        const char* toml;
+        int status;
+    };
+    const Case cases[] = {
+        {"maxFps = 0\nrenderer = \"auto\"\n", 0},
+        {"maxFps = 1000\nrenderer = \"software\"\n", 0},
+        {"renderer = \"gpu\"\n", 0},
+        {"maxFps = -1\n", 2},
+        {"maxFps = 1001\n", 2},
+        {"maxFps = 59.5\n", 2},
+        {"renderer = \"vulkan\"\n", 2},
+        {"renderer = 1\n", 2},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = d / "window.toml";
+        std::ofstream(file) << c.toml;
+        Result r = run("--headless --frames 1 --data-dir " + (d / "data").string() + " --settings " + file.string());
+        EXPECT_EQ(r.status, c.status) << c.toml << r.output;
+        if (c.status == 2) EXPECT_NE(r.output.find(c.toml[0] == 'm' ? "maxFps" : "renderer"), std::string::npos) << r.output;
+    }
+}
+
 TEST(Runner, DataFolderIsCreatedOrRefusedClearly) {
     const fs::path d = scratch("data");
     const fs::path fresh = d / "a" / "b";

@@ -11,6 +11,8 @@ namespace engine {
 HeadlessSurface::HeadlessSurface(int width, int height) {
     create(width, height);
     canvas_ = std::make_unique<Canvas>(renderer_);
+    // Screenshots and the checks made on them keep the pixels of whole rasters; a window crops.
+    canvas_->setCropping(false);
 }
 
 HeadlessSurface::~HeadlessSurface() {

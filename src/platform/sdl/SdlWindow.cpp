@@ -4,11 +4,45 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <filesystem>
 
 #include "platform/input.h"
 #include "platform/log.h"
 
 namespace engine {
+
+namespace {
+
+// Without a DRM device or a vendor's GPU device node, Linux has no GL but a software rasteriser; this
+// answers before any GL library is loaded (which alone costs ~90 MB and a thread per core).
+bool mayHaveGpu() {
+#ifdef __linux__
+    std::error_code ec;
+    return std::filesystem::exists("/dev/dri", ec) || std::filesystem::exists("/dev/nvidia0", ec);
+#else
+    return true;
+#endif
+}
+
+std::string glRendererOf(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return {};
+    using GetString = const unsigned char*(SDLCALL*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* s = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+    return s ? reinterpret_cast<const char*>(s) : "";
+}
+
+}  // namespace
+
+bool SdlWindow::isSoftwareRasteriser(const std::string& glRenderer) {
+    std::string lower = glRenderer;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (lower.find(name) != std::string::npos) return true;
+    return false;
+}
 
 SdlWindow::SdlWindow() : SdlWindow(Options{}) {}
 
@@ -24,18 +58,64 @@ SdlWindow::SdlWindow(const Options& o) {
     if (!window_) {
         Log::line(std::string("window: cannot create the window: ") + SDL_GetError());
     } else {
-        Uint32 flags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-        renderer_ = SDL_CreateRenderer(window_, -1, flags);
-        if (!renderer_) {
-            Log::line(std::string("window: no accelerated renderer (") + SDL_GetError() + "), drawing in software");
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        }
+        createRenderer(o);
         if (!renderer_) Log::line(std::string("window: cannot create a renderer: ") + SDL_GetError());
         else SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     }
     // The game is played by looking, often without touching for a while.
     SDL_DisableScreenSaver();
     canvas_ = std::make_unique<Canvas>(renderer_);
+}
+
+bool SdlWindow::createSoftwareRenderer() {
+    // SDL would otherwise show the software renderer's pixels through a GL texture, loading GL after all.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_) rendererName_ = "software";
+    return renderer_ != nullptr;
+}
+
+void SdlWindow::createRenderer(const Options& o) {
+    const Uint32 flags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    std::string why;
+    if (o.renderer == "software") {
+        why = "as set";
+    } else if (o.renderer != "gpu" && !mayHaveGpu()) {
+        why = "auto: no GPU device";
+    } else {
+        renderer_ = SDL_CreateRenderer(window_, -1, flags);
+        if (!renderer_) {
+            why = std::string("no GPU renderer: ") + SDL_GetError();
+        } else {
+            const std::string gl = glRendererOf(renderer_);
+            if (o.renderer != "gpu" && isSoftwareRasteriser(gl)) {
+                why = "auto: the only GL is " + gl;
+                SDL_DestroyRenderer(renderer_);
+                renderer_ = nullptr;
+            } else {
+                SDL_RendererInfo info;
+                SDL_GetRendererInfo(renderer_, &info);
+                rendererName_ = info.name;
+                vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+                Log::line("window: renderer " + rendererName_ + (gl.empty() ? "" : " (" + gl + ")") +
+                          (vsync_ ? ", vsync" : ", no vsync"));
+                return;
+            }
+        }
+    }
+    if (createSoftwareRenderer()) Log::line("window: renderer software (" + why + ")");
+}
+
+int SdlWindow::refreshRate() const {
+    SDL_DisplayMode mode;
+    if (!window_ || SDL_GetWindowDisplayMode(window_, &mode) != 0) return 0;
+    return std::max(mode.refresh_rate, 0);
+}
+
+bool SdlWindow::takeRedrawRequest() {
+    const bool r = redraw_;
+    redraw_ = false;
+    return r;
 }
 
 SdlWindow::~SdlWindow() {
@@ -57,7 +137,17 @@ bool SdlWindow::pumpEvents(Input& input) {
     WindowMetrics m = metrics();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) m = metrics();
+        if (e.type == SDL_WINDOWEVENT) {
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED: m = metrics(); [[fallthrough]];
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED: redraw_ = true; break;
+            default: break;
+            }
+        } else if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
+            redraw_ = true;
+        }
         input.feedSdlEvent(e, m);
     }
     return !input.quitRequested();

@@ -12,14 +12,17 @@ namespace engine {
 
 class Input;
 
-// The desktop back end: a resizable, high-DPI aware portrait window with a vsynced renderer
-// (software when no accelerated one can be had), and the desktop's clipboard, browser and screen.
+// The desktop back end: a resizable, high-DPI aware portrait window with a vsynced renderer, and
+// the desktop's clipboard, browser and screen.
 class SdlWindow {
 public:
     struct Options {
         int width = 540, height = 960;  // in window points
         std::string title = "Plumtangle";
         bool vsync = true;
+        // "gpu", "software", or "auto": the GPU unless the only GL is a software rasteriser, which
+        // costs several cores for what SDL's own software renderer draws on one.
+        std::string renderer = "auto";
     };
 
     SdlWindow();
@@ -36,6 +39,16 @@ public:
     // Input::beginFrame() is the frame loop's call, before this.
     bool pumpEvents(Input& input);
     void present();
+    // True once after the window was exposed, resized or restored: what it shows must be drawn again.
+    bool takeRedrawRequest();
+
+    // "software" or SDL's name of the GPU renderer.
+    const std::string& rendererName() const { return rendererName_; }
+    bool vsync() const { return vsync_; }
+    // The refresh rate of the window's display, 0 when unknown.
+    int refreshRate() const;
+    // Whether a GL_RENDERER string names a rasteriser that runs on the CPU.
+    static bool isSoftwareRasteriser(const std::string& glRenderer);
 
     bool setClipboard(const std::string& text);
     // Only http and https addresses are opened; anything else is refused and logged.
@@ -45,10 +58,16 @@ public:
     bool screenSize(int& width, int& height) const;
 
 private:
+    void createRenderer(const Options& options);
+    bool createSoftwareRenderer();
+
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<Canvas> canvas_;
     bool videoStarted_ = false;
+    bool redraw_ = true;
+    bool vsync_ = false;
+    std::string rendererName_;
 };
 
 }  // namespace engine
