@@ -14,8 +14,11 @@
 #include "platform/AudioDevice.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
+#include "platform/FolderLock.h"
 #include "platform/Random.h"
 #include "platform/SceneRenderer.h"
+#include "platform/WallClock.h"
+#include "platform/WebClient.h"
 #include "platform/files.h"
 #include "platform/headless/HeadlessSurface.h"
 #include "platform/input.h"
@@ -49,6 +52,8 @@ std::string prepareDataFolder(const std::string& dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) return "cannot create the data folder " + dir + ": " + ec.message();
+    // Held until the process ends; a second copy on the folder stops here, before it has touched anything.
+    if (std::string busy = engine::FolderLock::acquire(dir); !busy.empty()) return busy;
     const fs::path probe = fs::path(dir) / ".write-test";
     {
         std::ofstream f(probe);
@@ -86,6 +91,10 @@ int Session::open() {
     if (o.headless) {
         audio.setRecording(true);
         audio.setClock([this] { return engine.clock().time; });
+        // Outside input that would make runs differ: web answers arrive within the frame they are asked in,
+        // and the date and time follow the game clock.
+        engine::WebClient::of(engine).waitForAnswers = true;
+        engine::WallClock::followGameTime([this] { return engine.clock().time; });
     } else {
         engine::SdlWindow::Options wo;
         wo.renderer = Settings::current().renderer;
@@ -127,6 +136,7 @@ bool Session::frame() {
     engine.input().beginFrame();
     if (window && !window->pumpEvents(engine.input())) return false;
     engine.frame(dt);
+    prefs.commit();  // what the frame stored, in one transaction
     if (frames) frames->show(engine);
     if (engine::Device::quitRequested()) return false;
     if (o.frames > 0 && (long long)engine.frameCount() >= o.frames) return false;
@@ -167,9 +177,12 @@ int Session::finish() {
 #endif
     // Objects store what they keep (the sound switch) when they go, while the store is still set.
     engine.shutdown();
+    if (FileUtils::unsavedMaps && !FileUtils::SaveUnsaved())
+        engine::Log::error("The progress of this run could not be saved");
     prefs.flush();
     engine::Prefs::setCurrent(nullptr);
     engine::AudioDevice::setCurrent(nullptr);
+    engine::WallClock::useSystemClock();
     return status;
 }
 
@@ -178,6 +191,10 @@ int Session::finish() {
 int runGame(const RunOptions& o) {
     if (!o.printLevels.empty()) return FileUtils::printLevels(o.printLevels, std::cout, std::cerr);
     engine::Log::setEcho(o.verbose);
+    if (const std::string unknown = o.scene.empty() ? "" : unknownSceneMessage(o.scene); !unknown.empty()) {
+        std::cerr << unknown << "\n";
+        return 2;
+    }
 
     if (!o.settingsFile.empty()) {
         std::vector<std::string> warnings;
@@ -194,9 +211,14 @@ int runGame(const RunOptions& o) {
     const std::string dataDir = o.dataDir.empty() ? defaultDataFolder() : o.dataDir;
     if (const std::string err = prepareDataFolder(dataDir); !err.empty()) {
         std::cerr << err << "\n";
+        if (!o.headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Plumtangle", err.c_str(), nullptr);
         return 2;
     }
     engine::Files::setDataFolder(dataDir);
+    // Left by a copy that died while saving; with the folder locked nobody else can be writing them.
+    for (const std::string& file : {FileUtils::LevelFilePath(), FileUtils::BackupPath(FileUtils::LevelFilePath())})
+        for (const std::string& stale : engine::Files::removeStaleTemporaries(file))
+            engine::Log::line("Removed the unfinished save " + stale);
     if (std::string why; !engine::Log::openFile(dataDir, &why)) engine::Log::warning("No log file: " + why);
     auto session = std::make_unique<Session>(o, dataDir);
     if (const int status = session->open(); status != 0) return status;

@@ -1,6 +1,9 @@
 #include "shell/Settings.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <sstream>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -26,25 +29,58 @@ std::string Settings::load(const std::string& path, Settings& s, std::vector<std
     } catch (const toml::parse_error& e) {
         return path + ":" + std::to_string(e.source().begin.line) + ": " + std::string(e.description());
     }
-    using Setter = std::function<bool(const toml::node&)>;
+    // Every key has a type and a range; a value outside them names the file, line and key and stops the start.
+    // The setter returns what is wrong with the value, or "" once it is stored.
+    using Setter = std::function<std::string(const toml::node&)>;
     auto text = [](std::string& field) -> Setter {
-        return [&field](const toml::node& n) {
-            if (auto v = n.value<std::string>()) return field = *v, true;
-            return false;
+        return [&field](const toml::node& n) -> std::string {
+            if (!n.is_string()) return "must be text in quotes";
+            field = *n.value<std::string>();
+            return {};
         };
     };
-    auto number = [](float& field) -> Setter {
-        return [&field](const toml::node& n) {
-            if (auto v = n.value<double>()) return field = float(*v), true;
-            return false;
+    auto flag = [](bool& field) -> Setter {
+        return [&field](const toml::node& n) -> std::string {
+            if (!n.is_boolean()) return "must be true or false";
+            field = *n.value<bool>();
+            return {};
         };
     };
-    auto whole = [](int& field) -> Setter {
-        return [&field](const toml::node& n) {
-            if (auto v = n.value_exact<int64_t>()) return field = int(std::clamp<int64_t>(*v, INT32_MIN, INT32_MAX)), true;
-            return false;
+    // A number (whole or not) in [lo, hi]; NaN and the infinities fall outside every range.
+    auto number = [](float& field, double lo, double hi, const char* what) -> Setter {
+        return [&field, lo, hi, what](const toml::node& n) -> std::string {
+            const std::optional<double> v = n.is_number() ? n.value<double>() : std::nullopt;
+            if (!v || !std::isfinite(*v) || *v < lo || *v > hi) {
+                std::ostringstream m;
+                m << "must be " << what << " from " << lo << " to " << hi;
+                return m.str();
+            }
+            field = float(*v);
+            return {};
         };
     };
+    auto whole = [](int& field, int lo, int hi) -> Setter {
+        return [&field, lo, hi](const toml::node& n) -> std::string {
+            const auto v = n.value_exact<int64_t>();
+            if (!v || *v < lo || *v > hi)
+                return "must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+            field = int(*v);
+            return {};
+        };
+    };
+    auto choice = [](std::string& field, std::vector<std::string> allowed) -> Setter {
+        return [&field, allowed](const toml::node& n) -> std::string {
+            const auto v = n.value_exact<std::string>();
+            if (v && std::find(allowed.begin(), allowed.end(), *v) != allowed.end()) {
+                field = *v;
+                return {};
+            }
+            std::string list;
+            for (const auto& a : allowed) list += (list.empty() ? "\"" : ", \"") + a + "\"";
+            return "must be one of " + list;
+        };
+    };
+    constexpr double kMaxLatency = 60;  // seconds; an advert that takes longer is as good as none
     const std::map<std::string, Setter> keys = {
         {"RateMeUrl", text(s.RateMeUrl)},
         {"MoreGamesUrl", text(s.MoreGamesUrl)},
@@ -55,20 +91,16 @@ std::string Settings::load(const std::string& path, Settings& s, std::vector<std
         {"interstitialID", text(s.interstitialID)},
         {"rewardedVideoID", text(s.rewardedVideoID)},
         {"videoAdsId", text(s.videoAdsId)},
-        {"videoAdsTestMode",
-         [&s](const toml::node& n) {
-             if (auto v = n.value<bool>()) return s.videoAdsTestMode = *v, true;
-             return false;
-         }},
+        {"videoAdsTestMode", flag(s.videoAdsTestMode)},
         {"BundleIdentifier", text(s.BundleIdentifier)},
         {"BundleVersion", text(s.BundleVersion)},
         {"BundleVersionCode", text(s.BundleVersionCode)},
-        {"adLoadLatency", number(s.adLoadLatency)},
-        {"adFillRate", number(s.adFillRate)},
-        {"videoAdLoadLatency", number(s.videoAdLoadLatency)},
-        {"videoAdFillRate", number(s.videoAdFillRate)},
-        {"maxFps", whole(s.maxFps)},
-        {"renderer", text(s.renderer)},
+        {"adLoadLatency", number(s.adLoadLatency, 0, kMaxLatency, "a number of seconds")},
+        {"adFillRate", number(s.adFillRate, 0, 1, "a share")},
+        {"videoAdLoadLatency", number(s.videoAdLoadLatency, 0, kMaxLatency, "a number of seconds")},
+        {"videoAdFillRate", number(s.videoAdFillRate, 0, 1, "a share")},
+        {"maxFps", whole(s.maxFps, 0, 1000)},
+        {"renderer", choice(s.renderer, {"auto", "gpu", "software"})},
     };
     for (auto&& [k, node] : table) {
         const std::string key(k.str());
@@ -77,12 +109,7 @@ std::string Settings::load(const std::string& path, Settings& s, std::vector<std
             warnings.push_back(where(path, node.source(), key) + " is not a known setting and was ignored");
             continue;
         }
-        if (!it->second(node)) return where(path, node.source(), key) + " has a value of the wrong type";
+        if (const std::string wrong = it->second(node); !wrong.empty()) return where(path, node.source(), key) + " " + wrong;
     }
-    for (float* f : {&s.adFillRate, &s.videoAdFillRate})
-        if (*f < 0 || *f > 1) return path + ": fill rates must lie between 0 and 1";
-    if (s.maxFps < 0 || s.maxFps > 1000) return path + ": maxFps must lie between 0 and 1000";
-    if (s.renderer != "auto" && s.renderer != "gpu" && s.renderer != "software")
-        return path + ": renderer must be \"auto\", \"gpu\" or \"software\"";
     return {};
 }
