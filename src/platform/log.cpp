@@ -17,6 +17,8 @@ struct State {
     std::mutex mutex;
     FILE* file = nullptr;
     std::filesystem::path path;
+    size_t written = 0, maxBytes = 0;
+    bool full = false;
     bool echo = false;
     Log::Capture* capture = nullptr;
     std::deque<std::pair<Log::Level, std::string>> early;
@@ -38,8 +40,15 @@ const char* tag(Log::Level level) {
 }
 
 void toFile(State& s, Log::Level level, std::string_view text) {
+    if (s.full) return;
     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - s.start).count();
-    std::fprintf(s.file, "%9.3f %s%.*s\n", t, tag(level), static_cast<int>(text.size()), text.data());
+    if (s.written + text.size() + 32 > s.maxBytes) {
+        s.full = true;
+        std::fprintf(s.file, "%9.3f the log file is full; later lines of this run are left out\n", t);
+    } else {
+        const int n = std::fprintf(s.file, "%9.3f %s%.*s\n", t, tag(level), static_cast<int>(text.size()), text.data());
+        if (n > 0) s.written += static_cast<size_t>(n);
+    }
     // Line by line, so the file holds everything up to a crash.
     std::fflush(s.file);
 }
@@ -68,7 +77,7 @@ void Log::write(Level level, std::string_view text) {
     }
 }
 
-bool Log::openFile(const std::filesystem::path& folder, std::string* why) {
+bool Log::openFile(const std::filesystem::path& folder, std::string* why, size_t maxBytes) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     if (s.file) std::fclose(s.file);
@@ -83,6 +92,9 @@ bool Log::openFile(const std::filesystem::path& folder, std::string* why) {
         return false;
     }
     s.path = path;
+    s.written = 0;
+    s.maxBytes = maxBytes;
+    s.full = false;
     // The date once, so a log sent along with a report says when it was written.
     char date[64] = "";
     const std::time_t now = std::time(nullptr);

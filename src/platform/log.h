@@ -27,7 +27,10 @@ public:
     // Starts the log file in `folder`, the previous run's file becoming kPreviousFileName. Lines logged
     // before this (while the data folder was still unknown) are written first. False with the reason in
     // *why when the file cannot be opened; warnings and errors still reach standard error.
-    static bool openFile(const std::filesystem::path& folder, std::string* why = nullptr);
+    // A file that reaches maxBytes takes no more lines that run, so a loop of messages cannot fill the disk.
+    static constexpr size_t kMaxFileBytes = 16u << 20;
+    static bool openFile(const std::filesystem::path& folder, std::string* why = nullptr,
+                         size_t maxBytes = kMaxFileBytes);
     static void closeFile();
     static std::filesystem::path filePath();  // empty while no file is open
 

@@ -99,6 +99,27 @@ TEST_F(LogFolder, CaptureTakesLinesAwayFromFileAndTerminal) {
     EXPECT_EQ(slurp(dir / Log::kFileName).find("captured"), std::string::npos);
 }
 
+TEST_F(LogFolder, FullFileTakesNoMoreLinesButTheTerminalStillHearsOfProblems) {
+    ASSERT_TRUE(Log::openFile(dir, nullptr, 300));
+    for (int i = 0; i < 50; ++i) Log::line("filler line number " + std::to_string(i));
+    ::testing::internal::CaptureStderr();
+    Log::warning("late trouble");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "late trouble\n");
+    const std::string text = slurp(dir / Log::kFileName);
+    EXPECT_LT(text.size(), 300u + 100u);
+    EXPECT_NE(text.find("filler line number 0"), std::string::npos);
+    EXPECT_EQ(text.find("filler line number 49"), std::string::npos);
+    EXPECT_EQ(text.find("late trouble"), std::string::npos);
+    size_t notes = 0;
+    for (size_t at = 0; (at = text.find("log file is full", at)) != std::string::npos; ++at) ++notes;
+    EXPECT_EQ(notes, 1u);
+
+    // The next run starts with room again.
+    ASSERT_TRUE(Log::openFile(dir));
+    Log::line("fresh run");
+    EXPECT_NE(slurp(dir / Log::kFileName).find("fresh run"), std::string::npos);
+}
+
 TEST_F(LogFolder, UnwritableFolderIsReported) {
     std::string why;
     EXPECT_FALSE(Log::openFile(dir / "missing" / "folder", &why));
