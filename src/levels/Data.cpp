@@ -322,5 +322,7 @@ void Data::setStar(const Map& m, engine::UiImage* image) const {
 void Data::setNumber(const Map& m, engine::SceneObject& button) const {
     auto* info = button.get<MapInf>();
     if (!info || !info->levelText) return;
-    info->levelText->text = m.Locked ? std::string() : std::to_string(m.Level);
+    // Locked buttons carry their number too (under the lock's face), so a scrolled list still tells
+    // the player where each level is.
+    info->levelText->text = std::to_string(m.Level);
 }

@@ -1,14 +1,48 @@
 #include "levels/MapInf.h"
 
+#include <cmath>
+
 #include "levels/Data.h"
 #include "platform/SceneObject.h"
 #include "play/GlobalValues.h"
 #include "shell/ClickThenLoad.h"
+#include "shell/TraverseScreenScript.h"
+#include "platform/Time.h"
+#include "platform/routines.h"
 
 void MapInf::onCreate() { bindMethod("selectLevel", [this] { selectLevel(); }); }
 
+// Side to side, dying away, back to where it stood.
+engine::Routine MapInf::shakeButton() {
+    constexpr float kLength = 0.36f, kSwings = 4;
+    engine::SceneObject& button = object();
+    // A number placed on its own (over a map sprite) shakes along in its own units.
+    engine::ObjectRef label = textShakeAmplitude != 0 && levelText ? levelText->object().ref() : engine::ObjectRef();
+    const float homeX = button.localPosition.x;
+    const float labelX = label ? label->localPosition.x : 0;
+    shaking_ = true;
+    for (float t = 0; t < kLength; t += engine::Time::deltaTime()) {
+        const float swing = (1 - t / kLength) * std::sin(t / kLength * kSwings * 6.2831853f);
+        button.localPosition.x = homeX + shakeAmplitude * swing;
+        if (label) label->localPosition.x = labelX + textShakeAmplitude * swing;
+        co_await engine::next_frame();
+    }
+    button.localPosition.x = homeX;
+    if (label) label->localPosition.x = labelX;
+    shaking_ = false;
+}
+
+void MapInf::refuse() {
+    if (!shaking_) startRoutine(shakeButton());
+    if (TraverseScreenScript::isMusic)
+        if (auto* a = lockedAudio.get()) a->playOneShot();
+}
+
 void MapInf::selectLevel() {
-    if (Locked) return;
+    if (Locked) {
+        refuse();
+        return;
+    }
     GlobalValues::level = Level;
     GlobalValues::Maps = Data::maps;
     startRoutine(PlayAudioClipAndLoadLevel(buttonClickAudio.get(), "Play"));

@@ -3,6 +3,7 @@
 
 #include "platform/AudioSource.h"
 #include "platform/Behaviour.h"
+#include "platform/Routine.h"
 #include "platform/UiText.h"
 
 // The behaviour on one level button, in the level list and on the level map.
@@ -13,11 +14,24 @@ public:
     engine::Ref<engine::AudioSource> buttonClickAudio;
     engine::Ref<engine::UiText> levelText;
 
-    // The press handler: a locked button does nothing; an open one plays its level.
+    // Shakes the button when a locked level is pressed, in the units of its placement (reference
+    // units in the level list, world units on the map).
+    float shakeAmplitude = 7;
+    float textShakeAmplitude = 0;
+    engine::Ref<engine::AudioSource> lockedAudio;
+
+    // The press handler: an open button plays its level; a locked one refuses.
     void selectLevel();
+    // A locked level pressed: the button shakes and the locked sound plays (when sound is on).
+    void refuse();
     void onCreate() override;
     void remap(const engine::RefRemap& m) override {
         m.apply(buttonClickAudio);
+        m.apply(lockedAudio);
         m.apply(levelText);
     }
+
+private:
+    engine::Routine shakeButton();
+    bool shaking_ = false;
 };

@@ -1,5 +1,7 @@
 #include "levels/selectMapMove.h"
 
+#include <cmath>
+
 #include "levels/Data.h"
 #include "levels/MapInf.h"
 #include "platform/Collider.h"
@@ -27,11 +29,15 @@ void selectMapMove::onStart() {
 void selectMapMove::onFrame() {
     engine::Input& in = object().engine().input();
     const engine::Vec2 pos = in.pointerPosition();
-    if (in.pointerDown()) isHold = true;
+    if (in.pointerDown()) {
+        isHold = true;
+        pressedAt_ = pos;
+    }
     if (in.pointerUp()) {
         isHold = false;
         select = false;
-        if (engine::SceneObject* hit = checkTouch(pos); hit && hit->name() == nameobj) addaction(*hit);
+        if (!swiped(pos))
+            if (engine::SceneObject* hit = checkTouch(pos); hit && hit->name() == nameobj) addaction(*hit);
     }
     if (!isHold) {
         unSelect();
@@ -44,6 +50,18 @@ void selectMapMove::onFrame() {
         if (hit) holdeffect(hit->name());
     }
     if (in.backPressed()) startRoutine(PlayAudioClipAndLoadLevel(buttonClickAudio.get(), "welcome"));
+}
+
+bool selectMapMove::swiped(engine::Vec2 releasedAt) {
+    engine::MainCamera* cam = engine::MainCamera::current(object().engine());
+    if (!cam) return false;
+    const engine::Vec2 d = cam->screenToWorld(releasedAt) - cam->screenToWorld(pressedAt_);
+    if (std::abs(d.x) < kSwipeDistance || std::abs(d.x) < 2 * std::abs(d.y)) return false;
+    PlayAudioClip();
+    group = d.x < 0 ? (group + 1 > 5 ? 0 : group + 1) : (group - 1 < 0 ? 5 : group - 1);
+    setStick(group);
+    EnableGroup(group);
+    return true;
 }
 
 engine::SceneObject* selectMapMove::checkTouch(engine::Vec2 screenPosition) const {
@@ -62,6 +80,8 @@ void selectMapMove::addaction(engine::SceneObject& obj) {
             startRoutine(PlayAudioClipAndLoadLevel(buttonClickAudio.get(), "play"));
             GlobalValues::level = info->Level;
             GlobalValues::Maps = Data::maps;
+        } else if (info) {
+            info->refuse();
         }
     }
     if (name == "ButtonNext") {

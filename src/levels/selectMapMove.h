@@ -40,4 +40,12 @@ public:
     void EnableGroup(int32_t g);
     void setStick(int32_t g);
     void PlayAudioClip();
+
+    // A release this far (world units) sideways from its press, and mostly sideways, turns the page.
+    static constexpr float kSwipeDistance = 1.5f;
+
+private:
+    // The page turn of a swipe, as the page buttons would: to the left shows the next page.
+    bool swiped(engine::Vec2 releasedAt);
+    engine::Vec2 pressedAt_{};
 };

@@ -54,14 +54,14 @@ void Canvas::setRenderer(SDL_Renderer* renderer) {
     textures_ = std::make_unique<TextureCache>(renderer);
     textures_->setFolder(folder);
     texts_ = std::make_unique<TextCache>(renderer);
-    textures_->setCropping(cropping_);
+    textures_->setWindowMode(windowMode_);
     renderer_ = renderer;
 }
 
-void Canvas::setCropping(bool on) {
-    cropping_ = on;
+void Canvas::setWindowMode(bool on) {
+    windowMode_ = on;
     textures_->clear();
-    textures_->setCropping(on);
+    textures_->setWindowMode(on);
 }
 
 int Canvas::width() const {
@@ -204,6 +204,8 @@ void Canvas::image(std::string_view asset, RectF dst, float angleDeg, Color tint
     // Turn about the centre of the whole image, not of the part left after the fill cut.
     SDL_FPoint pivot{dst.x + dst.w * 0.5f - part.x, dst.y + dst.h * 0.5f - part.y};
     modulate(img.texture, tint);
+    const bool copy = windowMode_ && img.opaque && tint.a >= 1 && angleDeg == 0;
+    SDL_SetTextureBlendMode(img.texture, copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderCopyExF(renderer_, img.texture, &src, &part, -angleDeg, &pivot,
                       style.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
     count(part.w, part.h);
@@ -248,6 +250,7 @@ void Canvas::radialFill(SDL_Texture* tex, RectF dst, float angleDeg, Color tint,
     for (int i = 1; i + 1 < static_cast<int>(verts.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(renderer_, tex, verts.data(), static_cast<int>(verts.size()), idx.data(),
                        static_cast<int>(idx.size()));
 }
@@ -293,25 +296,79 @@ std::vector<std::string_view> Canvas::wrapLines(std::string_view utf8, float wid
     return out;
 }
 
-void Canvas::text(std::string_view utf8, RectF box, const TextStyle& style) {
+TextStyle Canvas::fit(std::string_view utf8, RectF inner, const TextStyle& style,
+                      std::vector<std::string_view>& lines) {
+    const int hi = TextCache::pixelSize(style.sizePx);
+    const int lo = style.minSizePx > 0 ? std::min(hi, TextCache::pixelSize(style.minSizePx)) : hi;
+    auto at = [&](int px) {
+        if (px == hi) return style;
+        TextStyle s = style;
+        s.sizePx = static_cast<float>(px);
+        if (s.outline) s.outlineWidthPx = std::max(1.f, style.outlineWidthPx * static_cast<float>(px) / style.sizePx);
+        return s;
+    };
+    auto fits = [&](const TextStyle& s, bool wrap, std::vector<std::string_view>& out) {
+        const int ow = TextCache::outlinePixels(s);
+        const float width = inner.w - 2.0f * static_cast<float>(ow);
+        out = wrap ? wrapLines(utf8, width, s) : splitLines(utf8);
+        const int skip = texts_->lineSkip(s);
+        if (static_cast<float>(skip * static_cast<int>(out.size()) + 2 * ow) > inner.h + 0.5f) return false;
+        for (auto l : out)
+            if (static_cast<float>(texts_->lineWidth(l, s)) > width + 0.5f) return false;
+        return true;
+    };
+    if (fits(style, false, lines)) return style;
+    // Shrinking keeps the lines the writer chose; wrapping comes only once the text is as small as
+    // it may get.
+    for (bool wrap : {false, true}) {
+        std::vector<std::string_view> trial;
+        if (!fits(at(lo), wrap, trial)) continue;
+        int good = lo, bad = hi + 1;
+        lines = std::move(trial);
+        if (wrap && fits(style, true, trial)) {
+            lines = std::move(trial);
+            return style;
+        }
+        while (bad - good > 1) {
+            const int mid = (good + bad) / 2;
+            if (fits(at(mid), wrap, trial)) {
+                good = mid;
+                lines = std::move(trial);
+            } else {
+                bad = mid;
+            }
+        }
+        return at(good);
+    }
+    const TextStyle s = at(lo);
+    lines = wrapLines(utf8, inner.w - 2.0f * static_cast<float>(TextCache::outlinePixels(s)), s);
+    return s;
+}
+
+void Canvas::text(std::string_view utf8, RectF box, const TextStyle& requested) {
     using H = TextStyle::HAlign;
     using V = TextStyle::VAlign;
     using K = FrameRecorder::Command::Kind;
-    if (recorder_) return recorder_->keep({.kind = K::Text, .str = std::string(utf8), .r = box, .text = style});
-    if (utf8.empty() || (style.color.a <= 0 && (!style.outline || style.outlineColor.a <= 0))) return;
-    int ow = TextCache::outlinePixels(style);
-    auto lines = wrapLines(utf8, box.w - 2.0f * static_cast<float>(ow), style);
-    int skip = texts_->lineSkip(style);
+    if (recorder_) return recorder_->keep({.kind = K::Text, .str = std::string(utf8), .r = box, .text = requested});
+    if (utf8.empty() || (requested.color.a <= 0 && (!requested.outline || requested.outlineColor.a <= 0))) return;
+    const float m = std::clamp(requested.marginPx, 0.f, std::min(box.w, box.h) * 0.25f);
+    const RectF inner{box.x + m, box.y + m, box.w - 2 * m, box.h - 2 * m};
+    std::vector<std::string_view> lines;
+    const TextStyle style = fit(utf8, inner, requested, lines);
+    const int ow = TextCache::outlinePixels(style);
+    const int skip = texts_->lineSkip(style);
     if (skip == 0) return;
     float blockH = static_cast<float>(skip * static_cast<int>(lines.size()) + 2 * ow);
-    float y0 = style.vAlign == V::Top ? box.y : style.vAlign == V::Bottom ? box.y + box.h - blockH
-                                                                          : box.y + (box.h - blockH) * 0.5f;
+    float y0 = style.vAlign == V::Top      ? inner.y
+               : style.vAlign == V::Bottom ? inner.y + inner.h - blockH
+                                           : inner.y + (inner.h - blockH) * 0.5f;
+    float bx0 = 1e9f, by0 = 1e9f, bx1 = -1e9f, by1 = -1e9f;
     for (size_t i = 0; i < lines.size(); ++i) {
         TextCache::Line ln = texts_->line(lines[i], style);
         if (!ln.fill) continue;
-        float x = style.hAlign == H::Left    ? box.x + ow
-                  : style.hAlign == H::Right ? box.x + box.w - ln.width - ow
-                                             : box.x + (box.w - ln.width) * 0.5f;
+        float x = style.hAlign == H::Left    ? inner.x + ow
+                  : style.hAlign == H::Right ? inner.x + inner.w - ln.width - ow
+                                             : inner.x + (inner.w - ln.width) * 0.5f;
         float y = y0 + ow + static_cast<float>(skip * static_cast<int>(i));
         x = std::round(x);  // whole pixels keep the glyphs sharp
         y = std::round(y);
@@ -327,7 +384,13 @@ void Canvas::text(std::string_view utf8, RectF box, const TextStyle& style) {
         SDL_FRect r{x, y, static_cast<float>(ln.width), static_cast<float>(ln.height)};
         SDL_RenderCopyF(renderer_, ln.fill, nullptr, &r);
         count(r.w, r.h);
+        bx0 = std::min(bx0, x - ow);
+        by0 = std::min(by0, y - ow);
+        bx1 = std::max(bx1, x + ln.width + ow);
+        by1 = std::max(by1, y + ln.height + ow);
     }
+    if (textLog_ && bx1 > bx0)
+        textLog_->push_back({std::string(utf8), box, inner, {bx0, by0, bx1 - bx0, by1 - by0}, style, lines.size()});
 }
 
 bool Canvas::screenshot(const std::string& pngPath) {

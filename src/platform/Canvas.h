@@ -52,10 +52,22 @@ public:
     void rect(RectF r, Color c);
     // Later calls are cut to `r` grown to whole pixels; null lifts the cut.
     void clip(const RectF* r);
-    // Lines split on '\n', each aligned in `box` by the style; the block is aligned vertically. A line
-    // wider than the box wraps at spaces.
+    // Lines split on '\n', each aligned in `box` (less the style's margin) by the style; the block is
+    // aligned vertically. Text that does not fit shrinks step by step down to the style's minimum
+    // size, and what still does not fit wraps at spaces.
     void text(std::string_view utf8, RectF box, const TextStyle& style);
     Vec2 measureText(std::string_view utf8, const TextStyle& style);
+
+    // What text() drew, for checks of legibility: the box it was given, the area inside the margin,
+    // the pixels its glyphs and outline cover, and the size it settled on.
+    struct DrawnText {
+        std::string text;
+        RectF box, inner, bounds;
+        TextStyle style;  // as drawn: sizePx and outline width after any shrinking
+        size_t lines = 0;
+    };
+    // While set, every text() call appends to `log`.
+    void setTextLog(std::vector<DrawnText>* log) { textLog_ = log; }
 
     // While set, drawing calls are kept by the recorder instead of drawn.
     void setRecorder(FrameRecorder* recorder) { recorder_ = recorder; }
@@ -80,13 +92,16 @@ public:
     void setAssetFolder(std::filesystem::path folder) { textures_->setFolder(std::move(folder)); }
     const std::filesystem::path& assetFolder() const { return textures_->folder(); }
     void setFontFile(std::string path) { texts_->setFontFile(std::move(path)); }
-    // Whether mostly transparent art is kept and drawn as its content only (on unless turned off).
-    void setCropping(bool on);
+    // Art prepared and drawn for a window (on unless turned off): see TextureCache::setWindowMode;
+    // opaque art is also copied without blending.
+    void setWindowMode(bool on);
     TextureCache& textures() { return *textures_; }
     TextCache& texts() { return *texts_; }
 
 private:
     std::vector<std::string_view> wrapLines(std::string_view utf8, float width, const TextStyle& style);
+    // The style scaled to the largest size that fits `inner`, and the lines to draw at it.
+    TextStyle fit(std::string_view utf8, RectF inner, const TextStyle& style, std::vector<std::string_view>& lines);
     void placeholder(RectF dst, float angleDeg);
     void radialFill(SDL_Texture* tex, RectF dst, float angleDeg, Color tint, const ImageStyle& style);
     void count(float w, float h);
@@ -98,8 +113,9 @@ private:
     DrawStats stats_;
     uint64_t frame_ = 0;
     bool clipped_ = false;
-    bool cropping_ = true;
+    bool windowMode_ = true;
     RectF clip_;
+    std::vector<DrawnText>* textLog_ = nullptr;
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "platform/Engine.h"
 #include "platform/Gui.h"
 #include "platform/MainCamera.h"
+#include "platform/SpriteClip.h"
 #include "platform/SpriteDisplay.h"
 #include "platform/TextOutline.h"
 #include "platform/UiButton.h"
@@ -26,6 +27,12 @@ namespace {
 void setClip(Canvas& canvas, RectF r) { canvas.clip(&r); }
 
 Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+RectF intersect(RectF a, RectF b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
 
 bool overlaps(RectF a, RectF b) { return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h; }
 
@@ -52,8 +59,21 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
             if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
             return a->object().position().z > b->object().position().z;
         });
+        RectF spriteClip = pa;
         for (SpriteDisplay* s : sprites_) {
             SceneObject& o = s->object();
+            RectF want = pa;
+            if (const SpriteClip* c = SpriteClip::above(o)) {
+                const Vec3 cp = c->object().position();
+                const Vec2 lo = view.worldToScreen({cp.x + c->offset.x - c->size.x / 2, cp.y + c->offset.y - c->size.y / 2}, pa);
+                const Vec2 hi = view.worldToScreen({cp.x + c->offset.x + c->size.x / 2, cp.y + c->offset.y + c->size.y / 2}, pa);
+                want = intersect(pa, {std::min(lo.x, hi.x), std::min(lo.y, hi.y), std::abs(hi.x - lo.x), std::abs(hi.y - lo.y)});
+                if (want.w <= 0 || want.h <= 0) continue;
+            }
+            if (!(want == spriteClip)) {
+                spriteClip = want;
+                setClip(canvas, want);
+            }
             Vec3 p = o.position();
             Vec3 sc = o.lossyScale();
             Vec2 at = view.worldToScreen({p.x, p.y}, pa);
@@ -72,6 +92,7 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
             }
             canvas.image(s->image, dst, o.rotation(), s->color, style);
         }
+        if (!(spriteClip == pa)) setClip(canvas, pa);
     }
 
     if (backdropNeeded) canvas.rect(pa, cam ? cam->clearColor : Color::black());
@@ -122,6 +143,8 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
             style.hAlign = t->hAlign;
             style.vAlign = t->vAlign;
             style.bold = t->bold;
+            style.marginPx = t->margin * k * s;
+            style.minSizePx = t->shrinkLimit() * k * s;
             if (auto* ol = o.get<TextOutline>(); ol && ol->enabled()) {
                 style.outline = true;
                 style.outlineColor = ol->color;

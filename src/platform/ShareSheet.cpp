@@ -32,7 +32,7 @@ void showNotice(const std::string& message) {
     bg.raycastTarget = false;
     SceneObject& t = e->create("Text", &n);
     t.add<UiRect>().stretch();
-    t.add<UiText>(message, 26, Color{0.29f, 0.11f, 0.27f, 1});
+    t.add<UiText>(message, 26, Color{1.0f, 0.96f, 0.88f, 1});  // cream on the deep plum box
     e->destroy(&n, ShareSheet::kNoticeSeconds);
 }
 

@@ -15,6 +15,10 @@ struct TextStyle {
     HAlign hAlign = HAlign::Center;
     VAlign vAlign = VAlign::Middle;
     bool bold = true;
+    // Kept clear inside the box on every side.
+    float marginPx = 0;
+    // Text too large for its box shrinks, down to this size, before it wraps; 0 keeps sizePx.
+    float minSizePx = 0;
     bool operator==(const TextStyle&) const = default;
 };
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <string>
 
 #include "platform/Color.h"
@@ -20,6 +21,15 @@ public:
     TextStyle::HAlign hAlign = TextStyle::HAlign::Center;
     TextStyle::VAlign vAlign = TextStyle::VAlign::Middle;
     bool bold = true;
+    // Reference units kept clear inside the box, and the smallest size the text may shrink to
+    // before it wraps; 0 lets it lose up to 30 % of fontSize but never go below the readable size.
+    float margin = 4;
+    float minFontSize = 0;
+    static constexpr float kReadableSize = 16;
+    float shrinkLimit() const {
+        const float floor = minFontSize > 0 ? minFontSize : std::max(kReadableSize, fontSize * 0.7f);
+        return std::min(fontSize, floor);
+    }
 };
 
 }  // namespace engine

@@ -21,7 +21,7 @@ SceneObject& uiObject(Engine& e, const char* name, SceneObject* parent, UiRect r
     return o;
 }
 
-SceneObject& buttonTemplate(Engine& e) {
+SceneObject& buttonTemplate(Engine& e, AudioSource& locked) {
     SceneObject& t = e.createTemplate("LevelButton");
     t.add<UiRect>(UiRect({0, 0}, {0, 0}, {90, 90}));
     t.add<UiImage>("level_open");
@@ -31,6 +31,7 @@ SceneObject& buttonTemplate(Engine& e) {
     click.clip = "click";
     auto& info = t.add<MapInf>();
     info.buttonClickAudio = &click;
+    info.lockedAudio = &locked;
     SceneObject& number = e.create("Number", &t);
     auto& r = number.add<UiRect>();
     r.stretch();
@@ -45,14 +46,16 @@ SceneObject& buttonTemplate(Engine& e) {
 }  // namespace
 
 void buildLevelList(Engine& e, SceneObject& parent) {
-    SceneObject& panel = uiObject(e, "LevelListPanel", &parent, UiRect({0.5f, 0.5f}, {0, 20}, {510, 800}));
+    // Clear of the advert banner along the bottom of the screen.
+    SceneObject& panel = uiObject(e, "LevelListPanel", &parent, UiRect({0.5f, 0.5f}, {0, 0}, {510, 760}));
     panel.add<UiImage>("panel");
+    auto& locked = panel.add<AudioSource>();
+    locked.clip = "locked";
 
     SceneObject& title = uiObject(e, "LevelListTitle", &panel, UiRect({0.5f, 0}, {0, 58}, {440, 70}));
-    title.add<UiText>("SELECT LEVEL", 40.f, kCream);
-    title.add<TextOutline>();
+    title.add<UiText>("SELECT LEVEL", 40.f, kPlumText);
 
-    SceneObject& view = uiObject(e, "LevelScroll", &panel, UiRect({0.5f, 0}, {0, 430}, {470, 660}));
+    SceneObject& view = uiObject(e, "LevelScroll", &panel, UiRect({0.5f, 0}, {0, 412}, {470, 624}));
     view.get<UiRect>()->pivot = {0.5f, 0.5f};
     auto& scroll = view.add<ScrollArea>();
 
@@ -70,7 +73,7 @@ void buildLevelList(Engine& e, SceneObject& parent) {
 
     auto& data = panel.add<Data>();
     data.MapStar = {"level_locked", "level_open", "level_star1", "level_star2", "level_star3"};
-    data.buttonTemplate = buttonTemplate(e).ref();
+    data.buttonTemplate = buttonTemplate(e, locked).ref();
     data.buttonParent_Content = content.ref();
     data.no_of_button_in_row = float(grid.columns);
     data.buttonHeight_Y = int32_t(grid.cellSize.y);

@@ -19,6 +19,8 @@ namespace {
 
 constexpr float kHalfHeight = 8;  // the view is 9 x 16 world units
 constexpr int kPages = 6, kPerPage = 50, kColumns = 5;
+// The page buttons and dots stand clear of the advert banner along the bottom (y < -6.67).
+constexpr float kControlsY = -5.75f;
 
 // Where a world point shows in the 540 x 960 UI layout (the camera sits at the origin).
 Vec2 worldToReference(float x, float y) {
@@ -59,6 +61,8 @@ void buildMapScene(Engine& e) {
     SceneObject& root = e.create("MapRoot");
     auto& mover = root.add<selectMapMove>();
     root.add<AudioSource>().clip = "click";
+    auto& locked = e.create("LockedSound", &root).add<AudioSource>();
+    locked.clip = "locked";
 
     for (int g = 0; g < kPages; ++g) {
         SceneObject& page = e.create("Group" + std::to_string(g), &root);
@@ -67,7 +71,7 @@ void buildMapScene(Engine& e) {
             const int level = g * kPerPage + i + 1;
             const int row = i / kColumns, col = i % kColumns;
             const float x = (-1.6f + 0.8f * col) * 2.0f;
-            const float y = 5.4f - row * 1.18f;
+            const float y = 5.5f - row * 1.1f;
             const Map* record = nullptr;
             if (Data::maps)
                 for (auto& m : *Data::maps)
@@ -85,20 +89,22 @@ void buildMapScene(Engine& e) {
             auto& info = b.add<MapInf>();
             info.Level = m.Level;
             info.Locked = m.Locked;
-            if (!m.Locked) {
-                SceneObject& label = e.create("Number", &b);
-                const Vec2 at = worldToReference(x, y + 0.08f);
-                label.add<UiRect>(UiRect({0, 0}, at, {60, 40}));
-                auto& t = label.add<UiText>(std::to_string(level), 24.f, Color{1.0f, 0.96f, 0.88f, 1});
-                label.add<TextOutline>().color = {0.33f, 0.13f, 0.36f, 1};
-                info.levelText = &t;
-            }
+            info.shakeAmplitude = 0.12f;
+            info.textShakeAmplitude = 0.12f * UiRect::kReferenceHeight / (2 * kHalfHeight);
+            info.lockedAudio = &locked;
+            // Locked levels carry their number too, above the lock.
+            SceneObject& label = e.create("Number", &b);
+            const Vec2 at = worldToReference(x, y + 0.08f);
+            label.add<UiRect>(UiRect({0, 0}, at, {60, 40}));
+            auto& t = label.add<UiText>(std::to_string(level), 24.f, Color{1.0f, 0.96f, 0.88f, 1});
+            label.add<TextOutline>().color = {0.33f, 0.13f, 0.36f, 1};
+            info.levelText = &t;
         }
     }
 
-    SceneObject& next = sprite(e, "ButtonNext", &root, "icon_next", {1.3f, 1.3f}, {3.2f, -6.7f, 0}, 5);
+    SceneObject& next = sprite(e, "ButtonNext", &root, "icon_next", {1.3f, 1.3f}, {3.2f, kControlsY, 0}, 5);
     tapTarget(next, {1.3f, 1.3f});
-    SceneObject& prev = sprite(e, "ButtonReview", &root, "icon_next", {1.3f, 1.3f}, {-3.2f, -6.7f, 0}, 5);
+    SceneObject& prev = sprite(e, "ButtonReview", &root, "icon_next", {1.3f, 1.3f}, {-3.2f, kControlsY, 0}, 5);
     prev.get<SpriteDisplay>()->flipX = true;
     tapTarget(prev, {1.3f, 1.3f});
     SceneObject& back = sprite(e, "back", &root, "icon_home", {1.2f, 1.2f}, {-3.6f, 7.1f, 0}, 5);
@@ -110,7 +116,7 @@ void buildMapScene(Engine& e) {
 
     for (int g = 0; g < kPages; ++g) {
         SceneObject& dot = sprite(e, "stick", &root, g == 0 ? "page_dot_on" : "page_dot_off", {0.42f, 0.42f},
-                                  {-1.25f + 0.5f * g, -6.7f, 0}, 5);
+                                  {-1.25f + 0.5f * g, kControlsY, 0}, 5);
         mover.stick.push_back(dot.get<SpriteDisplay>());
     }
 

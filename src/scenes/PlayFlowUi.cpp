@@ -5,6 +5,7 @@
 
 #include "flow/GameOver.h"
 #include "flow/GameOverUI.h"
+#include "flow/TimeLeftText.h"
 #include "flow/WinUI.h"
 #include "platform/animation.h"
 #include "platform/physics.h"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr Color kInk{0.29f, 0.11f, 0.27f, 1};
 constexpr Color kCream{1.0f, 0.96f, 0.87f, 1};
+constexpr Color kGold{1.0f, 0.83f, 0.28f, 1};
 constexpr Color kDim{0.16f, 0.06f, 0.22f, 0.62f};
 constexpr Color kClear{0, 0, 0, 0};
 
@@ -103,13 +105,20 @@ void buildPlayFlowUi(Engine& engine) {
 
     // Time bar under the HUD, with its caption.
     SceneObject& bar = b.node("TimeBar", nullptr, {0.5f, 0.0f}, {0, 178}, {420, 46});
-    go.timerLabelText = &b.text("Caption", &bar, "Level Time", 24, {0, -36}, {300, 30}, kCream);
+    go.timerLabelText = &b.text("Caption", &bar, "Level Time", 24, {0, -38}, {300, 36}, kCream);
+    go.timerLabelText->margin = 2;
     go.timerLabelText->object().add<TextOutline>().color = {0.16f, 0.06f, 0.22f, 1};
     b.image("Frame", &bar, "timebar_frame", {0.5f, 0.5f}, {0, 0}, {420, 46});
     SceneObject& fill = b.image("Fill", &bar, "timebar_fill", {0.5f, 0.5f}, {0, 0}, {396, 28});
     auto& fillImage = *fill.get<UiImage>();
     fillImage.style.fillMethod = ImageStyle::FillMethod::Horizontal;
     fillImage.color = go.green;
+    auto& clockText = b.text("TimeLeft", &bar, "", 22, {0, -1}, {396, 40}, Color::white());
+    clockText.margin = 2;
+    auto& clockOutline = clockText.object().add<TextOutline>();
+    clockOutline.color = {0.16f, 0.06f, 0.22f, 1};
+    clockOutline.width = 2.5f;
+    bar.add<TimeLeftText>().text = &clockText;
     auto& slider = bar.add<UiSlider>();
     slider.fillImage = &fillImage;
     go.timeBarSlider = &slider;
@@ -122,9 +131,10 @@ void buildPlayFlowUi(Engine& engine) {
     go.interactionUI->setActive(false);
 
     SceneObject& notice = b.image("TargetNotice", nullptr, "notice_box", {0.5f, 0.5f}, {0, -60}, {460, 172});
-    // The message comes first: the flow writes into the first text it finds on the box.
-    b.text("Message", &notice, "", 30, {0, 22}, {420, 70});
-    go.targetAchievedTextTopBar = &b.text("TopBar", &notice, "", 34, {0, -42}, {400, 44}, {0.72f, 0.24f, 0.05f, 1});
+    // The message comes first: the flow writes into the first text it finds on the box. The box is
+    // deep plum: cream and gold read on it.
+    b.text("Message", &notice, "", 30, {0, 22}, {420, 70}, kCream);
+    go.targetAchievedTextTopBar = &b.text("TopBar", &notice, "", 34, {0, -42}, {400, 44}, kGold);
     auto& pop = notice.add<ClipPlayer>();
     pop.addClip(noticeClip(2.0f));
     pop.playOnStart = "appear";
@@ -132,7 +142,7 @@ void buildPlayFlowUi(Engine& engine) {
     go.targetAchievedTextBackground = notice.ref();
 
     SceneObject& extra = b.image("ExtraTimeNotice", nullptr, "notice_box", {0.5f, 0.5f}, {0, -60}, {460, 172});
-    b.text("Message", &extra, "", 28, {0, 0}, {400, 120});
+    b.text("Message", &extra, "", 28, {0, 0}, {400, 120}, kCream);
     auto& hide = extra.add<ClipPlayer>();
     AnimationClip away("away", 0.4f);
     for (AnimProperty p : {AnimProperty::ScaleX, AnimProperty::ScaleY}) away.track(p).key(0, 1).key(0.12f, 1.1f).key(0.4f, 0);
@@ -141,12 +151,12 @@ void buildPlayFlowUi(Engine& engine) {
     go.extraTimeTextBackground = extra.ref();
 
     // The video offer, with its ten-second acceptance clock.
-    SceneObject& offer = b.image("VideoOffer", nullptr, "panel", {0.5f, 0.5f}, {0, -20}, {440, 470}, true);
+    SceneObject& offer = b.image("VideoOffer", nullptr, "panel", {0.5f, 0.5f}, {0, -20}, {440, 510}, true);
     // The icons are white glyphs: plum on the cream card.
     b.image("Video", &offer, "icon_video", {0.5f, 0.0f}, {0, 92}, {110, 110}).get<UiImage>()->color = {0.36f, 0.16f, 0.42f, 1};
     go.videoTimerText = &b.text("OfferText", &offer, "", 28, {0, 0}, {380, 90});
-    go.videoTimerText->object().get<UiRect>()->position = {0, 20};
-    SceneObject& clock = b.image("Clock", &offer, "clock", {0.5f, 0.5f}, {-120, 140}, {96, 96});
+    go.videoTimerText->object().get<UiRect>()->position = {0, 5};
+    SceneObject& clock = b.image("Clock", &offer, "clock", {0.5f, 0.5f}, {-120, 118}, {96, 96});
     SceneObject& hand = b.image("Left", &clock, "disc", {0.5f, 0.5f}, {0, 0}, {70, 70});
     auto& handImage = *hand.get<UiImage>();
     handImage.color = {0.91f, 0.26f, 0.29f, 0.75f};
@@ -154,15 +164,15 @@ void buildPlayFlowUi(Engine& engine) {
     handImage.style.fillOrigin = ImageStyle::RadialTop;
     go.adSliderImage = &handImage;
     go.watchVideoButton =
-        b.button("WatchVideoButton", &offer, "button_wide_green", "Watch", {50, 140}, {220, 76}, [r = Ref<GameOver>(&go)] {
+        b.button("WatchVideoButton", &offer, "button_wide_green", "Watch", {50, 118}, {220, 76}, [r = Ref<GameOver>(&go)] {
              if (r) r->showVideoButton();
          }).ref();
-    auto& err = b.text("VideoError", &offer, "The video could not be shown.", 26, {50, 140}, {260, 76},
+    auto& err = b.text("VideoError", &offer, "The video could not be shown.", 26, {50, 118}, {260, 76},
                        {0.72f, 0.12f, 0.16f, 1});
     err.object().setActive(false);
     go.videoErrorText = &err;
     // The way to decline: it ends the offer as the lapse of its clock would.
-    SceneObject& noThanks = b.node("NoThanksButton", &offer, {0.5f, 0.5f}, {0, 200}, {220, 44});
+    SceneObject& noThanks = b.node("NoThanksButton", &offer, {0.5f, 0.5f}, {0, 188}, {220, 44});
     noThanks.add<UiButton>([r = Ref<GameOver>(&go)] {
         if (r) r->noThanksButton();
     });

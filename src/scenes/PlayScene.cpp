@@ -196,7 +196,8 @@ UiText& hudLabel(Engine& e, SceneObject& hud, const std::string& name, float x) 
     label.add<UiRect>().stretch();
     auto& text = label.add<UiText>("", 27, Color{1, 1, 1, 1});
     auto& outline = label.add<TextOutline>();
-    outline.color = Color::fromBytes(0x3a, 0x16, 0x5c);
+    // Dark enough for the red score (below the target) to stand out from it.
+    outline.color = Color::fromBytes(0x14, 0x04, 0x1c);
     outline.width = 2.5f;
     return text;
 }

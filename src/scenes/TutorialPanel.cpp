@@ -3,6 +3,7 @@
 #include "platform/Engine.h"
 #include "platform/ui.h"
 #include "scenes/FrontEndUi.h"
+#include "scenes/RulesPanel.h"
 #include "shell/IngameTutorial.h"
 
 using namespace engine;
@@ -11,9 +12,9 @@ using namespace frontui;
 SceneObject& buildTutorialPanel(Engine& e, SceneObject* parent) {
     SceneObject& panel = dialog(e, parent, "TutorialPanel", "How to Play", {490, 720}, {0, 10});
     SceneObject& screen = *panel.parent();
-    picture(e, &panel, "Frame", "board_panel", {0.5f, 0}, {0, 250}, {440, 330});
-    SceneObject& pic = picture(e, &panel, "Picture", "tutorial_1", {0.5f, 0}, {0, 250}, {416, 312});
-    auto& text = label(e, &panel, "Text", "", 23, kInk, {0.5f, 0}, {0, 500}, {430, 150});
+    picture(e, &panel, "Frame", "board_panel", {0.5f, 0}, {0, 235}, {400, 300});
+    SceneObject& pic = picture(e, &panel, "Picture", "tutorial_1", {0.5f, 0}, {0, 235}, {378, 284});
+    auto& text = label(e, &panel, "Text", "", 23, kInk, {0.5f, 0}, {0, 465}, {430, 140});
     text.bold = false;
 
     const ObjectRef self = screen.ref();
@@ -24,6 +25,14 @@ SceneObject& buildTutorialPanel(Engine& e, SceneObject* parent) {
                                     "nextButtonFun");
     SceneObject& play = wideButton(e, &panel, "PlayButton", "GOT IT!", "button_wide_green", {0.5f, 1}, {0, -70},
                                    {220, 80}, self, "playButtonFun");
+
+    // The full rules, over this panel: built after it so it is drawn in front.
+    SceneObject& rules = buildRulesPanel(e, parent);
+    SceneObject& rulesButton = wideButton(e, &panel, "RulesButton", "RULES", "button_wide", {0.5f, 1}, {0, -150},
+                                          {170, 54}, {}, "");
+    rulesButton.get<UiButton>()->onClick = [rulesRef = rules.ref()] {
+        if (auto* r = rulesRef.get()) r->setActive(true);
+    };
 
     auto& t = screen.add<IngameTutorial>();
     t.tutorialImages = {"tutorial_1", "tutorial_2", "tutorial_3", "tutorial_4"};

@@ -43,7 +43,9 @@ void IngameTutorial::prevButtonFun() {
 
 void IngameTutorial::playButtonFun() { object().setActive(false); }
 
-void IngameTutorial::onFrame() {
+void IngameTutorial::onFrame() { showButtons(); }
+
+void IngameTutorial::showButtons() {
     const int last = static_cast<int>(tutorialImages.size()) - 1;
     auto set = [](engine::Ref<engine::UiButton>& b, bool on) {
         engine::UiButton* p = b.get();
@@ -65,5 +67,11 @@ void IngameTutorial::onFrame() {
     }
 }
 
-void IngameTutorial::onEnable() { TutorialText::pausePlay(true); }
-void IngameTutorial::onDisable() { TutorialText::pausePlay(false); }
+// The page and the buttons' looks are set as soon as the panel is shown, so its first frame is
+// complete (the start step and the first frame step come only with the next frame).
+void IngameTutorial::onEnable() {
+    showPage();
+    showButtons();
+    TutorialText::pausePlay(true, this);
+}
+void IngameTutorial::onDisable() { TutorialText::pausePlay(false, this); }

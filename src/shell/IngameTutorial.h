@@ -32,5 +32,6 @@ public:
 
 private:
     void showPage();
+    void showButtons();
     int buttonId = 0;
 };

@@ -1,6 +1,8 @@
 #include "shell/TutorialText.h"
 
 #include "flow/GameOver.h"
+#include "platform/Engine.h"
+#include "shell/IngameTutorial.h"
 #include "play/GlobalValues.h"
 #include "shell/ProductInfo.h"
 
@@ -8,16 +10,30 @@ void TutorialText::remap(const engine::RefRemap& m) {
     for (auto& t : tutorialText) m.apply(t);
 }
 
-void TutorialText::onStart() {
+void TutorialText::fill() {
     for (size_t i = 0; i < tutorialText.size(); ++i)
         if (auto* t = tutorialText[i].get()) t->text = ProductInfo::tutorialText[i];
 }
 
-void TutorialText::pausePlay(bool shown) {
+void TutorialText::onStart() { fill(); }
+
+void TutorialText::pausePlay(bool shown, const engine::Behaviour* panel) {
+    if (!shown)
+        if (engine::Engine* e = engine::Engine::current()) {
+            auto stillShown = [panel](auto* other) { return other != panel && other->enabled(); };
+            for (auto* t : e->findAll<TutorialText>())
+                if (stillShown(t)) return;
+            for (auto* t : e->findAll<IngameTutorial>())
+                if (stillShown(t)) return;
+        }
     if (GameOver* g = GameOver::instane)
         if (auto* layer = g->interactionUI.get()) layer->setActive(shown);
     GlobalValues::isPause = shown;
 }
 
-void TutorialText::onEnable() { pausePlay(true); }
-void TutorialText::onDisable() { pausePlay(false); }
+// Filled as soon as it is shown, so the panel's first frame already carries its texts.
+void TutorialText::onEnable() {
+    fill();
+    pausePlay(true, this);
+}
+void TutorialText::onDisable() { pausePlay(false, this); }

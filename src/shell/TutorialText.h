@@ -16,5 +16,9 @@ public:
     void remap(const engine::RefRemap& m) override;
 
     // Both tutorial panels: raise or drop the level flow's input-blocking layer and the pause flag.
-    static void pausePlay(bool shown);
+    // Hiding one while the other is still shown (the rules over the paged tutorial) keeps play paused.
+    static void pausePlay(bool shown, const engine::Behaviour* panel = nullptr);
+
+private:
+    void fill();
 };

@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+
+#include "platform/ObjectRef.h"
+#include "platform/UiText.h"
+#include "platform/scene.h"
+
+// The time left on the level's clock as text over the time bar, minutes and seconds ("0:42").
+class TimeLeftText : public engine::Cloneable<TimeLeftText, engine::Behaviour> {
+public:
+    engine::Ref<engine::UiText> text;
+
+    void onEnable() override { show(); }
+    void onFrame() override { show(); }
+    void remap(const engine::RefRemap& m) override { m.apply(text); }
+
+    // Whole seconds, counted up so the clock reads 0:00 only once the time is gone.
+    static std::string format(float secondsLeft);
+
+private:
+    void show();
+};

@@ -1,0 +1,41 @@
+#include "scenes/RulesPanel.h"
+
+#include <string>
+
+#include "platform/Engine.h"
+#include "platform/ui.h"
+#include "scenes/FrontEndUi.h"
+#include "shell/TutorialText.h"
+
+using namespace engine;
+using namespace frontui;
+
+SceneObject& buildRulesPanel(Engine& e, SceneObject* parent) {
+    SceneObject& panel = dialog(e, parent, "RulesPanel", "Rules", {500, 790}, {0, 0});
+    SceneObject& screen = *panel.parent();
+    auto& rules = screen.add<TutorialText>();
+
+    // Heights follow the length of each text; the longer two are whole paragraphs.
+    constexpr float kTop = 64, kGap = 10;
+    constexpr float kHeights[5] = {56, 56, 78, 204, 180};
+    float y = kTop;
+    for (size_t i = 0; i < 5; ++i) {
+        SceneObject& row = node(e, &panel, "Rule" + std::to_string(i + 1), {0.5f, 0}, {0, y + kHeights[i] / 2},
+                                {456, kHeights[i]});
+        picture(e, &row, "Bullet", "page_dot_on", {0, 0}, {8, 14}, {18, 18});
+        auto& t = label(e, &row, "Text", "", 18, kInk, {0, 0.5f}, {234, 0}, {436, kHeights[i]});
+        t.bold = false;
+        t.margin = 2;
+        t.hAlign = TextStyle::HAlign::Left;
+        rules.tutorialText[i] = &t;
+        y += kHeights[i] + kGap;
+    }
+
+    SceneObject& close = wideButton(e, &panel, "RulesCloseButton", "OK", "button_wide_green", {0.5f, 1}, {0, -62},
+                                    {200, 76}, {}, "");
+    close.get<UiButton>()->onClick = [screenRef = screen.ref()] {
+        if (auto* s = screenRef.get()) s->setActive(false);
+    };
+    screen.setActive(false);
+    return screen;
+}

@@ -1,0 +1,213 @@
+// Walks every screen, panel and notice of the game headless and checks what a player sees on each:
+// every text inside its box and readable against what is drawn behind it, every panel inside the
+// play area, nothing to press or read under the advert banner. With PLUMTANGLE_SCREENS_DIR set,
+// each screen is also written there as a PNG.
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../flow/FlowFixture.h"
+#include "../support/ScreenCheck.h"
+#include "play/touchSceen.h"
+#include "services/AdScreen.h"
+#include "services/GDPR_Settings.h"
+
+namespace {
+
+struct Screens : FlowFixture, ::testing::WithParamInterface<std::pair<int, int>> {
+    ScreenCheck screen{GetParam().first, GetParam().second};
+    std::vector<std::string> findings;
+
+    void look(const std::string& name) {
+        const std::string label = name + " @" + std::to_string(GetParam().first) + "x" + std::to_string(GetParam().second);
+        for (auto& f : screen.check(eng, label)) findings.push_back(f);
+        if (const char* dir = std::getenv("PLUMTANGLE_SCREENS_DIR")) {
+            std::string file = label;
+            for (char& c : file)
+                if (c == ' ' || c == '@' || c == '/') c = '_';
+            screen.savePng(std::string(dir) + "/" + file + ".png");
+        }
+    }
+    void TearDown() override {
+        for (auto& f : findings) ADD_FAILURE() << f;
+        FlowFixture::TearDown();
+    }
+    // Presses the shown button of that name inside the named panel.
+    void clickIn(const std::string& panel, const std::string& button) {
+        engine::SceneObject* p = findAny(panel);
+        for (engine::SceneObject* o : eng.liveObjects())
+            if (!o->isTemplate() && o->name() == button && o->activeInHierarchy() && p)
+                for (engine::SceneObject* up = o->parent(); up; up = up->parent())
+                    if (up == p)
+                        if (auto* b = o->get<engine::UiButton>()) return b->click();
+        ADD_FAILURE() << "no shown button " << button << " in " << panel;
+    }
+    // Waits up to 6 s for an advert and closes every one shown, as a player would.
+    void closeAdvert() {
+        for (int i = 0; i < 360 && !shown(AdScreen::kScreenName); ++i) step();
+        for (int i = 0; i < 20 && shown(AdScreen::kScreenName); ++i) {
+            stepSeconds(0.5f);
+            click(AdScreen::kCloseName);
+            step(2);
+        }
+    }
+    // Steps until the named object is shown, or gives up after `seconds`.
+    bool waitFor(const std::string& name, float seconds = 8) {
+        for (int i = 0; i < int(seconds * 60) && !shown(name); ++i) step();
+        return shown(name);
+    }
+};
+
+}  // namespace
+
+TEST_P(Screens, Menu) {
+    prefs.setInt(GDPR_Settings::isEUCountryKey, 1);
+    engine::ShareSheet::clipboardHandler = [](const std::string&) { return true; };
+    eng.loadSceneNow("welcome");
+    stepSeconds(1);
+    look("loading");
+    stepSeconds(3.5f);
+    look("main menu");
+
+    click("LevelsButton");
+    stepSeconds(0.5f);
+    look("level list");
+    click("BackButton");
+
+    click("GiftButton");
+    stepSeconds(0.5f);
+    look("spin wheel ready");
+    click("SpinButton");
+    ASSERT_TRUE(waitFor("PrizeMessage", 20));
+    stepSeconds(1);
+    look("spin wheel prize");
+    clickIn("SpinWheelScreen", "CloseButton");
+    click("GiftButton");
+    stepSeconds(0.5f);
+    look("spin wheel countdown");
+    clickIn("SpinWheelScreen", "CloseButton");
+
+    click("HelpButton");
+    step();
+    look("tutorial page 1");
+    for (int page = 2; page <= 4; ++page) {
+        click("NextButton");
+        step();
+        look("tutorial page " + std::to_string(page));
+    }
+    click("RulesButton");
+    step();
+    look("rules");
+    click("RulesCloseButton");
+    clickIn("TutorialPanel", "PlayButton");
+
+    click("QuitButton");
+    closeAdvert();
+    stepSeconds(1.5f);
+    look("quit window");
+    click("NoButton");
+
+    click("AdsSettingsButton");
+    step();
+    look("ads settings");
+    clickIn("AdsSettings", "CloseButton");
+
+    click("ShareButton");
+    step(2);
+    look("share notice");
+}
+
+TEST_P(Screens, Play) {
+    PlayerInfo::isRewardAvailable = 1;
+    PlayerInfo::rewardValue = 30;
+    startLevel(1, 6, 100000);
+    stepSeconds(1);
+    look("prize pending notice");
+    stepSeconds(4);
+    look("play");
+
+    GlobalValues::Countdown = 0.1f;
+    stepSeconds(0.3f);
+    look("extra time notice");
+
+    GlobalValues::Countdown = 0.1f;
+    ASSERT_TRUE(waitFor("VideoOffer"));
+    stepSeconds(0.5f);
+    look("video offer");
+    click("WatchVideoButton");
+    ASSERT_TRUE(waitFor(AdScreen::kScreenName));
+    stepSeconds(1);
+    look("video advert");
+    while (video().secondsLeft() > 0) step();
+    step();
+    look("video watched");
+    closeAdvert();
+    stepSeconds(0.6f);
+    look("video paid notice");
+    stepSeconds(3);
+
+    GlobalValues::Countdown = 0.1f;
+    ASSERT_TRUE(waitFor("VideoOffer"));
+    flow().addWatchFailed();
+    step();
+    look("video failed");
+}
+
+TEST_P(Screens, PauseAndResults) {
+    PlayerInfo::gameOverCounter = 5;
+    startLevel(1, 30, 100);
+    stepSeconds(2);
+    GlobalValues::Score = 150;
+    stepSeconds(0.3f);
+    look("target notice");
+    stepSeconds(3);
+
+    eng.findBehaviour<touchSceen>()->pauseButton();
+    stepSeconds(1);
+    look("pause advert");
+    closeAdvert();
+    stepSeconds(1.5f);
+    look("pause");
+    click("ResumeButton");
+    stepSeconds(0.5f);
+
+    GlobalValues::Countdown = 0.1f;
+    ASSERT_TRUE(waitFor("WinUI"));
+    closeAdvert();
+    stepSeconds(2);
+    look("win with rate prompt");
+    click("YesButton");
+    step();
+    look("rate page");
+    click("LaterButton");
+    step();
+    look("win");
+    click("ShareButton");
+    step(2);
+    look("win share notice");
+
+    click("RestartButton");
+    ASSERT_TRUE(waitFor("HUD", 2));
+    stepSeconds(2);
+    GlobalValues::Score = 0;
+    GlobalValues::Countdown = 0.1f;
+    if (waitFor("VideoOffer", 1)) click("NoThanksButton");
+    ASSERT_TRUE(waitFor("GameOverUI"));
+    closeAdvert();
+    stepSeconds(2);
+    look("game over");
+}
+
+TEST_P(Screens, TutorialInPlay) {
+    prefs.setInt(PlayerInfo::TUTORIAL_KEY, 1);
+    startLevel(1, 60, 1000);
+    look("tutorial in play, first frame");
+    stepSeconds(1);
+    look("tutorial in play");
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, Screens, ::testing::Values(std::pair{540, 960}, std::pair{1280, 720}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });

@@ -1,0 +1,34 @@
+#pragma once
+// Draws what the engine shows onto an offscreen surface and reports what a player could not read:
+// text outside its box's margin or smaller than the readable size, text with too little contrast
+// against what lies behind it, elements outside the play area, and anything to press or read
+// under the advert banner strip.
+#include <string>
+#include <vector>
+
+#include "platform/Canvas.h"
+#include "platform/Color.h"
+#include "platform/Engine.h"
+#include "platform/headless/HeadlessSurface.h"
+
+class ScreenCheck {
+public:
+    explicit ScreenCheck(int width = 540, int height = 960) : surface_(width, height) {}
+
+    // Draws one frame and returns every finding, each naming the text or element and the screen.
+    std::vector<std::string> check(engine::Engine& e, const std::string& screen);
+    // The texts of the last check's frame, as drawn.
+    const std::vector<engine::Canvas::DrawnText>& texts() const { return texts_; }
+    bool savePng(const std::string& path) { return surface_.canvas().screenshot(path); }
+    engine::Canvas& canvas() { return surface_.canvas(); }
+
+    static float luminance(engine::Color c);
+    static float contrast(engine::Color a, engine::Color b);
+    static constexpr float kMinContrast = 4.5f;
+
+private:
+    std::vector<engine::Color> readFrame();
+
+    engine::HeadlessSurface surface_;
+    std::vector<engine::Canvas::DrawnText> texts_;
+};
