@@ -55,6 +55,12 @@ public:
     static constexpr std::string_view IS_EU_COUNTRY_KEY = "isEUCountry";
     static constexpr std::string_view PUSH_REWARD_NOTIFY_KEY = "PushRewardNotify";
     static constexpr std::string_view REAWRDED_FIRST_TIME_KEY = "ReawrdedFirstTime";
+    // The desktop window: its windowed size and position, and whether it was fullscreen (WindowPlacement).
+    static constexpr std::string_view WINDOW_X_KEY = "WindowX";
+    static constexpr std::string_view WINDOW_Y_KEY = "WindowY";
+    static constexpr std::string_view WINDOW_WIDTH_KEY = "WindowWidth";
+    static constexpr std::string_view WINDOW_HEIGHT_KEY = "WindowHeight";
+    static constexpr std::string_view WINDOW_FULLSCREEN_KEY = "WindowFullscreen";
 
     static void Init();
     static void GetSavedValued();

@@ -5,7 +5,7 @@
 namespace engine {
 
 void Input::beginFrame() {
-    down_ = up_ = back_ = false;
+    down_ = up_ = back_ = focusLost_ = false;
     wheel_ = 0;
 }
 
@@ -76,6 +76,8 @@ void Input::feedSdlEvent(const SDL_Event& e, const WindowMetrics& m) {
         case SDL_WINDOWEVENT:
             // A drag whose release happens outside a window that lost focus would never end.
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release();
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                focusLost_ = true;
             break;
         case SDL_QUIT:
             quit_ = true;

@@ -26,6 +26,8 @@ public:
     // The layer on top has answered the back key: nothing beneath it sees this press.
     void consumeBack() { back_ = false; }
     float wheelDelta() const { return wheel_; }
+    // The window lost the keyboard focus or was minimised in this frame.
+    bool focusLost() const { return focusLost_; }
     bool quitRequested() const { return quit_; }
     void requestQuit() { quit_ = true; }
 
@@ -34,6 +36,7 @@ public:
     void scriptMove(Vec2 p);
     void scriptUp();
     void scriptBack() { back_ = true; }
+    void scriptFocusLost() { focusLost_ = true; }
     void scriptWheel(float delta) { wheel_ += delta; }
 
 private:
@@ -42,6 +45,7 @@ private:
     void release();
 
     bool down_ = false, up_ = false, held_ = false, back_ = false, quit_ = false;
+    bool focusLost_ = false;
     float wheel_ = 0;
     Vec2 position_{};
     Source source_ = Source::None;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/Fruit.h"
+#include "flow/GameOver.h"
 #include "play/GlobalValues.h"
 #include "play/Scores.h"
 #include "platform/Collider.h"
@@ -73,6 +74,13 @@ void touchSceen::onFrame() {
         GlobalValues::FruitSelect.clear();
     }
 
+    // The player left the window (another window took the focus, or it went to the task bar): pause
+    // as the pause button would, unless a result panel or the tutorial is up anyway.
+    if (in.focusLost() && GlobalValues::cdstart && !GlobalValues::isPause && !GlobalValues::isGameoverUI &&
+        !GlobalValues::isWinUI && !tutorialShown()) {
+        startPause();
+        return;
+    }
     if (in.backPressed() && !GlobalValues::isGameoverUI && !GlobalValues::isWinUI) {
         if (!GlobalValues::isPause) {
             startPause();
@@ -80,6 +88,12 @@ void touchSceen::onFrame() {
         }
         startRoutine(PlayAudioClipAndResume());
     }
+}
+
+bool touchSceen::tutorialShown() const {
+    GameOver* go = GameOver::instane;
+    engine::SceneObject* t = go ? go->tutorialScreen.get() : nullptr;
+    return t && t->activeInHierarchy();
 }
 
 void touchSceen::cancelDrag() {

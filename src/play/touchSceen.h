@@ -56,6 +56,7 @@ private:
     // One pause at a time: a second press or back key while the panel opens or is open would show
     // it twice and ask for a second advert.
     void startPause();
+    bool tutorialShown() const;
     float click();  // plays the click when sound is on; its length, else 0
     bool pauseInFlight_ = false;
     bool pressOnUi_ = false;  // the pointer went down on a button or panel and is still down

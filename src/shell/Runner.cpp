@@ -29,6 +29,7 @@
 #include "scenes/Scenes.h"
 #include "shell/GameStart.h"
 #include "shell/Settings.h"
+#include "shell/WindowPlacement.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -116,6 +117,7 @@ int Session::open() {
             if (!w->screenSize(wd, ht)) wd = 540, ht = 960;
         };
         engine::Device::keepScreenOnHandler = [] { SDL_DisableScreenSaver(); };
+        WindowPlacement::restore(*window);
         audio.open();
     }
 
@@ -175,6 +177,7 @@ int Session::finish() {
 #ifdef __EMSCRIPTEN__
     WebPage::detach((long long)engine.frameCount(), wall);
 #endif
+    if (window) WindowPlacement::store(*window);
     // Objects store what they keep (the sound switch) when they go, while the store is still set.
     engine.shutdown();
     if (FileUtils::unsavedMaps && !FileUtils::SaveUnsaved())

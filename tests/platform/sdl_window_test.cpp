@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "levels/PlayerInfo.h"
 #include "platform/input.h"
+#include "platform/prefs.h"
+#include "shell/WindowPlacement.h"
 
 using engine::Color;
 using engine::Input;
@@ -48,4 +51,57 @@ TEST(SdlWindow, OnlyWebAddressesAreOpened) {
                           {"https://example.org/\n--flag", false},
                           {"", false}};
     for (const Case& c : cases) EXPECT_EQ(SdlWindow::isWebAddress(c.url), c.web) << c.url;
+}
+
+TEST(SdlWindow, F11AndAltEnterToggleFullscreen) {
+    struct Case {
+        SDL_Keycode key;
+        Uint16 mod;
+        Uint8 repeat;
+        bool toggles;
+    } cases[] = {{SDLK_F11, KMOD_NONE, 0, true},         {SDLK_RETURN, KMOD_LALT, 0, true},
+                 {SDLK_KP_ENTER, KMOD_RALT, 0, true},    {SDLK_RETURN, KMOD_NONE, 0, false},
+                 {SDLK_F11, KMOD_NONE, 1, false},        {SDLK_RETURN, KMOD_LCTRL, 0, false},
+                 {SDLK_F10, KMOD_NONE, 0, false},        {SDLK_ESCAPE, KMOD_LALT, 0, false}};
+    for (const Case& c : cases) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = c.key;
+        e.key.keysym.mod = c.mod;
+        e.key.repeat = c.repeat;
+        EXPECT_EQ(SdlWindow::isFullscreenToggle(e), c.toggles) << SDL_GetKeyName(c.key) << " mod " << c.mod;
+    }
+}
+
+TEST(SdlWindow, PlacementKeptInThePreferencesAndRestored) {
+    SDL_setenv("SDL_VIDEODRIVER", "offscreen", /*overwrite=*/0);
+    engine::MemoryPrefs prefs;
+    engine::Prefs::setCurrent(&prefs);
+    {
+        SdlWindow first;
+        ASSERT_TRUE(first.ok()) << SDL_GetError();
+        WindowPlacement::restore(first);  // nothing stored: the default stays
+        EXPECT_EQ(first.placement().width, 540);
+        first.restore({40, 30, 600, 700, false});
+        WindowPlacement::store(first);
+    }
+    EXPECT_EQ(prefs.getInt(PlayerInfo::WINDOW_WIDTH_KEY, 0), 600);
+    EXPECT_EQ(prefs.getInt(PlayerInfo::WINDOW_HEIGHT_KEY, 0), 700);
+    EXPECT_EQ(prefs.getInt(PlayerInfo::WINDOW_FULLSCREEN_KEY, -1), 0);
+    {
+        SdlWindow next;
+        WindowPlacement::restore(next);
+        const SdlWindow::Placement p = next.placement();
+        EXPECT_EQ(p.width, 600);
+        EXPECT_EQ(p.height, 700);
+        EXPECT_EQ(p.x, prefs.getInt(PlayerInfo::WINDOW_X_KEY, -1));
+        EXPECT_EQ(p.y, prefs.getInt(PlayerInfo::WINDOW_Y_KEY, -1));
+        // A size larger than any display comes back no larger than the display.
+        next.restore({0, 0, 50000, 40000, false});
+        int w = 0, h = 0;
+        ASSERT_TRUE(next.screenSize(w, h));
+        EXPECT_LE(next.placement().width, w);
+        EXPECT_LE(next.placement().height, h);
+    }
+    engine::Prefs::setCurrent(nullptr);
 }

@@ -137,6 +137,10 @@ bool SdlWindow::pumpEvents(Input& input) {
     WindowMetrics m = metrics();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (isFullscreenToggle(e)) {
+            setFullscreen(!fullscreen());
+            continue;
+        }
         if (e.type == SDL_WINDOWEVENT) {
             switch (e.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED: m = metrics(); [[fallthrough]];
@@ -190,6 +194,64 @@ bool SdlWindow::screenSize(int& width, int& height) const {
     width = mode.w;
     height = mode.h;
     return true;
+}
+
+bool SdlWindow::isFullscreenToggle(const SDL_Event& e) {
+    if (e.type != SDL_KEYDOWN || e.key.repeat) return false;
+    const SDL_Keycode k = e.key.keysym.sym;
+    if (k == SDLK_F11) return true;
+    return (k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT) != 0;
+}
+
+bool SdlWindow::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlWindow::setFullscreen(bool on) {
+    if (!window_ || on == fullscreen()) return;
+    if (on) windowed_ = placement();
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::line(std::string("window: cannot change fullscreen: ") + SDL_GetError());
+        return;
+    }
+    if (!on) {
+        SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+    redraw_ = true;
+}
+
+SdlWindow::Placement SdlWindow::placement() const {
+    if (!window_) return {};
+    if (fullscreen()) {
+        Placement p = windowed_;
+        p.fullscreen = true;
+        return p;
+    }
+    Placement p;
+    SDL_GetWindowPosition(window_, &p.x, &p.y);
+    SDL_GetWindowSize(window_, &p.width, &p.height);
+    return p;
+}
+
+void SdlWindow::restore(const Placement& p) {
+    if (!window_ || p.width <= 0 || p.height <= 0) return;
+    const SDL_Rect want{p.x, p.y, p.width, p.height};
+    int display = -1;
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n && display < 0; ++i) {
+        SDL_Rect bounds, overlap;
+        if (SDL_GetDisplayUsableBounds(i, &bounds) == 0 && SDL_IntersectRect(&want, &bounds, &overlap) &&
+            overlap.w >= 100 && overlap.h >= 100)
+            display = i;
+    }
+    SDL_Rect bounds{0, 0, p.width, p.height};
+    SDL_GetDisplayUsableBounds(std::max(display, 0), &bounds);
+    const int w = std::min(p.width, bounds.w), h = std::min(p.height, bounds.h);
+    SDL_SetWindowSize(window_, w, h);
+    if (display >= 0) SDL_SetWindowPosition(window_, p.x, p.y);
+    else SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0));
+    windowed_ = placement();
+    if (p.fullscreen) setFullscreen(true);
 }
 
 }  // namespace engine

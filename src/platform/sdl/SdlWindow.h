@@ -7,6 +7,7 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+union SDL_Event;
 
 namespace engine {
 
@@ -50,6 +51,21 @@ public:
     // Whether a GL_RENDERER string names a rasteriser that runs on the CPU.
     static bool isSoftwareRasteriser(const std::string& glRenderer);
 
+    // Fullscreen on the window's display, the play area letterboxed in it. F11 and Alt+Enter toggle it
+    // (pumpEvents answers them, the game never sees those keys).
+    bool fullscreen() const;
+    void setFullscreen(bool on);
+    static bool isFullscreenToggle(const SDL_Event& e);
+    // The windowed size and position (kept while fullscreen) and whether the window is fullscreen.
+    struct Placement {
+        int x = 0, y = 0, width = 540, height = 960;
+        bool fullscreen = false;
+    };
+    Placement placement() const;
+    // Puts the window where `p` says, as far as a display still there allows: a position off every
+    // display is centred instead, and a size larger than the display shrinks to it.
+    void restore(const Placement& p);
+
     bool setClipboard(const std::string& text);
     // Only http and https addresses are opened; anything else is refused and logged.
     bool openUrl(const std::string& url);
@@ -65,6 +81,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<Canvas> canvas_;
     bool videoStarted_ = false;
+    Placement windowed_;  // where the window was before it went fullscreen
     bool redraw_ = true;
     bool vsync_ = false;
     std::string rendererName_;
