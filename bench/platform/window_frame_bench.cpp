@@ -41,7 +41,7 @@ struct PlayScreen {
             eng.input().beginFrame();
             eng.frame(1.0f / 60);
         }
-        surface.canvas().setCropping(true);
+        surface.canvas().setWindowMode(true);
         draw(surface.canvas());  // warm the caches
     }
     ~PlayScreen() {

@@ -30,10 +30,10 @@ bool readFile(const std::filesystem::path& path, std::string& out) {
     return !out.empty();
 }
 
-SDL_Surface* decode(const std::string& bytes, bool svg, int width) {
+SDL_Surface* decode(const std::string& bytes, bool svg, int width, int height = 0) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return nullptr;
-    SDL_Surface* s = svg ? IMG_LoadSizedSVG_RW(rw, width, 0) : IMG_Load_RW(rw, 0);
+    SDL_Surface* s = svg ? IMG_LoadSizedSVG_RW(rw, width, height) : IMG_Load_RW(rw, 0);
     SDL_RWclose(rw);
     return s;
 }
@@ -122,10 +122,21 @@ TextureCache::Source& TextureCache::source(std::string_view asset) {
 
 float TextureCache::aspect(std::string_view asset) { return source(asset).aspect; }
 
-TextureCache::Image TextureCache::rasterise(const Source& src, int width, bool whole) {
+TextureCache::Image TextureCache::rasterise(const Source& src, int width, int height, bool whole) {
     Image img;
-    SDL_Surface* s = decode(src.bytes, src.svg, width);
+    SDL_Surface* s = decode(src.bytes, src.svg, width, height);
     if (!s) return img;
+    if (height > 0 && (s->w != width || s->h != height)) {
+        // The rasteriser keeps the art's own proportions; the last pixel or two are stretched here,
+        // once, so that drawing is a copy.
+        SDL_Surface* fit = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, s->format->format);
+        if (fit && SDL_SoftStretchLinear(s, nullptr, fit, nullptr) == 0) {
+            SDL_FreeSurface(s);
+            s = fit;
+        } else if (fit) {
+            SDL_FreeSurface(fit);
+        }
+    }
     img.width = img.cropW = s->w;
     img.height = img.cropH = s->h;
     const Coverage c = coverage(s);
@@ -133,7 +144,7 @@ TextureCache::Image TextureCache::rasterise(const Source& src, int width, bool w
     // Blending a mostly empty layer over the whole screen costs as much as an opaque one; keep the
     // content and one transparent pixel around it, so filtering at its edge stays as it was.
     const long long area = 1LL * s->w * s->h, content = 1LL * c.box.w * c.box.h;
-    if (cropping_ && !whole && content > 0 && content * 2 < area) {
+    if (windowMode_ && !whole && content > 0 && content * 2 < area) {
         img.cropX = std::max(0, c.box.x - 1);
         img.cropY = std::max(0, c.box.y - 1);
         img.cropW = std::min(s->w, c.box.x + c.box.w + 1) - img.cropX;
@@ -163,15 +174,36 @@ TextureCache::Image TextureCache::rasterise(const Source& src, int width, bool w
 TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, float pixelH, bool whole) {
     Source& src = source(asset);
     if (src.missing) return {};
+    auto found = [this](const std::string& key) -> const Image* {
+        auto it = index_.find(key);
+        if (it == index_.end()) return nullptr;
+        it->second->used = frame_;
+        lru_.splice(lru_.begin(), lru_, it->second);
+        return &it->second->image;
+    };
     // Raster width that covers both sides of the drawing even when it is stretched.
     int width = src.svg ? bucket(std::max(std::abs(pixelW), std::abs(pixelH) * src.aspect)) : 0;
     std::string key = fileName(asset) + '#' + std::to_string(width) + (whole ? "w" : "");
-    if (auto it = index_.find(key); it != index_.end()) {
-        it->second->used = frame_;
-        lru_.splice(lru_.begin(), lru_, it->second);
-        return it->second->image;
+    int height = 0;
+    if (windowMode_ && src.svg) {
+        // The whole pixels the renderer places the drawing on.
+        const int w = std::max(1, static_cast<int>(std::abs(pixelW))), h = std::max(1, static_cast<int>(std::abs(pixelH)));
+        std::string exact = fileName(asset) + '#' + std::to_string(w) + 'x' + std::to_string(h) + (whole ? "w" : "");
+        if (const Image* img = found(exact)) return *img;
+        if (askedSizes_.size() > 1024) askedSizes_.clear();
+        auto [asked, first] = askedSizes_.try_emplace(exact, frame_);
+        if (!first && asked->second < frame_) {
+            // A size that holds from one frame to the next: worth a raster of its own. The stepped
+            // raster served until now goes unless this frame drew it elsewhere.
+            askedSizes_.erase(asked);
+            if (auto it = index_.find(key); it != index_.end() && it->second->used != frame_) evict(it->second);
+            key = std::move(exact);
+            width = w;
+            height = h;
+        }
     }
-    Image img = rasterise(src, width, whole);
+    if (const Image* img = found(key)) return *img;
+    Image img = rasterise(src, width, height, whole);
     if (!img.texture) {
         Log::warning("cannot make a texture of " + fileName(asset) + ": " + SDL_GetError());
         src.missing = true;

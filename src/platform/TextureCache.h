@@ -58,9 +58,12 @@ public:
     // Drops every texture not used since `frame` (after a scene change: the old scene's art).
     void dropUnusedSince(uint64_t frame);
 
-    // Off keeps every raster whole (a drawing at another scale than its raster then lands on exactly
-    // the pixels it did before cropping was there: headless screenshots stay as they were).
-    void setCropping(bool on) { cropping_ = on; }
+    // On (the default), art is prepared for a window: a raster more than half transparent keeps only
+    // its content, and a size asked for in two frames gets a raster of exactly that size, copied
+    // rather than scaled when drawn. Off keeps the stepped, whole rasters headless screenshots have
+    // always been drawn from.
+    void setWindowMode(bool on) { windowMode_ = on; }
+    bool windowMode() const { return windowMode_; }
 
     // The raster width a drawing of `needed` pixels is served at.
     static int bucket(float needed);
@@ -80,14 +83,15 @@ private:
     };
 
     Source& source(std::string_view asset);
-    Image rasterise(const Source& src, int width, bool whole);
+    Image rasterise(const Source& src, int width, int height, bool whole);
     void evict(std::list<Entry>::iterator it);
 
     SDL_Renderer* renderer_;
     size_t budget_;
     size_t bytes_ = 0, peak_ = 0;
     uint64_t frame_ = 0;
-    bool cropping_ = true;
+    bool windowMode_ = true;
+    std::unordered_map<std::string, uint64_t> askedSizes_;  // exact sizes asked for once, and when
     std::filesystem::path folder_;
     std::unordered_map<std::string, Source> sources_;
     std::list<Entry> lru_;  // most recent first

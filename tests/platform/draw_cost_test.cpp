@@ -41,7 +41,7 @@ protected:
         std::ofstream(dir_ / "solid.svg") << kSolid;
         ASSERT_TRUE(surface_.ok());
         canvas().setAssetFolder(dir_);
-        canvas().setCropping(true);  // as in a window
+        canvas().setWindowMode(true);  // as in a window
         ASSERT_TRUE(canvas().texts().hasFont()) << "fonts-dejavu-core is needed";
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -192,6 +192,7 @@ TEST_F(DrawCostTest, NoBackdropUnderOpaqueArtThatCoversThePlayArea) {
 TEST_F(DrawCostTest, CachesKeepToTheirBudgetButNeverDropWhatTheFrameDraws) {
     TextureCache cache(canvas().renderer(), 200 * 1024);
     cache.setFolder(dir_);
+    cache.setWindowMode(false);  // stepped sizes only
     cache.setFrame(1);
     for (int px : {96, 128, 160, 192}) ASSERT_TRUE(cache.get("solid", px, px * 2.f).texture);
     EXPECT_EQ(cache.size(), 4u) << "all drawn in one frame: over budget, kept";
@@ -220,6 +221,33 @@ TEST_F(DrawCostTest, CachesKeepToTheirBudgetButNeverDropWhatTheFrameDraws) {
     }
     EXPECT_LE(texts.bytes(), 8u * 1024 + 4u * 64 * 32) << "a label that changes every frame";
     EXPECT_LT(texts.size(), 20u);
+}
+
+TEST_F(DrawCostTest, SizesThatHoldGetRastersOfTheirOwnAndAnimatedOnesShareSteps) {
+    TextureCache& cache = canvas().textures();
+    cache.setFrame(1);
+    EXPECT_EQ(cache.get("solid", 100.6f, 201.3f).width, TextureCache::bucket(100.6f)) << "first asked: a stepped raster";
+    cache.setFrame(2);
+    const TextureCache::Image exact = cache.get("solid", 100.6f, 201.3f);
+    EXPECT_EQ(exact.width, 100);
+    EXPECT_EQ(exact.height, 201);
+    EXPECT_EQ(cache.size(), 1u) << "the stepped raster made way";
+
+    const size_t before = cache.size();
+    for (int frame = 3; frame < 13; ++frame) {  // a popup growing: a new size every frame
+        cache.setFrame(frame);
+        const float px = 40.f + 3.f * static_cast<float>(frame);
+        EXPECT_EQ(cache.get("solid", px, 2 * px).width, TextureCache::bucket(px)) << px;
+    }
+    EXPECT_LE(cache.size(), before + 3) << "the growing sizes share a few stepped rasters";
+
+    // Drawn at its exact size, opaque art is copied: what is under it does not show through.
+    canvas().clear({1, 0, 0, 1});
+    canvas().image("solid", {10, 10, 100.6f, 201.3f});
+    Color c{};
+    ASSERT_TRUE(canvas().readPixel(12, 12, c));
+    EXPECT_NEAR(c.r, 0x33 / 255.f, 0.01f);
+    EXPECT_NEAR(c.b, 0xaa / 255.f, 0.01f);
 }
 
 TEST(SoftwareRasteriser, KnownCpuRenderersAreRecognised) {

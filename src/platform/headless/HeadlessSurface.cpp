@@ -12,7 +12,7 @@ HeadlessSurface::HeadlessSurface(int width, int height) {
     create(width, height);
     canvas_ = std::make_unique<Canvas>(renderer_);
     // Screenshots and the checks made on them keep the pixels of whole rasters; a window crops.
-    canvas_->setCropping(false);
+    canvas_->setWindowMode(false);
 }
 
 HeadlessSurface::~HeadlessSurface() {
