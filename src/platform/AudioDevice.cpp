@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <fstream>
 #include <limits>
 
 #include "platform/log.h"
@@ -14,27 +14,17 @@ namespace engine {
 
 namespace {
 
-constexpr int kChannels = 32;
-constexpr int kMaxChannels = 128;
-
 uint64_t contentHash(const PcmClip& clip) {
     uint64_t h = 1469598103934665603ull;  // FNV-1a over the samples and format
     auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
     mix(static_cast<uint64_t>(clip.sampleRate));
     mix(static_cast<uint64_t>(clip.channels));
+    mix(uint64_t(clip.music) | uint64_t(clip.ducksMusic) << 1);
     for (int16_t s : clip.samples) mix(static_cast<uint16_t>(s));
     return h;
 }
 
-int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME)); }
-
 }  // namespace
-
-// A clip converted once to the device's format.
-struct AudioDevice::Chunk {
-    std::vector<Uint8> data;
-    Mix_Chunk chunk{};
-};
 
 AudioDevice::AudioDevice() = default;
 
@@ -48,125 +38,144 @@ double AudioDevice::now() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - born_).count();
 }
 
+void AudioDevice::fill(void* device, uint8_t* stream, int bytes) {
+    static_cast<AudioDevice*>(device)->mixer_.mix(reinterpret_cast<int16_t*>(stream),
+                                                 size_t(bytes) / (2 * sizeof(int16_t)));
+}
+
 bool AudioDevice::open() {
     if (open_) return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::warning(std::string("audio: no sound device (") + SDL_GetError() + "), running silent");
         return false;
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    // No format changes allowed: SDL converts to whatever the hardware wants, the mixer always sees 44.1 kHz.
+    if (Mix_OpenAudioDevice(mixer_.rate(), AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
         Log::warning(std::string("audio: no sound device (") + Mix_GetError() + "), running silent");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     startedAudio_ = true;
     open_ = true;
-    Mix_AllocateChannels(kChannels);
-    channelOwner_.assign(kChannels, 0);
     voices_.clear();  // silent voices do not carry over to the device
+    mixer_.stopAll();
+    Mix_HookMusic(&AudioDevice::fill, this);
     return true;
 }
 
 void AudioDevice::close() {
     if (open_) {
-        Mix_HaltChannel(-1);
+        Mix_HookMusic(nullptr, nullptr);
         Mix_CloseAudio();
     }
-    chunks_.clear();
+    mixer_.stopAll();
+    clips_.clear();
     voices_.clear();
-    channelOwner_.clear();
     if (startedAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     startedAudio_ = false;
     open_ = false;
 }
 
-AudioDevice::Chunk* AudioDevice::chunkFor(std::string_view name, const PcmClip& clip) {
+std::shared_ptr<const Mixer::Clip> AudioDevice::clipFor(std::string_view name, const PcmClip& clip) {
     std::string key(name);
     key += '#' + std::to_string(clip.samples.size()) + '#' + std::to_string(contentHash(clip));
-    if (auto it = chunks_.find(key); it != chunks_.end()) return it->second.get();
-
-    int freq = 0, channels = 0;
-    Uint16 format = 0;
-    Mix_QuerySpec(&freq, &format, &channels);
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(std::max(1, clip.channels)), clip.sampleRate,
-                          format, static_cast<Uint8>(channels), freq) < 0) {
-        Log::warning("audio: cannot convert " + std::string(name) + ": " + SDL_GetError());
-        return nullptr;
-    }
-    auto c = std::make_unique<Chunk>();
-    size_t bytes = clip.samples.size() * sizeof(int16_t);
-    cvt.len = static_cast<int>(bytes);
-    c->data.resize(bytes * static_cast<size_t>(std::max(1, cvt.len_mult)));
-    if (bytes) std::memcpy(c->data.data(), clip.samples.data(), bytes);
-    if (cvt.needed) {
-        cvt.buf = c->data.data();
-        if (SDL_ConvertAudio(&cvt) != 0) {
-            Log::warning("audio: cannot convert " + std::string(name) + ": " + SDL_GetError());
-            return nullptr;
-        }
-        c->data.resize(static_cast<size_t>(cvt.len_cvt));
-    } else {
-        c->data.resize(bytes);
-    }
-    c->chunk.allocated = 0;  // the buffer is ours, not the mixer's
-    c->chunk.abuf = c->data.data();
-    c->chunk.alen = static_cast<Uint32>(c->data.size());
-    c->chunk.volume = MIX_MAX_VOLUME;
-    return chunks_.emplace(std::move(key), std::move(c)).first->second.get();
+    if (auto it = clips_.find(key); it != clips_.end()) return it->second;
+    auto prepared = mixer_.prepare(clip);
+    if (prepared) clips_.emplace(std::move(key), prepared);
+    return prepared;
 }
 
 int AudioDevice::play(std::string_view name, const PcmClip& clip, float volume, bool loop) {
+    pump();
     if (recording_) played_.push_back({std::string(name), now()});
-    if (voices_.size() > 256) std::erase_if(voices_, [&](const auto& kv) { return !live(kv.first); });
-    if (!open_) {
-        int id = nextVoice_++;
-        voices_[id] = {-1, loop ? std::numeric_limits<double>::infinity() : now() + clip.length(), nullptr};
-        return id;
+    if (voices_.size() > 256) std::erase_if(voices_, [&](const auto& kv) { return !isPlaying(kv.first); });
+    Voice v{0, loop ? std::numeric_limits<double>::infinity() : now() + clip.length()};
+    if (onMixer()) {
+        auto prepared = clipFor(name, clip);
+        if (!prepared) {
+            if (open_) return 0;
+        } else {
+            v.mixerVoice = mixer_.play(std::move(prepared), volume, loop);
+        }
     }
-    Chunk* c = chunkFor(name, clip);
-    if (!c || c->data.empty()) return 0;
-    int channel = Mix_PlayChannel(-1, &c->chunk, loop ? -1 : 0);
-    if (channel < 0 && static_cast<int>(channelOwner_.size()) < kMaxChannels) {
-        int more = static_cast<int>(channelOwner_.size()) * 2;
-        Mix_AllocateChannels(more);
-        channelOwner_.resize(static_cast<size_t>(more), 0);
-        channel = Mix_PlayChannel(-1, &c->chunk, loop ? -1 : 0);
-    }
-    if (channel < 0) return 0;
-    Mix_Volume(channel, mixVolume(volume));
-    int id = nextVoice_++;
-    if (int old = channelOwner_[static_cast<size_t>(channel)]) voices_.erase(old);
-    channelOwner_[static_cast<size_t>(channel)] = id;
-    voices_[id] = {channel, 0, &c->chunk};
+    const int id = nextVoice_++;
+    voices_[id] = v;
     return id;
 }
 
-const AudioDevice::Voice* AudioDevice::live(int voice) const {
-    auto it = voices_.find(voice);
-    if (it == voices_.end()) return nullptr;
-    const Voice& v = it->second;
-    if (v.channel < 0) return now() < v.endsAt ? &v : nullptr;
-    // A channel that finished may already carry a newer voice.
-    if (channelOwner_[static_cast<size_t>(v.channel)] != voice) return nullptr;
-    if (!Mix_Playing(v.channel) || Mix_GetChunk(v.channel) != v.chunk) return nullptr;
-    return &v;
+int AudioDevice::playSilent(std::string_view name, float seconds, bool loop) {
+    if (recording_) played_.push_back({std::string(name), now()});
+    if (voices_.size() > 256) std::erase_if(voices_, [&](const auto& kv) { return !isPlaying(kv.first); });
+    const int id = nextVoice_++;
+    voices_[id] = {0, loop ? std::numeric_limits<double>::infinity() : now() + seconds};
+    return id;
 }
 
-bool AudioDevice::isPlaying(int voice) const { return live(voice) != nullptr; }
+bool AudioDevice::isPlaying(int voice) const {
+    auto it = voices_.find(voice);
+    if (it == voices_.end()) return false;
+    if (open_) return it->second.mixerVoice && mixer_.isPlaying(it->second.mixerVoice);
+    return now() < it->second.endsAt;
+}
 
 void AudioDevice::stop(int voice) {
-    if (const Voice* v = live(voice); v && v->channel >= 0) Mix_HaltChannel(v->channel);
-    voices_.erase(voice);
+    pump();
+    if (auto it = voices_.find(voice); it != voices_.end()) {
+        if (it->second.mixerVoice) mixer_.stop(it->second.mixerVoice);
+        voices_.erase(it);
+    }
 }
 
 void AudioDevice::stopAll() {
-    if (open_) Mix_HaltChannel(-1);
+    pump();
+    mixer_.stopAll();
     voices_.clear();
 }
 
 void AudioDevice::setVoiceVolume(int voice, float volume) {
-    if (const Voice* v = live(voice); v && v->channel >= 0) Mix_Volume(v->channel, mixVolume(volume));
+    pump();
+    if (auto it = voices_.find(voice); it != voices_.end() && it->second.mixerVoice)
+        mixer_.setVolume(it->second.mixerVoice, volume);
+}
+
+void AudioDevice::setCapturing(bool on) {
+    capturing_ = on;
+    capturedUpTo_ = -1;
+    if (on) captured_.clear();
+}
+
+void AudioDevice::pump() {
+    if (!capturing_ || open_) return;
+    const long long target = std::llround(now() * mixer_.rate());
+    if (capturedUpTo_ < 0) capturedUpTo_ = target;
+    if (target <= capturedUpTo_) return;
+    const size_t frames = size_t(target - capturedUpTo_);
+    const size_t at = captured_.size();
+    captured_.resize(at + 2 * frames);
+    mixer_.mix(captured_.data() + at, frames);
+    capturedUpTo_ = target;
+}
+
+bool AudioDevice::writeCapture(const std::filesystem::path& path) const {
+    std::ofstream f(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    const uint32_t data = uint32_t(captured_.size() * sizeof(int16_t));
+    const uint32_t rate = uint32_t(mixer_.rate());
+    f.write("RIFF", 4);
+    u32(36 + data);
+    f.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);  // PCM
+    u16(2);
+    u32(rate);
+    u32(rate * 4);
+    u16(4);
+    u16(16);
+    f.write("data", 4);
+    u32(data);
+    for (int16_t s : captured_) u16(uint16_t(s));  // little-endian hosts only, as the game's targets are
+    return bool(f);
 }
 
 }  // namespace engine

@@ -10,7 +10,8 @@ namespace engine {
 
 // A copy (a template spawn) starts silent: the voices belong to the original.
 AudioSource::AudioSource(const AudioSource& o)
-    : Cloneable(o), clip(o.clip), loop(o.loop), playOnEnable(o.playOnEnable), volume_(o.volume_), mute_(o.mute_) {}
+    : Cloneable(o), clip(o.clip), loop(o.loop), playOnEnable(o.playOnEnable), pitch(o.pitch), volume_(o.volume_),
+      mute_(o.mute_) {}
 
 double AudioSource::now() const {
     if (AudioDevice* d = AudioDevice::current()) return d->now();
@@ -20,12 +21,19 @@ double AudioSource::now() const {
 
 AudioSource::Voice AudioSource::startVoice(const std::string& name, bool looping, float scale) {
     Voice v;
-    const PcmClip& pcm = ClipCache::get(name);
     v.start = now();
-    v.length = pcm.length();
     v.loop = looping;
     v.scale = scale;
-    if (AudioDevice* d = AudioDevice::current()) v.id = d->play(name, pcm, mute_ ? 0.f : volume_ * scale, looping);
+    AudioDevice* d = AudioDevice::current();
+    if (d && d->wantsSamples()) {
+        const PcmClip& pcm = ClipCache::get(name, pitch);
+        v.length = pcm.length();
+        v.id = d->play(name, pcm, mute_ ? 0.f : volume_ * scale, looping);
+    } else {
+        // nothing will be heard: the length is all that counts, and the clip is not rendered for it
+        v.length = ClipCache::length(name);
+        if (d) v.id = d->playSilent(name, v.length, looping);
+    }
     return v;
 }
 

@@ -20,6 +20,9 @@ public:
     std::string clip;
     bool loop = false;
     bool playOnEnable = false;
+    // Frequency factor for what the source starts next (2: an octave up); the clip is rendered at that pitch,
+    // so its length stays.
+    float pitch = 1;
 
     void play();  // the clip from its beginning, replacing what this source played
     void playOneShot(const std::string& name, float volumeScale = 1);  // over everything else

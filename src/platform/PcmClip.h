@@ -9,7 +9,9 @@ struct PcmClip {
     std::vector<int16_t> samples;
     int sampleRate = 44100;
     int channels = 1;
-    bool loop = false;  // music: the end joins the start without a seam
+    bool loop = false;        // the end joins the start without a seam
+    bool music = false;       // plays on the music bus (its own volume), otherwise on the effects bus
+    bool ducksMusic = false;  // a sting: the music steps back while it plays
 
     float length() const {
         if (sampleRate <= 0 || channels <= 0) return 0.0f;

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <toml++/toml.h>
 
@@ -21,6 +23,7 @@ struct Note {
     double start = 0;  // seconds from the voice's start
     double gate = 0;   // how long the key is held; the release follows
     double freq = 0;
+    double gain = 1;
 };
 
 struct Voice {
@@ -28,7 +31,10 @@ struct Voice {
     double gain = 1, attack = 0.005, decay = 0.1, sustain = 0, release = 0.05;
     double sweepRatio = 1, sweepTime = 0;  // pitch glides to freq * ratio over sweepTime (0 = the gate)
     double duty = 0.5, vibratoRate = 0, vibratoDepth = 0;
-    double lowpass = 0, lowpassEnd = 0;
+    double detune = 0;  // cents between the two halves of a detuned pair; 0 plays one oscillator
+    double lowpass = 0, lowpassEnd = 0, highpass = 0;
+    int poles = 1;
+    double echoTime = 0, echoFeedback = 0, echoMix = 0;
     double start = 0;
     uint32_t seed = 1;
     std::vector<Note> notes;
@@ -39,7 +45,7 @@ struct Recipe {
     std::string name;
     double length = 0;  // 0: until the last tail has died away
     double gain = 1;
-    bool loop = false;
+    bool loop = false, music = false, duck = false;
     std::vector<Voice> voices;
 };
 
@@ -91,7 +97,44 @@ Wave parseWave(const std::string& sound, std::string_view w) {
     fail(sound, "unknown wave \"" + std::string(w) + "\"");
 }
 
-// A sequence: note names with an optional length in beats ("E5:2"), "-" for a rest, "C4+E4" for a chord.
+// One note token: a note name, "C4+E4" for a chord, "-" or "." for a rest, "x" (or a softer "o") for the
+// instrument's own note; ":2" after it gives its length in beats. Adds the notes at time t; returns beats.
+double parseToken(const std::string& sound, std::string_view token, double defaultBeats, double beat,
+                  double legato, double transpose, std::optional<double> ownNote, double t, Voice& voice) {
+    std::string_view s = token;
+    double beats = defaultBeats;
+    if (auto colon = s.find(':'); colon != std::string_view::npos) {
+        std::string len(s.substr(colon + 1));
+        size_t used = 0;
+        try {
+            beats = std::stod(len, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used == 0 || used != len.size() || !(beats > 0)) fail(sound, "bad note length in \"" + std::string(token) + "\"");
+        s = s.substr(0, colon);
+    }
+    const double dur = beats * beat;
+    if (s == "-" || s == ".") return beats;
+    if (s == "x" || s == "o") {
+        if (!ownNote) fail(sound, "\"" + std::string(s) + "\" needs the instrument's note");
+        voice.notes.push_back({t, dur * legato, *ownNote * transpose, s == "x" ? 1.0 : 0.45});
+        return beats;
+    }
+    size_t from = 0;
+    while (from <= s.size()) {
+        size_t plus = s.find('+', from);
+        std::string_view one = s.substr(from, plus == std::string_view::npos ? s.npos : plus - from);
+        auto f = noteFrequency(one);
+        if (!f) fail(sound, "bad note \"" + std::string(one) + "\"");
+        voice.notes.push_back({t, dur * legato, *f * transpose, 1.0});
+        if (plus == std::string_view::npos) break;
+        from = plus + 1;
+    }
+    return beats;
+}
+
+// A sequence: note names with an optional length in beats ("E5:2"), "-" for a rest, "C4+E4+G4" for a chord.
 void parseSequence(const std::string& sound, const toml::table& v, double tempo, Voice& voice) {
     const toml::array* seq = v["notes"].as_array();
     double beat = 60.0 / number(v, "tempo", tempo);
@@ -104,30 +147,7 @@ void parseSequence(const std::string& sound, const toml::table& v, double tempo,
         for (const auto& item : *seq) {
             auto text = item.value<std::string>();
             if (!text) fail(sound, "notes must be strings");
-            std::string_view s = *text;
-            double beats = step;
-            if (auto colon = s.find(':'); colon != std::string_view::npos) {
-                try {
-                    beats = std::stod(std::string(s.substr(colon + 1)));
-                } catch (const std::exception&) {
-                    fail(sound, "bad note length in \"" + *text + "\"");
-                }
-                s = s.substr(0, colon);
-            }
-            double dur = beats * beat;
-            if (s != "-") {
-                size_t from = 0;
-                while (from <= s.size()) {
-                    size_t plus = s.find('+', from);
-                    std::string_view one = s.substr(from, plus == std::string_view::npos ? s.npos : plus - from);
-                    auto f = noteFrequency(one);
-                    if (!f) fail(sound, "bad note \"" + std::string(one) + "\"");
-                    voice.notes.push_back({t, dur * legato, *f * transpose});
-                    if (plus == std::string_view::npos) break;
-                    from = plus + 1;
-                }
-            }
-            t += dur;
+            t += parseToken(sound, *text, step, beat, legato, transpose, std::nullopt, t, voice) * beat;
         }
     }
     voice.span = t;
@@ -139,44 +159,74 @@ double sequenceEnd(const Voice& v) {
     return end;
 }
 
-Recipe parseRecipe(const toml::table& root, std::string_view name) {
-    static const std::vector<std::string_view> voiceKeys{
+// How long the repeats of a voice's echo stay audible (above -60 dB).
+double echoTail(const Voice& v) {
+    if (v.echoTime <= 0 || v.echoMix <= 0) return 0;
+    double fb = std::clamp(v.echoFeedback, 0.0, 0.95);
+    double repeats = fb > 0.01 ? std::ceil(std::log(1e-3) / std::log(fb)) : 1.0;
+    return std::min(v.echoTime * repeats, 6.0);
+}
+
+// At namespace scope, so that a render still running while the process exits finds it in place.
+const std::vector<std::string_view> voiceKeyList{
         "wave", "gain", "attack", "decay", "sustain", "release", "freq", "note", "freq_end", "sweep",
-        "sweep_time", "duration", "duty", "vibrato_rate", "vibrato_depth", "lowpass", "lowpass_end", "start",
-        "seed", "notes", "tempo", "beat", "legato", "repeat", "transpose"};
+        "sweep_time", "duration", "duty", "vibrato_rate", "vibrato_depth", "lowpass", "lowpass_end", "poles",
+        "highpass", "detune", "echo", "echo_feedback", "echo_mix", "start", "seed", "notes", "tempo", "beat",
+        "legato", "repeat", "transpose"};
+
+const std::vector<std::string_view>& voiceKeys() { return voiceKeyList; }
+
+// The settings every voice and instrument shares: wave, envelope, pitch movement, filters and echo.
+Voice parseVoiceSettings(const std::string& sound, const toml::table& v, uint32_t seed) {
+    for (const auto& [key, _] : v)
+        if (std::find(voiceKeys().begin(), voiceKeys().end(), key.str()) == voiceKeys().end())
+            fail(sound, "unknown voice setting \"" + std::string(key.str()) + "\"");
+    Voice voice;
+    voice.wave = parseWave(sound, v["wave"].value_or(std::string("sine")));
+    voice.gain = number(v, "gain", 1);
+    voice.attack = number(v, "attack", 0.005);
+    voice.decay = number(v, "decay", 0.1);
+    voice.sustain = number(v, "sustain", 0);
+    voice.release = number(v, "release", 0.05);
+    voice.duty = number(v, "duty", 0.5);
+    voice.vibratoRate = number(v, "vibrato_rate", 0);
+    voice.vibratoDepth = number(v, "vibrato_depth", 0);
+    voice.detune = number(v, "detune", 0);
+    voice.lowpass = number(v, "lowpass", 0);
+    voice.lowpassEnd = number(v, "lowpass_end", voice.lowpass);
+    voice.poles = int(number(v, "poles", 1));
+    voice.highpass = number(v, "highpass", 0);
+    voice.echoTime = number(v, "echo", 0);
+    voice.echoFeedback = number(v, "echo_feedback", 0.3);
+    voice.echoMix = number(v, "echo_mix", voice.echoTime > 0 ? 0.3 : 0);
+    voice.start = number(v, "start", 0);
+    voice.sweepTime = number(v, "sweep_time", 0);
+    voice.seed = v["seed"].value<int64_t>() ? uint32_t(*v["seed"].value<int64_t>()) : seed;
+    if (voice.seed == 0) voice.seed = 1;
+    if (auto semis = v["sweep"].value<double>()) voice.sweepRatio = std::pow(2.0, *semis / 12.0);
+    if (voice.attack < 0 || voice.decay < 0 || voice.release < 0 || voice.sweepRatio <= 0)
+        fail(sound, "times must not be negative and sweeps must stay above 0 Hz");
+    if (voice.poles < 1 || voice.poles > 4) fail(sound, "poles must be 1 to 4");
+    if (voice.duty <= 0 || voice.duty >= 1) fail(sound, "duty must lie between 0 and 1");
+    if (voice.echoTime < 0 || voice.echoFeedback < 0 || voice.echoFeedback > 0.95)
+        fail(sound, "echo must not be negative and its feedback at most 0.95");
+    return voice;
+}
+
+Recipe parseRecipe(const toml::table& t, std::string_view name) {
     Recipe r;
     r.name = std::string(name);
-    const toml::table* t = root[name].as_table();
-    if (!t || !(*t)["voice"].as_array()) throw std::runtime_error("no sound named \"" + r.name + "\"");
-    r.length = number(*t, "length", 0);
-    r.gain = number(*t, "gain", 1);
-    r.loop = (*t)["loop"].value_or(false);
-    double tempo = number(*t, "tempo", 120);
-    uint32_t seed = (*t)["seed"].value<int64_t>() ? uint32_t(*(*t)["seed"].value<int64_t>()) : fnv1a(name);
+    r.length = number(t, "length", 0);
+    r.gain = number(t, "gain", 1);
+    r.loop = t["loop"].value_or(false);
+    r.duck = t["duck"].value_or(false);
+    double tempo = number(t, "tempo", 120);
+    uint32_t seed = t["seed"].value<int64_t>() ? uint32_t(*t["seed"].value<int64_t>()) : fnv1a(name);
     int index = 0;
-    for (const auto& node : *(*t)["voice"].as_array()) {
+    for (const auto& node : *t["voice"].as_array()) {
         const toml::table* v = node.as_table();
         if (!v) fail(r.name, "every voice must be a table");
-        for (const auto& [key, _] : *v)
-            if (std::find(voiceKeys.begin(), voiceKeys.end(), key.str()) == voiceKeys.end())
-                fail(r.name, "unknown voice setting \"" + std::string(key.str()) + "\"");
-        Voice voice;
-        voice.wave = parseWave(r.name, (*v)["wave"].value_or(std::string("sine")));
-        voice.gain = number(*v, "gain", 1);
-        voice.attack = number(*v, "attack", 0.005);
-        voice.decay = number(*v, "decay", 0.1);
-        voice.sustain = number(*v, "sustain", 0);
-        voice.release = number(*v, "release", 0.05);
-        voice.duty = number(*v, "duty", 0.5);
-        voice.vibratoRate = number(*v, "vibrato_rate", 0);
-        voice.vibratoDepth = number(*v, "vibrato_depth", 0);
-        voice.lowpass = number(*v, "lowpass", 0);
-        voice.lowpassEnd = number(*v, "lowpass_end", voice.lowpass);
-        voice.start = number(*v, "start", 0);
-        voice.sweepTime = number(*v, "sweep_time", 0);
-        voice.seed = (*v)["seed"].value<int64_t>() ? uint32_t(*(*v)["seed"].value<int64_t>())
-                                                   : seed + 7919u * uint32_t(++index);
-        if (voice.seed == 0) voice.seed = 1;
+        Voice voice = parseVoiceSettings(r.name, *v, seed + 7919u * uint32_t(++index));
         if ((*v)["notes"].as_array()) {
             parseSequence(r.name, *v, tempo, voice);
         } else {
@@ -187,18 +237,113 @@ Recipe parseRecipe(const toml::table& root, std::string_view name) {
                 freq = *f;
             }
             if (freq <= 0 && voice.wave != Wave::Noise) fail(r.name, "a voice needs freq, note or notes");
-            voice.notes.push_back({0, number(*v, "duration", voice.attack + voice.decay), freq});
+            voice.notes.push_back({0, number(*v, "duration", voice.attack + voice.decay), freq, 1.0});
             if (auto end = (*v)["freq_end"].value<double>(); end && freq > 0) voice.sweepRatio = *end / freq;
+            if (auto semis = (*v)["sweep"].value<double>()) voice.sweepRatio = std::pow(2.0, *semis / 12.0);
         }
-        if (auto semis = (*v)["sweep"].value<double>()) voice.sweepRatio = std::pow(2.0, *semis / 12.0);
-        if (voice.attack < 0 || voice.decay < 0 || voice.release < 0 || voice.sweepRatio <= 0)
-            fail(r.name, "times must not be negative and sweeps must stay above 0 Hz");
         r.voices.push_back(std::move(voice));
     }
     if (r.voices.empty()) fail(r.name, "has no voices");
     if (r.loop && r.length <= 0) {
         for (const Voice& v : r.voices) r.length = std::max(r.length, v.start + v.span);
     }
+    return r;
+}
+
+std::vector<std::string> tokens(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string tok; in >> tok;) out.push_back(tok);
+    return out;
+}
+
+// A score: [name.instrument.X] voice settings, [name.section.Y] one line of notes per instrument (bar lines
+// "|" are checked against the meter, "%" repeats the bar before), and `form`, the order the sections play in.
+// Always music, always looped.
+Recipe parseScore(const toml::table& t, std::string_view name) {
+    Recipe r;
+    r.name = std::string(name);
+    r.gain = number(t, "gain", 1);
+    r.loop = r.music = true;
+    const double beat = 60.0 / number(t, "tempo", 120);
+    const double meter = number(t, "meter", 4);
+    const toml::table* instruments = t["instrument"].as_table();
+    const toml::table* sections = t["section"].as_table();
+    if (!instruments || instruments->empty()) fail(r.name, "a score needs instruments");
+    if (!sections) fail(r.name, "a score needs sections");
+    const uint32_t seed = fnv1a(name);
+
+    std::vector<std::string> names;
+    std::vector<std::optional<double>> ownNote;
+    std::vector<double> legato, defaultBeats, transpose;
+    int index = 0;
+    for (const auto& [key, node] : *instruments) {
+        const toml::table* v = node.as_table();
+        if (!v) fail(r.name, "instrument \"" + std::string(key.str()) + "\" must be a table");
+        if ((*v)["notes"] || (*v)["repeat"]) fail(r.name, "an instrument's notes belong in the sections");
+        r.voices.push_back(parseVoiceSettings(r.name, *v, seed + 7919u * uint32_t(++index)));
+        names.emplace_back(key.str());
+        ownNote.push_back(std::nullopt);
+        if (auto n = (*v)["note"].value<std::string>()) {
+            ownNote.back() = noteFrequency(*n);
+            if (!ownNote.back()) fail(r.name, "bad note \"" + *n + "\"");
+        }
+        else if (r.voices.back().wave == Wave::Noise) ownNote.back() = 0.0;  // plain noise needs no pitch
+        legato.push_back(number(*v, "legato", 0.9));
+        defaultBeats.push_back(number(*v, "beat", 1.0));
+        transpose.push_back(std::pow(2.0, number(*v, "transpose", 0) / 12.0));
+    }
+
+    const toml::array* form = t["form"].as_array();
+    if (!form || form->empty()) fail(r.name, "a score needs a form");
+    double at = 0;  // seconds
+    for (const auto& item : *form) {
+        auto sectionName = item.value<std::string>();
+        if (!sectionName) fail(r.name, "the form lists section names");
+        const toml::table* section = (*sections)[*sectionName].as_table();
+        if (!section) fail(r.name, "no section \"" + *sectionName + "\"");
+        double sectionBeats = -1;
+        for (const auto& [key, node] : *section) {
+            const std::string where = "section \"" + *sectionName + "\", " + std::string(key.str());
+            auto found = std::find(names.begin(), names.end(), key.str());
+            if (found == names.end()) fail(r.name, where + ": no such instrument");
+            auto line = node.value<std::string>();
+            if (!line) fail(r.name, where + ": notes are one string");
+            size_t i = size_t(found - names.begin());
+            double beats = 0, barStart = 0;
+            int bar = 1;
+            std::vector<std::string> lastBar, thisBar;
+            auto play = [&](const std::string& tok) {
+                beats += parseToken(r.name, tok, defaultBeats[i], beat, legato[i], transpose[i], ownNote[i],
+                                    at + beats * beat, r.voices[i]);
+                thisBar.push_back(tok);
+            };
+            for (const std::string& tok : tokens(*line)) {
+                if (tok == "|") {
+                    if (std::fabs(beats - barStart - meter) > 1e-6)
+                        fail(r.name, where + ": bar " + std::to_string(bar) + " holds " +
+                                         std::to_string(beats - barStart) + " beats");
+                    barStart = beats;
+                    ++bar;
+                    lastBar = std::move(thisBar);
+                    thisBar.clear();
+                } else if (tok == "%") {  // the bar-repeat sign: the previous bar once more
+                    if (lastBar.empty() || !thisBar.empty()) fail(r.name, where + ": \"%\" must follow a bar line");
+                    for (const std::string& t : lastBar) play(t);
+                } else {
+                    play(tok);
+                }
+            }
+            if (sectionBeats >= 0 && std::fabs(beats - sectionBeats) > 1e-6)
+                fail(r.name, where + ": " + std::to_string(beats) + " beats where the other parts have " +
+                                 std::to_string(sectionBeats));
+            sectionBeats = beats;
+        }
+        if (sectionBeats <= 0) fail(r.name, "section \"" + *sectionName + "\" is empty");
+        at += sectionBeats * beat;
+    }
+    r.length = at;
+    for (Voice& v : r.voices) v.span = at;
     return r;
 }
 
@@ -257,6 +402,62 @@ private:
     std::array<double, kSize + 1> table_{};
 };
 
+// Saw and triangle summed from their harmonics, one table per harmonic count. An oscillator reads the table
+// whose highest harmonic stays below the Nyquist frequency, so no harmonic folds back as an alias. A pulse
+// of any duty is the difference of two saws.
+class WaveTables {
+public:
+    static constexpr size_t kSize = 2048;
+
+    WaveTables() {
+        for (int k = 1; k <= 32; ++k) levels_.push_back(k);
+        for (int k : {36, 40, 44, 48, 56, 64, 72, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512})
+            levels_.push_back(k);
+        std::vector<double> sine(kSize);
+        for (size_t j = 0; j < kSize; ++j) sine[j] = std::sin(2 * std::numbers::pi * double(j) / kSize);
+        std::vector<double> saw(kSize, 0.0), tri(kSize, 0.0);
+        int done = 0;
+        for (int level : levels_) {
+            for (int k = done + 1; k <= level; ++k) {
+                // saw 2φ-1 = -(2/π) Σ sin(2πkφ)/k; triangle = -(8/π²) Σ_odd cos(2πkφ)/k²
+                const double a = -2.0 / (std::numbers::pi * k);
+                const double b = (k % 2 && k < 128) ? -8.0 / (std::numbers::pi * std::numbers::pi * k * k) : 0.0;
+                for (size_t j = 0; j < kSize; ++j) {
+                    saw[j] += a * sine[(size_t(k) * j) % kSize];
+                    if (b != 0) tri[j] += b * sine[(size_t(k) * j + kSize / 4) % kSize];
+                }
+            }
+            done = level;
+            saw_.emplace_back(saw.begin(), saw.end());
+            tri_.emplace_back(tri.begin(), tri.end());
+            saw_.back().push_back(saw_.back()[0]);
+            tri_.back().push_back(tri_.back()[0]);
+        }
+    }
+
+    // The table for a note whose harmonics must stay below `limit` Hz; null when even the fundamental does not.
+    const float* saw(double freq, double limit) const { return pick(saw_, freq, limit); }
+    const float* triangle(double freq, double limit) const { return pick(tri_, freq, limit); }
+
+    static double at(const float* t, double phase) {  // phase in [0, 1)
+        double x = phase * kSize;
+        size_t i = size_t(x);
+        double f = x - double(i);
+        return t[i] + (t[i + 1] - t[i]) * f;
+    }
+
+private:
+    const float* pick(const std::vector<std::vector<float>>& tables, double freq, double limit) const {
+        double most = freq > 0 ? limit / freq : 1e9;
+        if (most < 1) return nullptr;
+        auto it = std::upper_bound(levels_.begin(), levels_.end(), int(std::min(most, 1e6)));
+        return tables[size_t(it - levels_.begin()) - 1].data();
+    }
+
+    std::vector<int> levels_;
+    std::vector<std::vector<float>> saw_, tri_;
+};
+
 struct Noise {
     uint32_t state;
     double next() {  // xorshift32, mapped to -1..1
@@ -267,91 +468,161 @@ struct Noise {
     }
 };
 
-void renderVoice(const Voice& v, int rate, std::vector<double>& out) {
-    static const SineTable sine;
+// Built on first use, but held at namespace scope so that they outlive any render still running at exit.
+std::once_flag tablesBuilt;
+std::optional<SineTable> sineTable;
+std::optional<WaveTables> waveTables;
+
+void renderVoice(const Voice& v, int rate, double pitch, std::vector<double>& out) {
+    std::call_once(tablesBuilt, [] {
+        sineTable.emplace();
+        waveTables.emplace();
+    });
+    const SineTable& sine = *sineTable;
+    const WaveTables& tables = *waveTables;
     constexpr double twoPi = 2 * std::numbers::pi;
-    // A filtered voice is drawn into a buffer of its own that covers only the time it sounds (plus a little for
-    // the filter to ring out); an unfiltered one goes straight into the mix.
+    // A filtered or echoing voice is drawn into a buffer of its own that covers only the time it sounds (plus a
+    // little for the filter to ring out and the echo's tail); a plain one goes straight into the mix.
     size_t begin = out.size(), end = 0;
     for (const Note& n : v.notes) {
         begin = std::min(begin, size_t(std::llround((v.start + n.start) * rate)));
         end = std::max(end, size_t(std::llround((v.start + n.start) * rate)) + size_t(std::ceil((n.gate + v.release) * rate)));
     }
     if (begin >= out.size()) return;
-    const bool filtered = v.lowpass > 0;
-    end = std::min(out.size(), end + (filtered ? size_t(rate / 10) : 0));
-    std::vector<double> own(filtered ? end - begin : 0, 0.0);
-    double* buf = filtered ? own.data() - begin : out.data();  // indexed by the mix's sample number
-    const double gain = filtered ? 1.0 : v.gain;
+    const bool own = v.lowpass > 0 || v.highpass > 0 || v.echoMix > 0;
+    end = std::min(out.size(), end + (own ? size_t(rate / 10) + size_t(echoTail(v) * rate) : 0));
+    std::vector<double> ownBuf(own ? end - begin : 0, 0.0);
+    double* buf = own ? ownBuf.data() - begin : out.data();  // indexed by the mix's sample number
+    const double gain = own ? 1.0 : v.gain;
+    const double limit = 0.48 * rate;
+    // A detuned voice plays two oscillators a few cents apart, the second from a seeded phase.
+    const int copies = v.detune != 0 && v.wave != Wave::Noise ? 2 : 1;
+    const double spread[2] = {copies == 2 ? std::exp2(-v.detune / 2400.0) : 1.0, std::exp2(v.detune / 2400.0)};
+    const double copyGain = copies == 2 ? 0.6 : 1.0;
     Noise noise{v.seed};
+    const double vibratoMax = std::exp2(std::fabs(v.vibratoDepth) / 12.0);
     for (const Note& n : v.notes) {
         size_t first = size_t(std::llround((v.start + n.start) * rate));
         if (first >= end) continue;
         size_t count = std::min(size_t(std::ceil((n.gate + v.release) * rate)), end - first);
         size_t sweepSamples = size_t(std::max((v.sweepTime > 0 ? v.sweepTime : n.gate) * rate, 1.0));
         double sweepStep = std::pow(v.sweepRatio, 1.0 / double(sweepSamples));
-        // vibrato changes slowly, so its pitch factor is refreshed every 16 samples
+        // vibrato and the choice of wave table change slowly: both are refreshed every 16 samples
         double vibratoStep = 16.0 * v.vibratoRate / rate, vibratoPhase = 0, vibrato = 1;
         const double invRate = 1.0 / rate;
         Envelope env(v, n.gate, rate);
-        double f = n.freq, phase = 0, held = 0, holdPhase = 1;
+        double f = n.freq * pitch, held = 0, holdPhase = 1;
+        double phase[2] = {0, copies == 2 ? double(noise.next() * 0.5 + 0.5) : 0.0};
+        const float* table = nullptr;
+        const double noteGain = gain * n.gain;
         for (size_t i = 0; i < count; ++i) {
-            if (v.vibratoDepth != 0 && i % 16 == 0) {
-                vibrato = std::exp2(v.vibratoDepth / 12.0 * sine.at(vibratoPhase));
-                vibratoPhase += vibratoStep;
-                vibratoPhase -= std::floor(vibratoPhase);
+            if (i % 16 == 0) {
+                if (v.vibratoDepth != 0) {
+                    vibrato = std::exp2(v.vibratoDepth / 12.0 * sine.at(vibratoPhase));
+                    vibratoPhase += vibratoStep;
+                    vibratoPhase -= std::floor(vibratoPhase);
+                }
+                // the highest frequency the next 16 samples can reach
+                double top = f * vibratoMax * spread[copies - 1] * std::max(1.0, std::pow(sweepStep, 16.0));
+                if (v.wave == Wave::Saw || v.wave == Wave::Square) table = tables.saw(top, limit);
+                else if (v.wave == Wave::Triangle) table = tables.triangle(top, limit);
             }
-            double fi = f * vibrato;
+            const double fi = f * vibrato;
             double s = 0;
-            switch (v.wave) {
-                case Wave::Sine: s = sine.at(phase); break;
-                case Wave::Square: s = phase < v.duty ? 1.0 : -1.0; break;
-                case Wave::Triangle: s = phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase; break;
-                case Wave::Saw: s = 2 * phase - 1; break;
-                case Wave::Noise:
-                    // With a frequency the noise is sampled and held at that rate: low values rumble.
-                    if (fi <= 0 || holdPhase >= 1) { held = noise.next(); holdPhase -= std::floor(holdPhase); }
-                    s = held;
-                    holdPhase += fi * invRate;
-                    break;
+            if (v.wave == Wave::Noise) {
+                // With a frequency the noise is sampled and held at that rate: low values rumble.
+                if (fi <= 0 || holdPhase >= 1) { held = noise.next(); holdPhase -= std::floor(holdPhase); }
+                s = held;
+                holdPhase += fi * invRate;
+            } else {
+                for (int c = 0; c < copies; ++c) {
+                    double p = phase[c];
+                    switch (v.wave) {
+                        case Wave::Sine: s += sine.at(p); break;
+                        case Wave::Saw: if (table) s += WaveTables::at(table, p); break;
+                        case Wave::Triangle: if (table) s += WaveTables::at(table, p); break;
+                        case Wave::Square:
+                            if (table) {
+                                double q = p - v.duty;
+                                if (q < 0) q += 1;
+                                s += WaveTables::at(table, q) - WaveTables::at(table, p);
+                            }
+                            break;
+                        case Wave::Noise: break;
+                    }
+                    p += fi * spread[c] * invRate;
+                    if (p >= 1.0) p -= std::floor(p);
+                    phase[c] = p;
+                }
+                s *= copyGain;
             }
-            phase += fi * invRate;
-            if (phase >= 1.0) phase -= std::floor(phase);
             if (i < sweepSamples) f *= sweepStep;
-            buf[first + i] += s * env.next() * gain;
+            buf[first + i] += s * env.next() * noteGain;
         }
     }
-    if (!filtered) return;
-    // The cut-off glides exponentially over the voice; its coefficient is refreshed every 32 samples.
-    double ratio = v.lowpassEnd > 0 ? v.lowpassEnd / v.lowpass : 1.0;
-    double step = std::pow(ratio, 32.0 / double(std::max<size_t>(own.size(), 1)));
-    double fc = v.lowpass, a = 0, y = 0;
-    for (size_t i = 0; i < own.size(); ++i) {
-        if (i % 32 == 0) {
-            a = 1 - std::exp(-twoPi * std::min(fc, 0.45 * rate) / rate);
-            fc *= step;
+    if (!own) return;
+    if (v.lowpass > 0) {
+        // The cut-off glides exponentially over the voice; its coefficient is refreshed every 32 samples.
+        double ratio = v.lowpassEnd > 0 ? v.lowpassEnd / v.lowpass : 1.0;
+        double step = std::pow(ratio, 32.0 / double(std::max<size_t>(ownBuf.size(), 1)));
+        double fc = v.lowpass, a = 0;
+        std::array<double, 4> y{};
+        for (size_t i = 0; i < ownBuf.size(); ++i) {
+            if (i % 32 == 0) {
+                a = 1 - std::exp(-twoPi * std::min(fc, 0.45 * rate) / rate);
+                fc *= step;
+            }
+            double x = ownBuf[i];
+            for (int p = 0; p < v.poles; ++p) {
+                y[size_t(p)] += a * (x - y[size_t(p)]);
+                x = y[size_t(p)];
+            }
+            ownBuf[i] = x;
         }
-        y += a * (own[i] - y);
-        out[begin + i] += y * v.gain;
     }
+    if (v.highpass > 0) {
+        const double a = std::exp(-twoPi * std::min(v.highpass, 0.45 * rate) / rate);
+        double prevIn = 0, y = 0;
+        for (double& s : ownBuf) {
+            y = a * (y + s - prevIn);
+            prevIn = s;
+            s = y;
+        }
+    }
+    if (v.echoMix > 0 && v.echoTime > 0) {
+        const size_t d = std::max<size_t>(1, size_t(std::llround(v.echoTime * rate)));
+        std::vector<double> wet(ownBuf.size(), 0.0);
+        for (size_t i = d; i < ownBuf.size(); ++i) wet[i] = ownBuf[i - d] + v.echoFeedback * wet[i - d];
+        for (size_t i = 0; i < ownBuf.size(); ++i) ownBuf[i] += v.echoMix * wet[i];
+    }
+    for (size_t i = 0; i < ownBuf.size(); ++i) out[begin + i] += ownBuf[i] * v.gain;
 }
 
-PcmClip renderRecipe(const Recipe& r, int rate) {
+// Looped clips render past their end and fold the tails back onto the start; filters are linear,
+// so the folded sum is what the music would sound like going round.
+double renderedSeconds(const Recipe& r) {
     double tail = 0;
-    for (const Voice& v : r.voices) tail = std::max(tail, v.start + sequenceEnd(v) + v.release);
-    // Looped clips render past their end and fold the tails back onto the start; filters are linear,
-    // so the folded sum is what the music would sound like going round.
-    double rendered = r.loop ? std::max(r.length, tail) + 0.25 : (r.length > 0 ? r.length : tail);
-    std::vector<double> mix(size_t(std::ceil(rendered * rate)), 0.0);
-    for (const Voice& v : r.voices) renderVoice(v, rate, mix);
-    size_t frames = r.length > 0 ? size_t(std::llround(r.length * rate)) : mix.size();
-    if (r.loop) {
+    for (const Voice& v : r.voices) tail = std::max(tail, v.start + sequenceEnd(v) + v.release + echoTail(v));
+    return r.loop ? std::max(r.length, tail) + 0.25 : (r.length > 0 ? r.length : tail);
+}
+
+size_t clipFrames(const Recipe& r, int rate) {
+    return r.length > 0 ? size_t(std::llround(r.length * rate)) : size_t(std::ceil(renderedSeconds(r) * rate));
+}
+
+PcmClip renderRecipe(const Recipe& r, int rate, double pitch) {
+    std::vector<double> mix(size_t(std::ceil(renderedSeconds(r) * rate)), 0.0);
+    for (const Voice& v : r.voices) renderVoice(v, rate, pitch, mix);
+    const size_t frames = clipFrames(r, rate);
+    if (r.loop && frames > 0) {
         for (size_t i = frames; i < mix.size(); ++i) mix[i % frames] += mix[i];
     }
     mix.resize(frames);
     PcmClip clip;
     clip.sampleRate = rate;
     clip.loop = r.loop;
+    clip.music = r.music;
+    clip.ducksMusic = r.duck;
     clip.samples.resize(frames);
     for (size_t i = 0; i < frames; ++i) {
         double s = std::clamp(mix[i] * r.gain, -1.0, 1.0);
@@ -363,51 +634,112 @@ PcmClip renderRecipe(const Recipe& r, int rate) {
 struct Loaded {
     std::filesystem::path path;
     toml::table table;
+    std::vector<toml::table> scores;  // the files listed under `scores`
 };
 
-std::optional<Loaded>& cache() {
-    static std::optional<Loaded> loaded;
-    return loaded;
+std::mutex recipeLock;
+std::optional<Loaded> loadedRecipes;
+std::filesystem::path chosenPath;
+
+std::mutex& lock() { return recipeLock; }
+std::optional<Loaded>& cache() { return loadedRecipes; }
+std::filesystem::path& chosenFile() { return chosenPath; }
+
+toml::table parseFile(const std::filesystem::path& path, const std::string& what) {
+    try {
+        return toml::parse_file(path.string());
+    } catch (const toml::parse_error& e) {
+        throw std::runtime_error(what + " " + path.string() + ": " + std::string(e.description()));
+    }
 }
 
-const toml::table& recipes(const std::filesystem::path& path) {
+const Loaded& recipes(const std::filesystem::path& path) {
     std::optional<Loaded>& loaded = cache();
     if (!loaded || loaded->path != path) {
-        try {
-            loaded = Loaded{path, toml::parse_file(path.string())};
-        } catch (const toml::parse_error& e) {
-            loaded.reset();
-            throw std::runtime_error("sound recipes " + path.string() + ": " + std::string(e.description()));
+        loaded.reset();
+        Loaded fresh{path, parseFile(path, "sound recipes"), {}};
+        if (const toml::array* scores = fresh.table["scores"].as_array()) {
+            for (const auto& item : *scores) {
+                auto file = item.value<std::string>();
+                if (!file) throw std::runtime_error("sound recipes: scores lists file names");
+                fresh.scores.push_back(parseFile(path.parent_path() / *file, "score"));
+            }
         }
+        loaded = std::move(fresh);
     }
-    return loaded->table;
+    return *loaded;
 }
 
+bool isRecipe(const toml::table& t) { return t["voice"].as_array() != nullptr; }
+bool isScore(const toml::table& t) { return t["form"].as_array() != nullptr; }
+
 std::filesystem::path defaultRecipeFile() { return AssetFolder::path() / "sounds.toml"; }
+
+std::filesystem::path currentFile() {
+    if (chosenFile().empty()) chosenFile() = defaultRecipeFile();
+    return chosenFile();
+}
 
 }  // namespace
 
 void Synth::setRecipeFile(const std::filesystem::path& path) {
-    recipeFile_ = path;
+    std::lock_guard guard(lock());
+    chosenFile() = path;
     cache().reset();
 }
 
 std::filesystem::path Synth::recipeFile() {
-    if (recipeFile_.empty()) recipeFile_ = defaultRecipeFile();
-    return recipeFile_;
+    std::lock_guard guard(lock());
+    return currentFile();
 }
 
-PcmClip Synth::render(std::string_view name) {
-    const toml::table& root = recipes(recipeFile());
-    int rate = int(root["sample_rate"].value_or(int64_t(44100)));
-    if (rate < 8000 || rate > 192000) throw std::runtime_error("sound recipes: sample_rate out of range");
-    return renderRecipe(parseRecipe(root, name), rate);
+namespace {
+
+Recipe findRecipe(std::string_view name, int& rate) {
+    Recipe recipe;
+    {
+        std::lock_guard guard(lock());
+        const Loaded& loaded = recipes(currentFile());
+        rate = int(loaded.table["sample_rate"].value_or(int64_t(44100)));
+        if (rate < 8000 || rate > 192000) throw std::runtime_error("sound recipes: sample_rate out of range");
+        const toml::table* found = loaded.table[name].as_table();
+        if (found && isRecipe(*found)) {
+            recipe = parseRecipe(*found, name);
+        } else {
+            found = nullptr;
+            for (const toml::table& score : loaded.scores)
+                if (const toml::table* t = score[name].as_table(); t && isScore(*t)) found = t;
+            if (!found) throw std::runtime_error("no sound named \"" + std::string(name) + "\"");
+            recipe = parseScore(*found, name);
+        }
+    }
+    return recipe;
+}
+
+}  // namespace
+
+PcmClip Synth::render(std::string_view name, double pitch) {
+    if (!(pitch > 0)) throw std::runtime_error("sound \"" + std::string(name) + "\": pitch must be above 0");
+    int rate = 44100;
+    Recipe recipe = findRecipe(name, rate);
+    return renderRecipe(recipe, rate, pitch);
+}
+
+float Synth::length(std::string_view name) {
+    int rate = 44100;
+    Recipe recipe = findRecipe(name, rate);
+    return float(clipFrames(recipe, rate)) / float(rate);
 }
 
 std::vector<std::string> Synth::names() {
+    std::lock_guard guard(lock());
+    const Loaded& loaded = recipes(currentFile());
     std::vector<std::string> out;
-    for (const auto& [key, node] : recipes(recipeFile()))
-        if (const toml::table* t = node.as_table(); t && (*t)["voice"].as_array()) out.emplace_back(key.str());
+    for (const auto& [key, node] : loaded.table)
+        if (const toml::table* t = node.as_table(); t && isRecipe(*t)) out.emplace_back(key.str());
+    for (const toml::table& score : loaded.scores)
+        for (const auto& [key, node] : score)
+            if (const toml::table* t = node.as_table(); t && isScore(*t)) out.emplace_back(key.str());
     std::sort(out.begin(), out.end());
     return out;
 }

@@ -1,6 +1,7 @@
 #include "scenes/FrontEndUi.h"
 
 #include "platform/AudioSource.h"
+#include "platform/ClipCache.h"
 #include "platform/Engine.h"
 #include "platform/MainCamera.h"
 #include "platform/ui.h"
@@ -78,10 +79,12 @@ void camera(Engine& e) {
 
 SceneObject& musicPlayer(Engine& e) {
     SceneObject& m = e.create("SoundEff");
-    auto& src = m.add<AudioSource>("music_menu", 0.55f, true);
+    auto& src = m.add<AudioSource>("music_menu", 1.0f, true);  // the scores carry the music's level
     src.setMute(true);
     auto& player = m.add<TraverseScreenScript>();
-    player.musicClips = {"music_menu", "music_play"};
+    // 0: the menu theme; 1 and on: the play themes, which take turns every few levels
+    player.musicClips = {"music_menu", "music_play", "music_play2"};
+    ClipCache::prefetch(player.musicClips);  // rendered on a worker while the first scenes run
     return m;
 }
 

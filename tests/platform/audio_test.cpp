@@ -3,9 +3,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
+#include "platform/ClipCache.h"
 #include "platform/log.h"
 
 using engine::AudioDevice;
@@ -118,4 +121,120 @@ TEST(AudioDevice, PlaysConvertedClipsOnTheMixer) {
     EXPECT_FALSE(dev.isPlaying(many.front()));
     dev.close();
     EXPECT_FALSE(dev.isOpen());
+}
+
+namespace {
+
+using engine::AudioBus;
+using engine::Mixer;
+
+// A steady sine on the given bus: every window of it has the same level, so gains show directly.
+PcmClip steady(float seconds, bool music, float amplitude = 0.25f) {
+    PcmClip c;
+    c.music = music;
+    c.loop = music;
+    for (size_t i = 0; i < size_t(seconds * 44100); ++i)
+        c.samples.push_back(int16_t(amplitude * 32767 * std::sin(2 * M_PI * 441.0 * double(i) / 44100.0)));
+    return c;
+}
+
+double rmsOf(const std::vector<int16_t>& stereo, size_t fromFrame, size_t frames) {
+    double sum = 0;
+    for (size_t i = 2 * fromFrame; i < 2 * (fromFrame + frames); ++i) sum += double(stereo[i]) * stereo[i];
+    return std::sqrt(sum / double(2 * frames));
+}
+
+std::vector<int16_t> run(Mixer& m, size_t frames) {
+    std::vector<int16_t> out(2 * frames);
+    for (size_t at = 0; at < frames; at += 1024) m.mix(out.data() + 2 * at, std::min<size_t>(1024, frames - at));
+    return out;
+}
+
+}  // namespace
+
+TEST(Mixer, TenChainSoundsAtOnceAreLimitedNotClipped) {
+    Mixer m;
+    const PcmClip& chain = engine::ClipCache::get("chain");
+    ASSERT_FALSE(chain.samples.empty());
+    // The plain sum of ten would run far past full scale.
+    int rawPeak = 0;
+    for (int16_t s : chain.samples) rawPeak = std::max(rawPeak, 10 * std::abs(int(s)));
+    ASSERT_GT(rawPeak, 2 * 32767);
+    auto clip = m.prepare(chain);
+    for (int i = 0; i < 10; ++i) m.play(clip, 1, false);
+    std::vector<int16_t> out = run(m, chain.samples.size() + 4096);
+    int peak = 0;
+    size_t atCeiling = 0;
+    const int ceiling = int(Mixer::kCeiling * 32767);
+    for (int16_t s : out) {
+        peak = std::max(peak, std::abs(int(s)));
+        atCeiling += std::abs(int(s)) >= ceiling;
+    }
+    EXPECT_LE(peak, ceiling + 1) << "the limiter lets a peak through";
+    EXPECT_GT(peak, ceiling * 3 / 4) << "the mix should still be loud";
+    // A hard clip would flatten many samples onto the ceiling; the limiter's gain is down before the peaks.
+    EXPECT_LT(atCeiling, out.size() / 1000);
+    EXPECT_EQ(m.voiceCount(), 0u) << "finished voices leave the mixer";
+}
+
+TEST(Mixer, BusVolumesScaleTheirOwnBusOnly) {
+    struct Case {
+        const char* name;
+        float music, effects;
+    };
+    for (const Case c : {Case{"music halved", 0.5f, 1}, Case{"effects off", 1, 0}, Case{"both low", 0.2f, 0.4f}}) {
+        SCOPED_TRACE(c.name);
+        for (bool musicClip : {true, false}) {
+            Mixer m;
+            m.setBusVolume(AudioBus::Music, c.music);
+            m.setBusVolume(AudioBus::Effects, c.effects);
+            m.play(m.prepare(steady(1, musicClip)), 1, true);
+            std::vector<int16_t> out = run(m, 22050);
+            const double expected = 0.25 * 32767 / std::sqrt(2.0) * (musicClip ? c.music : c.effects);
+            EXPECT_NEAR(rmsOf(out, 11025, 11025), expected, 0.02 * 32767 * 0.25 + 2);
+        }
+    }
+}
+
+TEST(Mixer, MusicStepsBackWhileAStingPlaysAndComesBackAfter) {
+    Mixer m;
+    m.play(m.prepare(steady(1, true)), 1, true);
+    PcmClip sting;  // silent, so only the music is measured
+    sting.ducksMusic = true;
+    sting.samples.assign(44100, 0);
+    std::vector<int16_t> before = run(m, 22050);
+    const double level = rmsOf(before, 11025, 11025);
+    m.play(m.prepare(sting), 1, false);
+    std::vector<int16_t> during = run(m, 44100);
+    EXPECT_NEAR(20 * std::log10(rmsOf(during, 22050, 11025) / level), 20 * std::log10(Mixer::kDuckGain), 0.5);
+    std::vector<int16_t> after = run(m, 88200);
+    EXPECT_NEAR(rmsOf(after, 66150, 11025), level, level * 0.03) << "the music comes back once the sting is over";
+
+    // An ordinary effect does not duck.
+    m.play(m.prepare(steady(0.5f, false, 0)), 1, false);
+    std::vector<int16_t> plain = run(m, 11025);
+    EXPECT_NEAR(rmsOf(plain, 5000, 6000), level, level * 0.03);
+}
+
+TEST(AudioDevice, CaptureMixesWhatASilentDeviceWouldPlayInStepWithItsClock) {
+    double t = 0;
+    AudioDevice dev;
+    dev.setClock([&] { return t; });
+    dev.setCapturing(true);
+    dev.pump();
+    int v = dev.play("tone", steady(0.5f, false));
+    t = 0.25;
+    dev.pump();
+    EXPECT_TRUE(dev.isPlaying(v));
+    t = 1.0;
+    dev.pump();
+    ASSERT_EQ(dev.captured().size(), 2u * 44100u);
+    EXPECT_NEAR(rmsOf(dev.captured(), 100, 20000), 0.25 * 32767 / std::sqrt(2.0), 100);
+    EXPECT_LT(rmsOf(dev.captured(), 23000, 20000), 1.0) << "silent once the clip is over";
+    EXPECT_FALSE(dev.isPlaying(v));
+
+    const auto path = std::filesystem::temp_directory_path() / "plumtangle-capture-test.wav";
+    ASSERT_TRUE(dev.writeCapture(path));
+    EXPECT_EQ(std::filesystem::file_size(path), 44u + 4u * 44100u);
+    std::filesystem::remove(path);
 }

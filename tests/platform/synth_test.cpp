@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#include "platform/ClipCache.h"
+
 namespace {
 
 struct Expected {
@@ -22,8 +24,9 @@ constexpr Expected kSounds[] = {
     {"select", 0.05f, 0.25f}, {"chain", 0.4f, 0.7f},    {"thaw", 0.2f, 0.8f},        {"power1", 0.3f, 1.2f},
     {"power2", 0.3f, 1.0f},   {"power3", 0.2f, 0.8f},   {"click", 0.25f, 0.35f},     {"win", 1.2f, 2.0f},
     {"lose", 0.9f, 1.6f},     {"star", 0.3f, 1.2f},     {"tick", 0.02f, 0.2f},       {"notice", 0.3f, 1.2f},
-    {"prize", 0.5f, 1.5f},    {"spin", 0.5f, 2.0f},     {"music_menu", 8.0f, 16.0f}, {"music_play", 8.0f, 16.0f},
-    {"clock_tick", 0.9f, 1.1f},
+    {"prize", 0.5f, 1.5f},    {"spin", 0.5f, 2.0f},     {"clock_tick", 0.9f, 1.1f},  {"locked", 0.1f, 0.4f},
+    // each theme plays at least a minute before it comes round again
+    {"music_menu", 60.0f, 100.0f}, {"music_play", 60.0f, 100.0f}, {"music_play2", 60.0f, 100.0f},
 };
 
 int peak(const engine::PcmClip& c) {
@@ -58,9 +61,10 @@ protected:
 TEST(Synth, EverySoundIsAudibleUnclippedAndAsLongAsIntended) {
     for (const Expected& e : kSounds) {
         SCOPED_TRACE(e.name);
-        engine::PcmClip clip = engine::Synth::render(e.name);
+        const engine::PcmClip& clip = engine::ClipCache::get(e.name);  // the game's own clips, rendered once
         EXPECT_EQ(clip.channels, 1);
         EXPECT_EQ(clip.sampleRate, 44100);
+        EXPECT_FLOAT_EQ(engine::Synth::length(e.name), clip.length()) << "the length without rendering";
         EXPECT_GE(clip.length(), e.minSeconds);
         EXPECT_LE(clip.length(), e.maxSeconds);
         EXPECT_GT(peak(clip), 32767 / 20) << "too quiet to hear";
@@ -84,9 +88,9 @@ TEST(Synth, RendersTheSameSamplesEveryTime) {
 }
 
 TEST(Synth, MusicJoinsItsEndToItsStartWithoutAClick) {
-    for (const char* name : {"music_menu", "music_play"}) {
+    for (const char* name : {"music_menu", "music_play", "music_play2"}) {
         SCOPED_TRACE(name);
-        engine::PcmClip clip = engine::Synth::render(name);
+        const engine::PcmClip& clip = engine::ClipCache::get(name);
         int largestStep = 0;
         for (size_t i = 1; i < clip.samples.size(); ++i)
             largestStep = std::max(largestStep, std::abs(clip.samples[i] - clip.samples[i - 1]));
@@ -166,4 +170,192 @@ TEST_F(RecipeFile, MalformedRecipesAreRejectedWithTheSoundsName) {
     }
     use("[s\nbroken");
     EXPECT_THROW(engine::Synth::names(), std::runtime_error);
+}
+
+namespace {
+
+// Magnitudes of the real signal's spectrum, bins 0..n/2, by an iterative radix-2 FFT; n is a power of two.
+std::vector<double> spectrum(std::vector<double> re) {
+    const size_t n = re.size();
+    std::vector<double> im(n, 0.0);
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(re[i], re[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const double a = -2 * M_PI / double(len);
+        for (size_t i = 0; i < n; i += len)
+            for (size_t k = 0; k < len / 2; ++k) {
+                const double wr = std::cos(a * double(k)), wi = std::sin(a * double(k));
+                const size_t p = i + k, q = p + len / 2;
+                const double xr = re[q] * wr - im[q] * wi, xi = re[q] * wi + im[q] * wr;
+                re[q] = re[p] - xr, im[q] = im[p] - xi;
+                re[p] += xr, im[p] += xi;
+            }
+    }
+    std::vector<double> mag(n / 2 + 1);
+    for (size_t i = 0; i <= n / 2; ++i) mag[i] = std::hypot(re[i], im[i]);
+    return mag;
+}
+
+}  // namespace
+
+TEST_F(RecipeFile, SquareAndSawAtC7HaveNoAliasesWithin60dB) {
+    const struct {
+        const char* voice;
+    } cases[] = {{"wave = \"square\""}, {"wave = \"square\"\nduty = 0.25"}, {"wave = \"saw\""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.voice);
+        use(std::string("[tone]\n[[tone.voice]]\n") + c.voice +
+            "\nnote = \"C7\"\nduration = 1.0\nattack = 0.001\ndecay = 0\nsustain = 1\nrelease = 0.01\ngain = 0.5\n");
+        engine::PcmClip clip = engine::Synth::render("tone");
+        const size_t n = 16384, from = 13000;  // the steady part, after the attack
+        ASSERT_GE(clip.samples.size(), from + n);
+        // A 4-term Blackman-Harris window: its side lobes lie 92 dB down, well below what is measured.
+        std::vector<double> x(n);
+        for (size_t i = 0; i < n; ++i) {
+            const double t = 2 * M_PI * double(i) / double(n - 1);
+            const double w = 0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
+            x[i] = w * clip.samples[from + i];
+        }
+        std::vector<double> mag = spectrum(x);
+        const double binHz = 44100.0 / double(n), f0 = 2093.0;
+        const size_t fundamental = size_t(std::lround(f0 / binHz));
+        double ref = 0;
+        for (size_t b = fundamental - 3; b <= fundamental + 3; ++b) ref = std::max(ref, mag[b]);
+        double worst = 0, worstHz = 0;
+        for (size_t b = 0; b < mag.size(); ++b) {
+            const double hz = double(b) * binHz;
+            const double nearestHarmonic = std::round(hz / f0) * f0;
+            if (std::fabs(hz - nearestHarmonic) <= 8 * binHz) continue;  // a harmonic (or DC) and its window lobe
+            if (mag[b] > worst) worst = mag[b], worstHz = hz;
+        }
+        EXPECT_LT(20 * std::log10(worst / ref), -60.0) << "strongest alias at " << worstHz << " Hz";
+    }
+}
+
+namespace {
+
+constexpr double kEffectsLoudness = -17.0;  // dBFS: the loudest 50 ms of every effect, RMS
+
+double dbfs(double meanSquare) { return 10 * std::log10(meanSquare / (32768.0 * 32768.0) + 1e-12); }
+
+// The loudest 50 ms of the clip (all of it when shorter): how loud a short effect sounds while it sounds.
+double effectLoudness(const engine::PcmClip& c) {
+    const size_t w = std::min<size_t>(2205, c.samples.size());
+    std::vector<double> sum(c.samples.size() + 1, 0.0);
+    for (size_t i = 0; i < c.samples.size(); ++i) sum[i + 1] = sum[i] + double(c.samples[i]) * c.samples[i];
+    double best = 0;
+    for (size_t i = 0; i + w <= c.samples.size(); i += 32) best = std::max(best, (sum[i + w] - sum[i]) / double(w));
+    return dbfs(best);
+}
+
+}  // namespace
+
+TEST(Synth, EffectsShareOneLoudnessAndTheMusicSitsUnderThem) {
+    for (const std::string& name : engine::Synth::names()) {
+        SCOPED_TRACE(name);
+        const engine::PcmClip& clip = engine::ClipCache::get(name);
+        if (clip.music) {
+            // a theme's whole-track RMS, 6 to 10 dB under the effects
+            double sum = 0;
+            for (int16_t s : clip.samples) sum += double(s) * s;
+            const double below = kEffectsLoudness - dbfs(sum / double(clip.samples.size()));
+            EXPECT_GE(below, 6.0);
+            EXPECT_LE(below, 10.0);
+        } else {
+            EXPECT_NEAR(effectLoudness(clip), kEffectsLoudness, 3.0);
+        }
+    }
+}
+
+TEST_F(RecipeFile, PitchMovesEveryNoteButKeepsTheLength) {
+    use(R"([beep]
+[[beep.voice]]
+wave = "triangle"
+note = "A4"
+duration = 0.5
+attack = 0.001
+decay = 0
+sustain = 1
+release = 0.001
+)");
+    auto crossings = [](const engine::PcmClip& c) {
+        int n = 0;
+        for (size_t i = 1; i < 22050 && i < c.samples.size(); ++i) n += (c.samples[i - 1] < 0) != (c.samples[i] < 0);
+        return n;
+    };
+    engine::PcmClip base = engine::Synth::render("beep"), up = engine::Synth::render("beep", std::exp2(7 / 12.0));
+    EXPECT_NEAR(crossings(base), 440, 3);
+    EXPECT_NEAR(crossings(up), 659, 3) << "a fifth up";
+    EXPECT_EQ(base.samples.size(), up.samples.size());
+    EXPECT_THROW(engine::Synth::render("beep", 0), std::runtime_error);
+}
+
+TEST_F(RecipeFile, AScorePlaysItsSectionsInTheOrderOfItsForm) {
+    // Two one-bar sections at 60 bpm: A sounds a tone on its first beat, B only rests; the form A B A.
+    use(R"(scores = ["score.toml"])");
+    std::ofstream(path_.parent_path() / "score.toml") << R"([song]
+tempo = 60
+meter = 2
+form = ["A", "B", "A"]
+[song.instrument.tone]
+wave = "sine"
+attack = 0.001
+decay = 0
+sustain = 1
+release = 0.001
+legato = 1
+[song.instrument.drum]
+wave = "noise"
+attack = 0.001
+decay = 0.01
+release = 0.001
+[song.section.A]
+tone = "A4 - |"
+drum = "x - |"
+[song.section.B]
+tone = "- - | "
+)";
+    engine::PcmClip clip = engine::Synth::render("song");
+    std::filesystem::remove(path_.parent_path() / "score.toml");
+    EXPECT_TRUE(clip.music);
+    EXPECT_TRUE(clip.loop);
+    ASSERT_EQ(clip.samples.size(), 6u * 44100u);
+    const size_t s = 44100;
+    EXPECT_GT(rms(clip, 1000, s - 1000), 5000.0);          // A, beat 1
+    EXPECT_LT(rms(clip, s + 1000, 4 * s - 1000), 1.0);     // A beat 2, and B
+    EXPECT_GT(rms(clip, 4 * s + 1000, 5 * s - 1000), 5000.0);  // A again
+    EXPECT_EQ(engine::Synth::names(), std::vector<std::string>{"song"});
+}
+
+TEST_F(RecipeFile, MalformedScoresAreRejectedWithTheSoundsName) {
+    const std::string head = "[s]\nmeter = 2\nform = [\"A\"]\n[s.instrument.t]\nwave = \"sine\"\n[s.instrument.u]\n"
+                             "wave = \"sine\"\n[s.section.A]\n";
+    const struct {
+        const char* why;
+        std::string text;
+    } cases[] = {
+        {"a bar too long", head + "t = \"C4 C4 C4 | C4 C4\"\n"},
+        {"parts of unequal length", head + "t = \"C4 C4 |\"\nu = \"C4 C4 | C4 C4\"\n"},
+        {"an unknown instrument", head + "v = \"C4 C4\"\n"},
+        {"a repeat with no bar before", head + "t = \"% | C4 C4\"\n"},
+        {"a pitched hit without a note", head + "t = \"x x\"\n"},
+        {"a section the form names but nobody wrote", "[s]\nform = [\"Z\"]\n[s.instrument.t]\n[s.section.A]\n"},
+        {"notes given to an instrument", "[s]\nform = [\"A\"]\n[s.instrument.t]\nnotes = [\"C4\"]\n[s.section.A]\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        use(R"(scores = ["bad.toml"])");
+        std::ofstream(path_.parent_path() / "bad.toml") << c.text;
+        try {
+            engine::Synth::render("s");
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("\"s\""), std::string::npos) << e.what();
+        }
+    }
+    std::filesystem::remove(path_.parent_path() / "bad.toml");
 }
