@@ -70,10 +70,6 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
                 want = intersect(pa, {std::min(lo.x, hi.x), std::min(lo.y, hi.y), std::abs(hi.x - lo.x), std::abs(hi.y - lo.y)});
                 if (want.w <= 0 || want.h <= 0) continue;
             }
-            if (!(want == spriteClip)) {
-                spriteClip = want;
-                setClip(canvas, want);
-            }
             Vec3 p = o.position();
             Vec3 sc = o.lossyScale();
             Vec2 at = view.worldToScreen({p.x, p.y}, pa);
@@ -85,10 +81,14 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
             style.flipX = s->flipX != (sc.x < 0);
             if (backdropNeeded) {
                 // The camera's colour is only seen where the first sprite leaves gaps.
-                const bool covers = o.rotation() == 0 && s->color.a >= 1 && dst.x <= pa.x && dst.y <= pa.y &&
+                const bool covers = want == pa && o.rotation() == 0 && s->color.a >= 1 && dst.x <= pa.x && dst.y <= pa.y &&
                                     dst.x + dst.w >= pa.x + pa.w && dst.y + dst.h >= pa.y + pa.h;
                 if (!covers || !canvas.textures().get(s->image, w, h).opaque) canvas.rect(pa, cam->clearColor);
                 backdropNeeded = false;
+            }
+            if (!(want == spriteClip)) {
+                spriteClip = want;
+                setClip(canvas, want);
             }
             canvas.image(s->image, dst, o.rotation(), s->color, style);
         }

@@ -17,6 +17,7 @@
 #include "platform/PhysicsWorld.h"
 #include "platform/RigidBody.h"
 #include "platform/SceneObject.h"
+#include "platform/SpriteClip.h"
 #include "platform/SpriteDisplay.h"
 #include "platform/TextOutline.h"
 #include "platform/UiImage.h"
@@ -220,6 +221,9 @@ void buildPlayScene(Engine& e) {
     // The board parent carries the floor: tiles land on "root".
     SceneObject& root = e.create("root");
     root.localPosition = {0, PlayLayout::boardY, 0};
+    // Tiles show only inside the board's frame: refills appear at its top edge instead of falling
+    // over the HUD, and the enlarged look of a selected edge tile stays within the frame.
+    root.add<SpriteClip>(Vec2{0.01f, 3.5f * PlayLayout::tileSize}, Vec2{5.0f, 7 * PlayLayout::tileSize + 0.42f});
     auto& floor = root.add<BoxCollider>(Vec2{6.0f, 1.0f});
     floor.setOffset({0, -0.5f});
     floor.setFriction(0);

@@ -61,6 +61,8 @@ SceneObject& consentSettings(Engine& e, SceneObject& root, SceneObject& button) 
     auto& q = label(e, &panel, "Question", "Show ads picked for\nyour interests?", 27, kInk, {0.5f, 0}, {0, 160},
                     {420, 100});
     q.bold = true;
+    auto& choice = label(e, &panel, "CurrentChoice", "", 22, kInk, {0.5f, 0}, {0, 236}, {420, 40});
+    choice.bold = false;
     SceneObject& screen = *panel.parent();
     const ObjectRef self = root.ref();
     wideButton(e, &panel, "YesButton", "YES, PERSONALISE", "button_wide_green", {0.5f, 1}, {0, -200}, {360, 78},
@@ -78,6 +80,7 @@ SceneObject& consentSettings(Engine& e, SceneObject& root, SceneObject& button) 
     auto& s = root.add<GDPR_Settings>();
     s.personalizedAdsButton = button.ref();
     s.personalizedAdsMenu = screen.ref();
+    s.currentChoiceText = &choice;
     button.get<UiButton>()->bind(root.ref(), "personalizedAdsButtonFun");
     return screen;
 }

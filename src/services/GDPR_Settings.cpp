@@ -12,6 +12,12 @@ GDPR_Settings::GDPR_Settings() : privacyPolicyUrl(Settings::current().privacyPol
 void GDPR_Settings::remap(const engine::RefRemap& m) {
     personalizedAdsButton = m(personalizedAdsButton);
     personalizedAdsMenu = m(personalizedAdsMenu);
+    m.apply(currentChoiceText);
+}
+
+void GDPR_Settings::showChoice() {
+    if (auto* t = currentChoiceText.get())
+        t->text = consentCheck == 0 ? kNotChosenText : NPA == 0 ? kPersonalisedText : kNotPersonalisedText;
 }
 
 void GDPR_Settings::onCreate() {
@@ -25,9 +31,11 @@ void GDPR_Settings::onCreate() {
     isEUCountry = p.getInt(isEUCountryKey, 0);
     if (auto* b = personalizedAdsButton.get()) b->setActive(isEUCountry != 0);
     if (auto* m = personalizedAdsMenu.get()) m->setActive(false);
+    showChoice();
 }
 
 void GDPR_Settings::personalizedAdsButtonFun() {
+    showChoice();
     if (auto* m = personalizedAdsMenu.get()) m->setActive(true);
 }
 
@@ -35,6 +43,9 @@ void GDPR_Settings::yesPersonalizedAds() {
     GDPR_Implementation::NPA = 0;
     Prefs::current().setInt(NPAKey, 0);
     Prefs::current().setInt(consentCheckKey, 1);
+    NPA = 0;
+    consentCheck = 1;
+    showChoice();
     if (auto* m = personalizedAdsMenu.get()) m->setActive(false);
 }
 
@@ -42,6 +53,9 @@ void GDPR_Settings::noPersonalizeAds() {
     GDPR_Implementation::NPA = 1;
     Prefs::current().setInt(NPAKey, 1);
     Prefs::current().setInt(consentCheckKey, 1);
+    NPA = 1;
+    consentCheck = 1;
+    showChoice();
     if (auto* m = personalizedAdsMenu.get()) m->setActive(false);
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/ObjectRef.h"
+#include "platform/UiText.h"
 #include "platform/scene.h"
 
 // The menu's panel through which a player in the consent region changes the ads answer later.
@@ -18,6 +19,8 @@ public:
     static constexpr std::string_view isEUCountryKey = "isEUCountry";
     engine::ObjectRef personalizedAdsButton;
     engine::ObjectRef personalizedAdsMenu;
+    // The answer in force, shown on the panel.
+    engine::Ref<engine::UiText> currentChoiceText;
 
     GDPR_Settings();
 
@@ -29,4 +32,11 @@ public:
     void privacyPolicy();
 
     void remap(const engine::RefRemap& m) override;
+
+    static constexpr const char* kNotChosenText = "You have not chosen yet.";
+    static constexpr const char* kPersonalisedText = "Now: ads picked for your interests.";
+    static constexpr const char* kNotPersonalisedText = "Now: ads not picked for your interests.";
+
+private:
+    void showChoice();
 };

@@ -1,12 +1,16 @@
 // The level list and the level map, driven through the pointer like a player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "levels/Data.h"
 #include "levels/FileUtils.h"
 #include "levels/MapInf.h"
 #include "levels/selectMapMove.h"
+#include "platform/AudioDevice.h"
 #include "platform/Engine.h"
 #include "platform/MainCamera.h"
 #include "platform/SpriteDisplay.h"
@@ -227,4 +231,66 @@ TEST_F(ScreenTest, MapLockedLevelDoesNothingAndBackKeyGoesToTheMenu) {
     eng->frame(1.0f / 60);
     step(3);
     EXPECT_EQ(eng->activeSceneName(), "welcome");
+}
+
+TEST_F(ScreenTest, ALockedLevelShakesAndSaysNoInTheListAndOnTheMap) {
+    AudioDevice audio;
+    AudioDevice::setCurrent(&audio);
+    audio.setRecording(true);
+    TraverseScreenScript::isMusic = true;
+    struct Screen {
+        const char* scene;
+        std::function<Vec2()> where;
+    };
+    const Screen screens[] = {{"welcome", [&] { return centre(*button(7)); }}, {"map", [&] { return onScreen("xing7"); }}};
+    for (const Screen& s : screens) {
+        eng->loadSceneNow(s.scene);
+        step(2);
+        audio.clearPlayed();
+        SceneObject* locked = button(7);
+        ASSERT_TRUE(locked && locked->get<MapInf>()->Locked) << s.scene;
+        const float home = locked->localPosition.x;
+        tapScreen(s.where());
+        float furthest = 0;
+        for (int i = 0; i < 30; ++i) {
+            step();
+            furthest = std::max(furthest, std::abs(locked->localPosition.x - home));
+        }
+        EXPECT_GT(furthest, 0) << s.scene << ": the button shakes";
+        EXPECT_FLOAT_EQ(locked->localPosition.x, home) << s.scene << ": and comes back to its place";
+        ASSERT_EQ(audio.played().size(), 1u) << s.scene;
+        EXPECT_EQ(audio.played()[0].name, "locked");
+        EXPECT_TRUE(loaded.empty()) << s.scene;
+    }
+    AudioDevice::setCurrent(nullptr);
+}
+
+TEST_F(ScreenTest, ASidewaysSwipeTurnsTheMapPages) {
+    eng->loadSceneNow("map");
+    step(2);
+    auto* mover = eng->findBehaviour<selectMapMove>();
+    auto drag = [&](Vec2 from, Vec2 to) {
+        eng->input().beginFrame();
+        eng->input().scriptDown(from);
+        eng->frame(1.0f / 60);
+        for (int i = 1; i <= 6; ++i) {
+            eng->input().beginFrame();
+            eng->input().scriptMove(from + (to - from) * (i / 6.0f));
+            eng->frame(1.0f / 60);
+        }
+        eng->input().beginFrame();
+        eng->input().scriptUp();
+        eng->frame(1.0f / 60);
+        step(3);
+    };
+    const Vec2 one = onScreen("xing1");
+    drag(one, one - Vec2{200, 10});  // to the left: the next page, and no tap on level 1
+    EXPECT_EQ(mover->group, 1);
+    EXPECT_TRUE(loaded.empty());
+    drag({100, 500}, {400, 520});
+    EXPECT_EQ(mover->group, 0);
+    drag({100, 500}, {400, 520});
+    EXPECT_EQ(mover->group, 5) << "wraps like the page buttons";
+    drag({270, 300}, {290, 700});  // mostly downwards: not a page turn
+    EXPECT_EQ(mover->group, 5);
 }

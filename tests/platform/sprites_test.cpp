@@ -6,6 +6,7 @@
 
 #include "platform/headless/HeadlessSurface.h"
 #include "platform/scene.h"
+#include "platform/SpriteClip.h"
 #include "platform/sprites.h"
 #include "platform/ui.h"
 
@@ -160,3 +161,23 @@ TEST_F(DrawPassTest, LowerOverlayDepthLiesInFront) {
 }
 
 }  // namespace
+
+TEST_F(DrawPassTest, ASpriteClipKeepsTheChildrenOfItsObjectInsideItsRectangle) {
+    // A board 2 units wide and high around (0, -1); its child straddles the top edge at y = 0.
+    SceneObject& board = engine_.create("board");
+    board.localPosition = {0, -2, 0};
+    board.add<SpriteClip>(Vec2{0, 1}, Vec2{2, 2});
+    SceneObject& tile = engine_.create("tile", &board);
+    tile.localPosition = {0, 2, 0};
+    tile.add<SpriteDisplay>("red", Vec2{1, 1});
+    sprite("blue", {1.5f, 0, 0});  // not under the board: drawn whole
+    // The tile covers y from -0.5 to 0.5: only its lower half is inside.
+    EXPECT_TRUE(near(at(270, 480 + 24), kRed));
+    EXPECT_TRUE(near(at(270, 480 - 24), kSky)) << "above the board's top edge";
+    EXPECT_TRUE(near(at(270 + 144, 480 - 24), kBlue));
+    tile.localPosition = {0, 0.5f, 0};
+    EXPECT_TRUE(near(at(270, 480 - 24), kSky));  // the child's position follows its parent's
+    board.get<SpriteClip>()->setEnabled(false);
+    tile.localPosition = {0, 2, 0};
+    EXPECT_TRUE(near(at(270, 480 - 24), kRed));
+}

@@ -260,3 +260,37 @@ TEST(ConsentSettings, PanelOnlyForTheConsentRegionAndEitherChoiceSettles) {
         Prefs::setCurrent(nullptr);
     }
 }
+
+TEST(ConsentSettings, ThePanelShowsTheAnswerInForceEachTimeItOpens) {
+    struct {
+        int consentCheck, npa;
+        const char* shown;
+    } stored[] = {{0, 0, GDPR_Settings::kNotChosenText},
+                  {1, 0, GDPR_Settings::kPersonalisedText},
+                  {1, 1, GDPR_Settings::kNotPersonalisedText}};
+    for (auto c : stored) {
+        MemoryPrefs prefs;
+        Prefs::setCurrent(&prefs);
+        prefs.setInt("consentCheck", c.consentCheck);
+        prefs.setInt("NPA", c.npa);
+        Engine eng;
+        SceneObject& menu = eng.create("Menu");
+        UiText& choice = eng.create("Choice", &menu).add<UiText>();
+        SceneObject& host = eng.create("Host");
+        host.setActive(false);
+        auto& s = host.add<GDPR_Settings>();
+        s.personalizedAdsMenu = menu.ref();
+        s.currentChoiceText = &choice;
+        host.setActive(true);
+        s.personalizedAdsButtonFun();
+        EXPECT_EQ(choice.text, c.shown) << c.consentCheck << "/" << c.npa;
+        // An answer given on the panel is what it shows when opened again.
+        s.noPersonalizeAds();
+        s.personalizedAdsButtonFun();
+        EXPECT_EQ(choice.text, GDPR_Settings::kNotPersonalisedText);
+        s.yesPersonalizedAds();
+        s.personalizedAdsButtonFun();
+        EXPECT_EQ(choice.text, GDPR_Settings::kPersonalisedText);
+        Prefs::setCurrent(nullptr);
+    }
+}

@@ -115,3 +115,46 @@ TEST_F(TutorialTest, ShownPanelsPauseAndRaiseTheLevelFlowsBlockingLayer) {
     texts.setActive(false);
     EXPECT_FALSE(GlobalValues::isPause);
 }
+
+TEST_F(TutorialTest, TheFrameAPanelIsShownInIsAlreadyComplete) {
+    build(3);
+    tut->nextButtonFun();
+    tut->nextButtonFun();
+    frame();
+    panel->setActive(false);
+    // Shown again in the middle of a frame: drawn before its next frame step, it must already show
+    // its page and the buttons' looks, not the state it was hidden with or the template's.
+    panel->setActive(true);
+    EXPECT_EQ(text->text, "page 2");
+    EXPECT_EQ(buttons(), "P-G");
+
+    SceneObject& texts = eng.create("Texts");
+    texts.setActive(false);
+    auto& t = texts.add<TutorialText>();
+    for (auto& slot : t.tutorialText) slot = &eng.create("T", &texts).add<UiText>();
+    texts.setActive(true);  // no frame in between
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(t.tutorialText[i]->text, ProductInfo::tutorialText[i]);
+}
+
+TEST_F(TutorialTest, ClosingTheRulesOverThePagedTutorialKeepsPlayPaused) {
+    SceneObject& layer = eng.create("interactionUI");
+    layer.setActive(false);
+    SceneObject& flowHost = eng.create("flow");
+    flowHost.setActive(false);
+    auto& flow = flowHost.add<GameOver>();
+    flow.interactionUI = layer.ref();
+    GameOver::instane = &flow;
+
+    build(2);
+    SceneObject& rules = eng.create("Rules");
+    rules.setActive(false);
+    rules.add<TutorialText>();
+    rules.setActive(true);
+    frame();
+    rules.setActive(false);
+    EXPECT_TRUE(GlobalValues::isPause) << "the paged tutorial is still open";
+    EXPECT_TRUE(layer.activeSelf());
+    tut->playButtonFun();
+    EXPECT_FALSE(GlobalValues::isPause);
+    EXPECT_FALSE(layer.activeSelf());
+}
