@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "platform/AlsaMessages.h"
 #include "shell/CommandLine.h"
 #include "shell/Runner.h"
 
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEO_X11_WMCLASS", "org.plumtangle.game", 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", "org.plumtangle.game", 0);
 #endif
+    engine::AlsaMessages::routeToLog();
     return runGame(options);
 }
