@@ -153,8 +153,8 @@ TextCache::Line TextCache::line(std::string_view utf8, const TextStyle& style) {
     lru_.push_front({std::move(key), ln, bytes, frame_});
     index_[lru_.front().key] = lru_.begin();
     bytes_ += bytes;
-    peak_ = std::max(peak_, bytes_);
     while (bytes_ > budget_ && lru_.back().used != frame_) evict(std::prev(lru_.end()));
+    peak_ = std::max(peak_, bytes_);
     return ln;
 }
 

@@ -213,8 +213,8 @@ TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, floa
     lru_.push_front({key, img, bytes, frame_});
     index_[key] = lru_.begin();
     bytes_ += bytes;
-    peak_ = std::max(peak_, bytes_);
     while (bytes_ > budget_ && lru_.back().used != frame_) evict(std::prev(lru_.end()));
+    peak_ = std::max(peak_, bytes_);
     return img;
 }
 

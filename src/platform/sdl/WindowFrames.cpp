@@ -1,5 +1,6 @@
 #include "platform/sdl/WindowFrames.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
@@ -34,13 +35,20 @@ WindowFrames::WindowFrames(SdlWindow& window, int maxFps, bool pace) : window_(w
               ", display refresh " + (refresh > 0 ? std::to_string(refresh) + " Hz" : "unknown"));
 }
 
+void WindowFrames::note(Seconds interval) {
+    if (settling_ > 0) {
+        --settling_;
+        worstSettling_ = std::max(worstSettling_, interval);
+    } else if (interval > worst_) {
+        worst_ = interval;
+        worstAt_ = frames_;
+    }
+}
+
 void WindowFrames::waitForNextFrame() {
     const Clock::time_point now = Clock::now();
     if (frames_ == 0 || !pace_) {
-        if (frames_ > 0) {
-            const Seconds interval = now - lastStart_;
-            if (interval > worst_) worst_ = interval, worstAt_ = frames_;
-        }
+        if (frames_ > 0) note(now - lastStart_);
         lastStart_ = now;
         ++frames_;
         return;
@@ -51,8 +59,7 @@ void WindowFrames::waitForNextFrame() {
         std::this_thread::sleep_until(due);
         start = due;  // the schedule, not the wake-up, so sleeping late does not add up
     }
-    const Seconds interval = Clock::now() - lastStart_;
-    if (interval > worst_) worst_ = interval, worstAt_ = frames_;
+    note(Clock::now() - lastStart_);
     lastStart_ = start;
     ++frames_;
 }
@@ -67,6 +74,7 @@ bool WindowFrames::show(Engine& engine) {
     if (const void* scene = engine.activeScene(); scene != scene_) {
         if (scene_) canvas.dropUnusedSince(canvas.frame());
         scene_ = scene;
+        settling_ = kSettlingFrames;
     }
     const Clock::time_point now = Clock::now();
     if (now >= nextMemoryLog_) {
@@ -80,12 +88,13 @@ bool WindowFrames::show(Engine& engine) {
 
 void WindowFrames::logSummary() const {
     const Canvas& canvas = window_.canvas();
-    char buf[200];
+    char buf[240];
     std::snprintf(buf, sizeof buf,
-                  "frames: %llu drawn, %llu unchanged and skipped; worst interval %.1f ms (%.2f periods) at frame %llu",
+                  "frames: %llu drawn, %llu unchanged and skipped; worst interval %.1f ms (%.2f periods) at frame "
+                  "%llu, %.1f ms while a scene started",
                   static_cast<unsigned long long>(recorder_.drawnFrames()),
                   static_cast<unsigned long long>(recorder_.skippedFrames()), worst_.count() * 1000,
-                  worst_ / nominal_, static_cast<unsigned long long>(worstAt_));
+                  worst_ / nominal_, static_cast<unsigned long long>(worstAt_), worstSettling_.count() * 1000);
     Log::line(buf);
     Log::line("textures: " + megabytes(canvas.textureBytes()) + " at the end (peak " +
               megabytes(canvas.peakTextureBytes()) + ")");

@@ -39,8 +39,13 @@ private:
     Seconds period_;    // of the cap
     Seconds nominal_;   // of the target rate, for judging lateness
     Clock::time_point lastStart_{};
-    Seconds worst_{0};
+    // Frames right after a start or a scene change build and rasterise what the scene shows; their
+    // intervals are judged apart from the steady ones.
+    int settling_ = kSettlingFrames;
+    static constexpr int kSettlingFrames = 30;
+    Seconds worst_{0}, worstSettling_{0};
     uint64_t frames_ = 0, worstAt_ = 0;
+    void note(Seconds interval);
     const void* scene_ = nullptr;
     Clock::time_point nextMemoryLog_{};
 };
