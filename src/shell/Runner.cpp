@@ -224,7 +224,12 @@ int runGame(const RunOptions& o) {
     for (const std::string& file : {FileUtils::LevelFilePath(), FileUtils::BackupPath(FileUtils::LevelFilePath())})
         for (const std::string& stale : engine::Files::removeStaleTemporaries(file))
             engine::Log::line("Removed the unfinished save " + stale);
+#ifdef __EMSCRIPTEN__
+    // The browser's console is the log: a file in the page's storage would be copied back with every save.
+    engine::Log::setEcho(true);
+#else
     if (std::string why; !engine::Log::openFile(dataDir, &why)) engine::Log::warning("No log file: " + why);
+#endif
     auto session = std::make_unique<Session>(o, dataDir);
     if (const int status = session->open(); status != 0) return status;
 #ifdef __EMSCRIPTEN__
