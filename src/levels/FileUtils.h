@@ -23,7 +23,7 @@ public:
     // When the write fails (a full disk) the records keep the result, the reason is logged, the player sees
     // kSaveFailedNotice, and the list waits in `unsavedMaps` for the next save point or the end of the run.
     static bool SaveProgress(const std::shared_ptr<MapList>& maps, int lv, int stars, int bestScore);
-    static constexpr const char* kSaveFailedNotice = "Progress could not be saved";
+    static constexpr const char* kSaveFailedNotice = "Progress not saved";
     static inline std::shared_ptr<MapList> unsavedMaps;
     // Writes `unsavedMaps` again; true when nothing is left unsaved.
     static bool SaveUnsaved();
