@@ -15,17 +15,17 @@ std::string FolderLock::acquire(const std::string& folder) {
     const std::string path = folder + "/" + kFileName;
     // Non-blocking and no links followed: whatever sits at that name must not stall or redirect the start.
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
-    if (fd < 0) return "cannot create the lock file " + path + ": " + std::strerror(errno);
+    if (fd < 0) return "Cannot create the lock file " + path + ": " + std::strerror(errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return "the lock file " + path + " is not a regular file";
+        return "The lock file " + path + " is not a regular file";
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         if (err != EWOULDBLOCK) {
             ::close(fd);
-            return "cannot lock " + path + ": " + std::strerror(err);
+            return "Cannot lock " + path + ": " + std::strerror(err);
         }
         // Read the holder's process number for the message; the file stays as it is.
         char buf[32] = {};
@@ -33,7 +33,7 @@ std::string FolderLock::acquire(const std::string& folder) {
         ::close(fd);
         std::string holder(buf, n > 0 ? size_t(n) : 0);
         while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();
-        return "the data folder " + folder + " is in use by another copy of the game" +
+        return "The data folder " + folder + " is in use by another copy of the game" +
                (holder.empty() ? std::string() : " (process " + holder + ")");
     }
     const std::string pid = std::to_string(::getpid()) + "\n";
