@@ -55,6 +55,9 @@ public:
     static constexpr std::string_view IS_EU_COUNTRY_KEY = "isEUCountry";
     static constexpr std::string_view PUSH_REWARD_NOTIFY_KEY = "PushRewardNotify";
     static constexpr std::string_view REAWRDED_FIRST_TIME_KEY = "ReawrdedFirstTime";
+    // The sound settings panel's sliders, 0..1 (read and written by SoundVolumes).
+    static constexpr std::string_view MUSIC_VOLUME_KEY = "MusicVolume";
+    static constexpr std::string_view EFFECTS_VOLUME_KEY = "EffectsVolume";
     // The desktop window: its windowed size and position, and whether it was fullscreen (WindowPlacement).
     static constexpr std::string_view WINDOW_X_KEY = "WindowX";
     static constexpr std::string_view WINDOW_Y_KEY = "WindowY";

@@ -1,5 +1,6 @@
 #include "play/touchSceen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -20,6 +21,18 @@
 #include "shell/ClickThenLoad.h"
 #include "shell/TraverseScreenScript.h"
 
+size_t touchSceen::playTheme(int32_t level) {
+    const TraverseScreenScript* player = TraverseScreenScript::traverScreen.get();
+    const size_t themes = player && player->musicClips.size() > 2 ? player->musicClips.size() - 1 : 1;
+    return 1 + size_t(std::max(level - 1, 0) / kLevelsPerTheme) % themes;
+}
+
+float touchSceen::chainPitch(size_t tiles) {
+    static constexpr int major[] = {0, 2, 4, 5, 7, 9, 11};
+    const size_t step = std::min<size_t>(tiles > 0 ? tiles - 1 : 0, kTopStep);
+    return std::exp2(float(12 * int(step / 7) + major[step % 7]) / 12.f);
+}
+
 void touchSceen::remap(const engine::RefRemap& m) {
     lines = m(lines);
     PauseUI = m(PauseUI);
@@ -36,7 +49,7 @@ void touchSceen::onStart() {
         if (engine::SceneObject* o = soundButton[0].get()) o->setActive(on);
         if (engine::SceneObject* o = soundButton[1].get()) o->setActive(!on);
     }
-    TraverseScreenScript::playMusic(1);
+    TraverseScreenScript::playMusic(playTheme(GlobalValues::level));
     gm = GameManager::instance ? engine::ObjectRef(&GameManager::instance->object()) : engine::ObjectRef();
 }
 
@@ -204,7 +217,10 @@ void touchSceen::checkTouch(engine::Vec2 pos) {
         start = true;
     }
     if (!ms && TraverseScreenScript::isMusic) {
-        if (auto* src = object().get<engine::AudioSource>()) src->play();
+        if (auto* src = object().get<engine::AudioSource>()) {
+            src->pitch = chainPitch(chain.size());
+            src->play();
+        }
         ms = true;
     }
     if (tile == ObjStart) return;

@@ -48,6 +48,15 @@ public:
     static float rotationz(engine::ObjectRef obj, engine::ObjectRef selected);
     static bool checkIDfruit(const std::vector<engine::Vec2>& ObjArray, engine::Vec2 pos);
     void desLines();
+
+    // The play theme for a level: element 1 of the music player's clips and on, taking turns every
+    // kLevelsPerTheme levels.
+    static constexpr int32_t kLevelsPerTheme = 4;
+    static size_t playTheme(int32_t level);
+    // The select sound climbs a major scale with each tile in the chain (1 tile: the base pitch), up to
+    // kTopStep steps, and holds there.
+    static constexpr size_t kTopStep = 9;
+    static float chainPitch(size_t tiles);
     // Ends the drag without clearing anything: the chain's tiles are let go and its lines removed.
     void cancelDrag();
 

@@ -7,6 +7,7 @@
 #include "platform/ui.h"
 #include "scenes/FrontEndUi.h"
 #include "scenes/LevelListUi.h"
+#include "scenes/SoundSettingsPanel.h"
 #include "scenes/SpinWheelPanel.h"
 #include "scenes/StatisticsPanel.h"
 #include "scenes/TutorialPanel.h"
@@ -156,6 +157,14 @@ void buildWelcomeScene(Engine& e) {
     ui.tutorialScreen = buildTutorialPanel(e, &root).ref();
     ui.windowPreClose = quitWindow(e, root, ui).ref();
     consentSettings(e, root, adsButton);
+
+    SceneObject& soundSettings = buildSoundSettingsPanel(e, &root);
+    SceneObject& volumeButton = roundButton(e, &menu, "VolumeButton", "icon_volume", {0, 0}, {142, 56}, 76, {}, "");
+    volumeButton.get<UiButton>()->onClick = [panelRef = soundSettings.ref(), self] {
+        if (auto* o = self.get())
+            if (auto* w = o->get<WelcomeUI>()) w->PlayAudioClip();
+        if (auto* p = panelRef.get()) p->setActive(true);
+    };
 
     SceneObject& stats = buildStatisticsPanel(e, &root);
     SceneObject& statsButton = roundButton(e, &menu, "StatsButton", "icon_stats", {1, 0}, {-56, 56}, 76, {}, "");

@@ -118,6 +118,8 @@ const std::vector<CommandLine::Option>& CommandLine::options() {
          member(&R::dataDir)},
         {G::Files, "--settings", "FILE", "settings file (TOML)", member(&R::settingsFile, CLI::ExistingFile)},
         {G::Files, "--screenshot", "FILE", "write a PNG of the last frame on exit", member(&R::screenshot)},
+        {G::Files, "--record-audio", "FILE", "headless: write the mixed sound of the run to a WAV file on exit",
+         member(&R::recordAudio)},
         {G::Files, "--report", "FILE", "write a JSON summary of the run on exit", member(&R::report)},
         {G::Files, "--print-levels", "FILE", "print the records of a level file and exit", member(&R::printLevels)},
     };

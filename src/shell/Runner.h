@@ -15,6 +15,7 @@ struct RunOptions {
     std::string autoplaySkill = "expert";  // novice, casual or expert
     bool verbose = false;  // the log goes to stderr as well as to its file
     std::string screenshot;
+    std::string recordAudio;  // headless: a WAV of the mixed sound, written on exit
     std::string report;
     std::string printLevels;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -9,6 +10,9 @@
 #include "../support/PlayHarness.h"
 #include "play/GlobalValues.h"
 #include "play/touchSceen.h"
+#include "platform/AudioSource.h"
+#include "scenes/FrontEndUi.h"
+#include "shell/TraverseScreenScript.h"
 #include "platform/SceneObject.h"
 #include "platform/input.h"
 
@@ -244,4 +248,60 @@ TEST(ChainRules, MembershipIsByCell) {
     GlobalValues::addFruit(b);
     EXPECT_EQ(GlobalValues::FruitSelect.size(), 1u);
     GlobalValues::FruitSelect.clear();
+}
+
+TEST(ChainSound, SelectClimbsAStepPerTileAndStartsOverWithTheNextChain) {
+    // The steps of a major scale, capped two and a bit octaves up.
+    const struct {
+        size_t tiles;
+        int semitones;
+    } steps[] = {{0, 0}, {1, 0}, {2, 2}, {3, 4}, {4, 5}, {7, 11}, {8, 12}, {10, 16}, {11, 16}, {49, 16}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.tiles);
+        EXPECT_FLOAT_EQ(touchSceen::chainPitch(s.tiles), std::exp2(float(s.semitones) / 12.f));
+    }
+
+    PlayHarness h(1, 11);
+    ASSERT_TRUE(h.settle());
+    PlayHarness::paintBoard(7);
+    const auto chain = PlayHarness::snake(5);
+    for (const auto& t : chain) PlayHarness::fruit(t).type = 1;
+    engine::SceneObject* touch = h.eng.find("touch");
+    ASSERT_NE(touch, nullptr);
+    auto* select = touch->get<engine::AudioSource>();
+    ASSERT_NE(select, nullptr);
+    std::vector<float> heard;
+    h.press(chain[0]);
+    h.step(2);
+    heard.push_back(select->pitch);
+    for (size_t i = 1; i < chain.size(); ++i) {
+        h.moveTo(chain[i]);
+        h.step(2);
+        heard.push_back(select->pitch);
+    }
+    h.release();
+    h.step(40);
+    for (size_t i = 0; i < heard.size(); ++i) EXPECT_FLOAT_EQ(heard[i], touchSceen::chainPitch(i + 1)) << "tile " << i;
+
+    const auto next = PlayHarness::snake(3, 4);
+    for (const auto& t : next) PlayHarness::fruit(t).type = 2;
+    h.press(next[0]);
+    h.step(2);
+    EXPECT_FLOAT_EQ(select->pitch, 1.0f) << "a new chain starts at the base pitch";
+    h.release();
+}
+
+TEST(PlayMusic, ThemesTakeTurnsEveryFewLevels) {
+    EXPECT_EQ(touchSceen::playTheme(7), 1u) << "without a music player, the first play theme";
+    PlayHarness h(1, 11);
+    frontui::musicPlayer(h.eng);  // the one the menu would have brought
+    h.step();
+    ASSERT_NE(TraverseScreenScript::traverScreen.get(), nullptr);
+    ASSERT_EQ(TraverseScreenScript::traverScreen->musicClips.size(), 3u);
+    const struct {
+        int level;
+        size_t theme;
+    } cases[] = {{1, 1}, {4, 1}, {5, 2}, {8, 2}, {9, 1}, {297, 1}, {300, 1}, {0, 1}};
+    for (const auto& c : cases) EXPECT_EQ(touchSceen::playTheme(c.level), c.theme) << "level " << c.level;
+    TraverseScreenScript::traverScreen = {};
 }

@@ -16,6 +16,7 @@
 #include "services/AdScreen.h"
 #include "services/GameManager.h"
 #include "shell/Settings.h"
+#include "shell/SoundVolumes.h"
 #include "shell/TraverseScreenScript.h"
 #include "shell/WelcomeUI.h"
 
@@ -287,4 +288,53 @@ TEST_F(WelcomeTest, SpinButtonAndBadgesOnlyWhileASpinIsReady) {
     EXPECT_TRUE(shown("SpinButton"));
     EXPECT_EQ(object("StatusText")->get<UiText>()->text, "Ready!");
     PlayerInfo::tickClock = nullptr;
+}
+
+// The sound settings panel: dragging a slider moves its bus at once and keeps the position for the next run;
+// the effects slider lets the player hear the new level.
+TEST_F(WelcomeTest, SoundSettingsSlidersSetTheBusVolumesAndKeepThem) {
+    eng->loadSceneNow("welcome");
+    step(3.5f);
+    object("VolumeButton")->get<UiButton>()->click();
+    step(0.1f);
+    ASSERT_TRUE(shown("SoundSettings"));
+    EXPECT_FLOAT_EQ(object("MusicSlider")->get<UiSlider>()->value(), 1.0f) << "full volume before any setting";
+
+    auto drag = [&](const char* slider, float from, float to) {
+        const RectF box = object(slider)->get<UiRect>()->screenRect();
+        const float y = box.y + box.h / 2;
+        eng->input().beginFrame();
+        eng->input().scriptDown({box.x + from * box.w, y});
+        eng->frame(1.0f / 60);
+        eng->input().beginFrame();
+        eng->input().scriptMove({box.x + to * box.w, y});
+        eng->frame(1.0f / 60);
+        eng->input().beginFrame();
+        eng->input().scriptUp();
+        eng->frame(1.0f / 60);
+    };
+    drag("MusicSlider", 0.9f, 0.5f);
+    EXPECT_NEAR(prefs.getFloat(PlayerInfo::MUSIC_VOLUME_KEY, -1), 0.5f, 0.02f);
+    EXPECT_NEAR(audio.busVolume(AudioBus::Music), 0.25f, 0.02f) << "the slider's middle is a quarter of the gain";
+    EXPECT_FLOAT_EQ(audio.busVolume(AudioBus::Effects), 1.0f) << "the other bus stays";
+    EXPECT_FALSE(prefs.hasKey(PlayerInfo::EFFECTS_VOLUME_KEY));
+
+    const size_t stars = plays("star");
+    drag("EffectsSlider", 0.5f, -0.2f);  // past the end: the slider stops at 0
+    EXPECT_FLOAT_EQ(prefs.getFloat(PlayerInfo::EFFECTS_VOLUME_KEY, -1), 0.0f);
+    EXPECT_FLOAT_EQ(audio.busVolume(AudioBus::Effects), 0.0f);
+    EXPECT_EQ(plays("star"), stars + 1) << "the effects slider plays its sound on release";
+
+    // The next run starts at the kept positions; one out of range reads as the default.
+    audio.setBusVolume(AudioBus::Music, 1);
+    prefs.setFloat(PlayerInfo::EFFECTS_VOLUME_KEY, 7.0f);
+    SoundVolumes::apply();
+    EXPECT_NEAR(audio.busVolume(AudioBus::Music), 0.25f, 0.02f);
+    EXPECT_FLOAT_EQ(audio.busVolume(AudioBus::Effects), 1.0f);
+    fresh();
+    eng->loadSceneNow("welcome");
+    step(3.5f);
+    object("VolumeButton")->get<UiButton>()->click();
+    step(0.1f);
+    EXPECT_NEAR(object("MusicSlider")->get<UiSlider>()->value(), 0.5f, 0.02f);
 }

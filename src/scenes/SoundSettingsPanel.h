@@ -1,0 +1,6 @@
+#pragma once
+#include "platform/scene.h"
+
+// The sound settings dialog of the menu: a music and an effects volume slider. Returns the dialog's
+// backdrop, hidden; showing it is what opens the panel.
+engine::SceneObject& buildSoundSettingsPanel(engine::Engine& e, engine::SceneObject* parent);

@@ -1,0 +1,28 @@
+#pragma once
+// A slider of the sound settings panel: press on its track and drag to set one bus's volume. The device
+// follows while dragging; the preference is written when the finger comes up, and the effects slider then
+// plays its own sound at the new level.
+#include <string>
+
+#include "platform/Behaviour.h"
+#include "platform/Component.h"
+#include "platform/Mixer.h"
+#include "platform/ObjectRef.h"
+#include "platform/UiSlider.h"
+
+class VolumeSlider : public engine::Cloneable<VolumeSlider, engine::Behaviour> {
+public:
+    engine::AudioBus bus = engine::AudioBus::Music;
+    engine::Ref<engine::UiSlider> slider;  // on the track object; its rectangle takes the presses
+    std::string previewClip;               // played on release, when sound is on; empty: none
+
+    void onEnable() override;
+    void onFrame() override;
+    void remap(const engine::RefRemap& m) override { m.apply(slider); }
+
+    bool dragging() const { return dragging_; }
+
+private:
+    float positionAt(float x) const;
+    bool dragging_ = false;
+};
