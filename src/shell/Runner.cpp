@@ -29,6 +29,7 @@
 #include "scenes/Scenes.h"
 #include "shell/GameStart.h"
 #include "shell/Settings.h"
+#include "shell/SoundVolumes.h"
 #include "shell/WindowPlacement.h"
 
 #ifdef __EMSCRIPTEN__
@@ -89,8 +90,10 @@ int Session::open() {
     engine::Prefs::setCurrent(&prefs);
     engine::Random::seed(o.seed);
     engine::AudioDevice::setCurrent(&audio);
+    SoundVolumes::apply();
     if (o.headless) {
         audio.setRecording(true);
+        audio.setCapturing(!o.recordAudio.empty());
         audio.setClock([this] { return engine.clock().time; });
         // Outside input that would make runs differ: web answers arrive within the frame they are asked in,
         // and the date and time follow the game clock.
@@ -138,6 +141,7 @@ bool Session::frame() {
     engine.input().beginFrame();
     if (window && !window->pumpEvents(engine.input())) return false;
     engine.frame(dt);
+    audio.pump();
     prefs.commit();  // what the frame stored, in one transaction
     if (frames) frames->show(engine);
     if (engine::Device::quitRequested()) return false;
@@ -165,6 +169,10 @@ int Session::finish() {
                 status = 1;
             }
         }
+    }
+    if (!o.recordAudio.empty() && !audio.writeCapture(o.recordAudio)) {
+        engine::Log::error("Could not write the sound recording " + o.recordAudio);
+        status = 1;
     }
     if (!o.report.empty()) {
         std::ofstream f(o.report);
