@@ -231,6 +231,13 @@ SdlWindow::Placement SdlWindow::placement() const {
     Placement p;
     SDL_GetWindowPosition(window_, &p.x, &p.y);
     SDL_GetWindowSize(window_, &p.width, &p.height);
+    // The position is the inside's, but a window manager places the frame where it is asked to: kept
+    // as the frame's, the window comes back where it was instead of one title bar lower each start.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+        p.x -= left;
+        p.y -= top;
+    }
     return p;
 }
 
