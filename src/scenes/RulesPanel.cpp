@@ -33,6 +33,7 @@ SceneObject& buildRulesPanel(Engine& e, SceneObject* parent) {
 
     SceneObject& close = wideButton(e, &panel, "RulesCloseButton", "OK", "button_wide_green", {0.5f, 1}, {0, -62},
                                     {200, 76}, {}, "");
+    close.get<UiButton>()->cancel = true;  // the back key closes the page as this button does
     close.get<UiButton>()->onClick = [screenRef = screen.ref()] {
         if (auto* s = screenRef.get()) s->setActive(false);
     };
