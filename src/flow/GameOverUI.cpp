@@ -21,6 +21,11 @@ void GameOverUI::remap(const engine::RefRemap& m) {
     m.apply(targetText);
 }
 
+void GameOverUI::showLines() {
+    if (scoreText) scoreText->text = "Score: " + std::to_string(GlobalValues::Score);
+    if (targetText) targetText->text = "Target: " + std::to_string(GlobalValues::TargetScore);
+}
+
 void GameOverUI::onStart() {
     gm = GameManager::instance;
     if (camComponent) camComponent->setEnabled(false);

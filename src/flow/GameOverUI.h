@@ -23,6 +23,9 @@ public:
     static std::string shareText();
 
     void onStart() override;
+    // The score and target lines are written as soon as the panel is shown, so the frame it first
+    // appears in is complete; the start step writes them again with the rest of its steps.
+    void onEnable() override { showLines(); }
     void onDisable() override;
 
     void restartGameButton();
@@ -32,4 +35,7 @@ public:
     engine::Routine PlayAudioClipAndLoadLevel(std::string levelName);
 
     void remap(const engine::RefRemap& m) override;
+
+private:
+    void showLines();
 };

@@ -27,6 +27,11 @@ void WinUI::remap(const engine::RefRemap& m) {
     m.apply(inGameAudio);
 }
 
+void WinUI::showLines() {
+    if (scoreText) scoreText->text = "SCORE: " + std::to_string(GlobalValues::Score);
+    if (targetText) targetText->text = "TARGET: " + std::to_string(GlobalValues::TargetScore);
+}
+
 void WinUI::onStart() {
     gm = GameManager::instance;
     i = 0;

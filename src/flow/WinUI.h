@@ -29,6 +29,9 @@ public:
     static std::string shareText();
 
     void onStart() override;
+    // The score and target lines are written as soon as the panel is shown, so the frame it first
+    // appears in is complete; the start step writes them again with the rest of its steps.
+    void onEnable() override { showLines(); }
     void onDisable() override;
 
     void showStars(int32_t star);
@@ -43,5 +46,6 @@ public:
     void remap(const engine::RefRemap& m) override;
 
 private:
+    void showLines();
     engine::Routine starRoutine();
 };
