@@ -21,8 +21,8 @@ bool IdleHint::playable() const {
     if (GlobalValues::Countdown <= 0 || !GlobalValues::FruitSelect.empty()) return false;
     if (GameOver* go = GameOver::instane; go && go->gameover) return false;
     engine::Engine& eng = object().engine();
-    touchSceen* touch = eng.findBehaviour<touchSceen>();
-    if (!touch || !touch->enabled()) return false;
+    if (!touch_) touch_ = eng.findBehaviour<touchSceen>();
+    if (!touch_ || !touch_->enabled()) return false;
     // Any panel, notice or blocking layer over the middle of the board hides it from the player.
     engine::MainCamera* cam = engine::MainCamera::current(eng);
     if (!cam) return false;

@@ -8,6 +8,8 @@
 #include "platform/Vec2.h"
 #include "platform/scene.h"
 
+class touchSceen;
+
 class IdleHint : public engine::Cloneable<IdleHint, engine::Behaviour> {
 public:
     float idleSeconds = 5;
@@ -25,6 +27,7 @@ private:
     void start(std::vector<engine::ObjectRef> chain);
     void stop();
 
+    mutable engine::Ref<touchSceen> touch_;  // the board's controller: no hint while it is off
     float idle_ = 0;
     float phase_ = 0;
     std::vector<engine::ObjectRef> hinted_;
