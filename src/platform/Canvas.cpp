@@ -161,7 +161,8 @@ void Canvas::image(std::string_view asset, RectF dst, float angleDeg, Color tint
     float fill = std::clamp(style.fillAmount, 0.f, 1.f);
     if (style.fillMethod != FM::None && fill <= 0) return;
     const bool radial = style.fillMethod == FM::Radial360 && fill < 1;
-    const float k = style.drawnScale > 0 && style.drawnScale < 1 ? style.drawnScale : 1.f;
+    // A window draws a growing popup from one raster; a single headless picture needs no such reuse.
+    const float k = windowMode_ && style.drawnScale > 0 && style.drawnScale < 1 ? style.drawnScale : 1.f;
     TextureCache::Image img = textures_->get(asset, dst.w / k, dst.h / k, radial);
     if (!img.texture) {
         placeholder(dst, angleDeg);
@@ -190,25 +191,32 @@ void Canvas::image(std::string_view asset, RectF dst, float angleDeg, Color tint
             part.y = dst.y + dst.h - part.h;
         }
     }
-    if (img.cropped()) {
-        // Only the part of the raster with content is a texture: draw that part where it lies.
-        const float sx = part.w / static_cast<float>(src.w), sy = part.h / static_cast<float>(src.h);
-        const int x0 = std::max(src.x, img.cropX), x1 = std::min(src.x + src.w, img.cropX + img.cropW);
-        const int y0 = std::max(src.y, img.cropY), y1 = std::min(src.y + src.h, img.cropY + img.cropH);
-        if (x1 <= x0 || y1 <= y0) return;
-        part = {part.x + static_cast<float>(x0 - src.x) * sx, part.y + static_cast<float>(y0 - src.y) * sy,
-                static_cast<float>(x1 - x0) * sx, static_cast<float>(y1 - y0) * sy};
-        src = {x0 - img.cropX, y0 - img.cropY, x1 - x0, y1 - y0};
-    }
-    if (style.flipX) part.x = dst.x + (dst.x + dst.w - (part.x + part.w));
-    // Turn about the centre of the whole image, not of the part left after the fill cut.
-    SDL_FPoint pivot{dst.x + dst.w * 0.5f - part.x, dst.y + dst.h * 0.5f - part.y};
-    modulate(img.texture, tint);
     const bool copy = windowMode_ && img.opaque && tint.a >= 1 && angleDeg == 0;
-    SDL_SetTextureBlendMode(img.texture, copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_RenderCopyExF(renderer_, img.texture, &src, &part, -angleDeg, &pivot,
-                      style.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
-    count(part.w, part.h);
+    // A texture holding the rectangle (cx, cy, cw, ch) of the raster: the share of src in it is drawn
+    // where it lies.
+    auto draw = [&](SDL_Texture* tex, int cx, int cy, int cw, int ch) {
+        SDL_Rect from = src;
+        SDL_FRect to = part;
+        if (cx != 0 || cy != 0 || cw != img.width || ch != img.height) {
+            const float sx = part.w / static_cast<float>(src.w), sy = part.h / static_cast<float>(src.h);
+            const int x0 = std::max(src.x, cx), x1 = std::min(src.x + src.w, cx + cw);
+            const int y0 = std::max(src.y, cy), y1 = std::min(src.y + src.h, cy + ch);
+            if (x1 <= x0 || y1 <= y0) return;
+            to = {part.x + static_cast<float>(x0 - src.x) * sx, part.y + static_cast<float>(y0 - src.y) * sy,
+                  static_cast<float>(x1 - x0) * sx, static_cast<float>(y1 - y0) * sy};
+            from = {x0 - cx, y0 - cy, x1 - x0, y1 - y0};
+        }
+        if (style.flipX) to.x = dst.x + (dst.x + dst.w - (to.x + to.w));
+        // Turn about the centre of the whole image, not of the part drawn.
+        SDL_FPoint pivot{dst.x + dst.w * 0.5f - to.x, dst.y + dst.h * 0.5f - to.y};
+        modulate(tex, tint);
+        SDL_SetTextureBlendMode(tex, copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderCopyExF(renderer_, tex, &from, &to, -angleDeg, &pivot,
+                          style.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        count(to.w, to.h);
+    };
+    draw(img.texture, img.cropX, img.cropY, img.cropW, img.cropH);
+    if (img.texture2) draw(img.texture2, img.crop2X, img.crop2Y, img.crop2W, img.crop2H);
 }
 
 void Canvas::radialFill(SDL_Texture* tex, RectF dst, float angleDeg, Color tint, const ImageStyle& style) {

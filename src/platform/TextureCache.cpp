@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/AssetFolder.h"
 #include "platform/log.h"
@@ -38,9 +39,10 @@ SDL_Surface* decode(const std::string& bytes, bool svg, int width, int height = 
     return s;
 }
 
-// Where the pixels with any coverage lie, and whether all of them are fully opaque.
+// Where the pixels with any coverage lie (one box, or two when a run of empty rows of at least a
+// quarter of the height parts them), and whether all pixels are fully opaque.
 struct Coverage {
-    SDL_Rect box{0, 0, 0, 0};
+    SDL_Rect box{0, 0, 0, 0}, box2{0, 0, 0, 0};
     bool opaque = true;
 };
 
@@ -51,7 +53,7 @@ Coverage coverage(SDL_Surface* s) {
         return c;
     }
     const Uint32 amask = s->format->Amask;
-    int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+    std::vector<int> first(s->h, -1), last(s->h, -1);
     SDL_LockSurface(s);
     for (int y = 0; y < s->h; ++y) {
         const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
@@ -59,15 +61,48 @@ Coverage coverage(SDL_Surface* s) {
             const Uint32 a = row[x] & amask;
             if (a != amask) c.opaque = false;
             if (!a) continue;
-            x0 = std::min(x0, x);
-            x1 = std::max(x1, x);
-            y0 = std::min(y0, y);
-            y1 = std::max(y1, y);
+            if (first[y] < 0) first[y] = x;
+            last[y] = x;
         }
     }
     SDL_UnlockSurface(s);
-    if (x1 >= 0) c.box = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    auto box = [&](int y0, int y1) {  // rows [y0, y1)
+        int x0 = s->w, x1 = -1, top = -1, bottom = -1;
+        for (int y = y0; y < y1; ++y) {
+            if (first[y] < 0) continue;
+            x0 = std::min(x0, first[y]);
+            x1 = std::max(x1, last[y]);
+            if (top < 0) top = y;
+            bottom = y;
+        }
+        return x1 < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{x0, top, x1 - x0 + 1, bottom - top + 1};
+    };
+    c.box = box(0, s->h);
+    if (c.box.w == 0) return c;
+    int gapStart = 0, gapLen = 0;
+    for (int y = c.box.y, run = 0; y < c.box.y + c.box.h; ++y) {
+        run = first[y] < 0 ? run + 1 : 0;
+        if (run > gapLen) gapLen = run, gapStart = y - run + 1;
+    }
+    if (gapLen * 4 >= s->h) {
+        c.box = box(0, gapStart);
+        c.box2 = box(gapStart + gapLen, s->h);
+    }
     return c;
+}
+
+// A texture of the rectangle `r` of `s`, grown by a transparent pixel where the raster has one, so
+// filtering at its edge stays as it was.
+SDL_Texture* part(SDL_Renderer* renderer, SDL_Surface* s, SDL_Rect& r) {
+    const int x0 = std::max(0, r.x - 1), y0 = std::max(0, r.y - 1);
+    r = {x0, y0, std::min(s->w, r.x + r.w + 1) - x0, std::min(s->h, r.y + r.h + 1) - y0};
+    SDL_Surface* p = SDL_CreateRGBSurfaceWithFormat(0, r.w, r.h, 32, s->format->format);
+    if (!p) return nullptr;
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(s, &r, p, nullptr);
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, p);
+    SDL_FreeSurface(p);
+    return t;
 }
 
 }  // namespace
@@ -141,32 +176,35 @@ TextureCache::Image TextureCache::rasterise(const Source& src, int width, int he
     img.height = img.cropH = s->h;
     const Coverage c = coverage(s);
     img.opaque = c.opaque;
-    // Blending a mostly empty layer over the whole screen costs as much as an opaque one; keep the
-    // content and one transparent pixel around it, so filtering at its edge stays as it was.
-    const long long area = 1LL * s->w * s->h, content = 1LL * c.box.w * c.box.h;
+    // Blending a mostly empty layer over the whole screen costs as much as an opaque one: keep only
+    // the content.
+    const long long area = 1LL * s->w * s->h,
+                    content = 1LL * c.box.w * c.box.h + 1LL * c.box2.w * c.box2.h;
     if (windowMode_ && !whole && content > 0 && content * 2 < area) {
-        img.cropX = std::max(0, c.box.x - 1);
-        img.cropY = std::max(0, c.box.y - 1);
-        img.cropW = std::min(s->w, c.box.x + c.box.w + 1) - img.cropX;
-        img.cropH = std::min(s->h, c.box.y + c.box.h + 1) - img.cropY;
-        SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, img.cropW, img.cropH, 32, s->format->format);
-        SDL_Rect from{img.cropX, img.cropY, img.cropW, img.cropH};
-        if (part) {
-            SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
-            SDL_BlitSurface(s, &from, part, nullptr);
-            SDL_FreeSurface(s);
-            s = part;
-        } else {
-            img.cropX = img.cropY = 0;
-            img.cropW = img.width;
-            img.cropH = img.height;
+        SDL_Rect r = c.box;
+        img.texture = part(renderer_, s, r);
+        img.cropX = r.x, img.cropY = r.y, img.cropW = r.w, img.cropH = r.h;
+        if (img.texture && c.box2.w > 0) {
+            SDL_Rect r2 = c.box2;
+            img.texture2 = part(renderer_, s, r2);
+            img.crop2X = r2.x, img.crop2Y = r2.y, img.crop2W = r2.w, img.crop2H = r2.h;
+            if (!img.texture2) {
+                SDL_DestroyTexture(img.texture);
+                img.texture = nullptr;
+            }
         }
     }
-    img.texture = SDL_CreateTextureFromSurface(renderer_, s);
+    if (!img.texture) {
+        img.cropX = img.cropY = 0;
+        img.cropW = img.width;
+        img.cropH = img.height;
+        img.texture = SDL_CreateTextureFromSurface(renderer_, s);
+    }
     SDL_FreeSurface(s);
-    if (img.texture) {
-        SDL_SetTextureBlendMode(img.texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(img.texture, SDL_ScaleModeLinear);
+    for (SDL_Texture* t : {img.texture, img.texture2}) {
+        if (!t) continue;
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     }
     return img;
 }
@@ -191,10 +229,12 @@ TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, floa
         std::string exact = fileName(asset) + '#' + std::to_string(w) + 'x' + std::to_string(h) + (whole ? "w" : "");
         if (const Image* img = found(exact)) return *img;
         if (askedSizes_.size() > 1024) askedSizes_.clear();
-        auto [asked, first] = askedSizes_.try_emplace(exact, frame_);
-        if (!first && asked->second < frame_) {
-            // A size that holds from one frame to the next: worth a raster of its own. The stepped
-            // raster served until now goes unless this frame drew it elsewhere.
+        auto [asked, fresh] = askedSizes_.try_emplace(exact, Asked{frame_, frame_});
+        if (asked->second.last + 1 < frame_) asked->second.first = frame_;  // a gap: count afresh
+        asked->second.last = frame_;
+        if (frame_ - asked->second.first >= kSteadyFrames) {
+            // A size that holds: worth a raster of its own. The stepped raster served until now goes
+            // unless this frame drew it elsewhere.
             askedSizes_.erase(asked);
             if (auto it = index_.find(key); it != index_.end() && it->second->used != frame_) evict(it->second);
             key = std::move(exact);
@@ -209,7 +249,7 @@ TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, floa
         src.missing = true;
         return {};
     }
-    const size_t bytes = 4ull * img.cropW * img.cropH;
+    const size_t bytes = 4ull * img.cropW * img.cropH + 4ull * img.crop2W * img.crop2H;
     lru_.push_front({key, img, bytes, frame_});
     index_[key] = lru_.begin();
     bytes_ += bytes;
@@ -220,6 +260,7 @@ TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, floa
 
 void TextureCache::evict(std::list<Entry>::iterator it) {
     SDL_DestroyTexture(it->image.texture);
+    if (it->image.texture2) SDL_DestroyTexture(it->image.texture2);
     bytes_ -= it->bytes;
     index_.erase(it->key);
     lru_.erase(it);
@@ -234,7 +275,10 @@ void TextureCache::dropUnusedSince(uint64_t frame) {
 }
 
 void TextureCache::clear() {
-    for (auto& e : lru_) SDL_DestroyTexture(e.image.texture);
+    for (auto& e : lru_) {
+        SDL_DestroyTexture(e.image.texture);
+        if (e.image.texture2) SDL_DestroyTexture(e.image.texture2);
+    }
     lru_.clear();
     index_.clear();
     bytes_ = 0;

@@ -24,11 +24,17 @@ public:
         // A raster that is mostly transparent keeps only the part with content (and a transparent
         // pixel around it): the texture is this rectangle of the raster.
         int cropX = 0, cropY = 0, cropW = 0, cropH = 0;
+        // Art with its content in two bands and nothing between (a frame along the top and along the
+        // bottom) keeps the second band in a texture of its own: this rectangle of the raster.
+        SDL_Texture* texture2 = nullptr;
+        int crop2X = 0, crop2Y = 0, crop2W = 0, crop2H = 0;
         bool opaque = false;  // every pixel fully opaque
         bool cropped() const { return cropW != width || cropH != height; }
     };
 
     static constexpr size_t kDefaultBudget = 6u << 20;
+    // A sixth of a second: sizes that animate (a pulse, a popup) keep sharing the stepped rasters.
+    static constexpr uint64_t kSteadyFrames = 10;
     explicit TextureCache(SDL_Renderer* renderer, size_t budgetBytes = kDefaultBudget);
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
@@ -59,7 +65,8 @@ public:
     void dropUnusedSince(uint64_t frame);
 
     // On (the default), art is prepared for a window: a raster more than half transparent keeps only
-    // its content, and a size asked for in two frames gets a raster of exactly that size, copied
+    // its content, and a size asked for in kSteadyFrames frames running gets a raster of exactly that
+    // size, copied
     // rather than scaled when drawn. Off keeps the stepped, whole rasters headless screenshots have
     // always been drawn from.
     void setWindowMode(bool on) { windowMode_ = on; }
@@ -91,7 +98,10 @@ private:
     size_t bytes_ = 0, peak_ = 0;
     uint64_t frame_ = 0;
     bool windowMode_ = true;
-    std::unordered_map<std::string, uint64_t> askedSizes_;  // exact sizes asked for once, and when
+    struct Asked {
+        uint64_t first = 0, last = 0;  // the frames a size has been asked for without a gap
+    };
+    std::unordered_map<std::string, Asked> askedSizes_;
     std::filesystem::path folder_;
     std::unordered_map<std::string, Source> sources_;
     std::list<Entry> lru_;  // most recent first

@@ -28,6 +28,11 @@ const char* kBand =
     R"svg(<defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#0a0" stop-opacity="0"/>)svg"
     R"svg(<stop offset="1" stop-color="#0a0"/></linearGradient></defs>)svg"
     R"svg(<rect x="5" y="86" width="90" height="14" fill="url(#g)"/><circle cx="30" cy="88" r="4" fill="#fc0"/></svg>)svg";
+// Leaves along the top and grass along the bottom, nothing between.
+const char* kFrame =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)"
+    R"(<rect x="0" y="0" width="100" height="12" fill="#207020"/><circle cx="70" cy="12" r="6" fill="#90e040"/>)"
+    R"(<rect x="10" y="88" width="80" height="12" fill="#40a030"/></svg>)";
 const char* kSolid =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="128" viewBox="0 0 64 128">)"
     R"(<rect width="64" height="128" fill="#3366aa"/><circle cx="32" cy="64" r="20" fill="#ffffff"/></svg>)";
@@ -39,6 +44,7 @@ protected:
         fs::create_directories(dir_);
         std::ofstream(dir_ / "band.svg") << kBand;
         std::ofstream(dir_ / "solid.svg") << kSolid;
+        std::ofstream(dir_ / "frame.svg") << kFrame;
         ASSERT_TRUE(surface_.ok());
         canvas().setAssetFolder(dir_);
         canvas().setWindowMode(true);  // as in a window
@@ -126,25 +132,31 @@ TEST_F(DrawCostTest, MostlyEmptyArtIsCroppedToItsContentAndDrawsTheSame) {
     EXPECT_LT(band.cropW * band.cropH * 4, band.width * band.height) << "far fewer pixels kept";
     EXPECT_GT(band.cropY, band.height * 3 / 4);
     EXPECT_FALSE(band.opaque);
+    const TextureCache::Image frame = canvas().textures().get("frame", 180, 180);
+    ASSERT_TRUE(frame.texture2) << "two bands, two textures";
+    EXPECT_LT(frame.cropY + frame.cropH, frame.crop2Y);
+    EXPECT_LT((frame.cropW * frame.cropH + frame.crop2W * frame.crop2H) * 2, frame.width * frame.height);
     const TextureCache::Image solid = canvas().textures().get("solid", 64, 128);
     EXPECT_FALSE(solid.cropped());
     EXPECT_TRUE(solid.opaque);
 
     // The cropped texture against the whole one, both ways up and turned.
     struct Case {
+        const char* art;
         float angle;
         bool flip;
         RectF dst;
     };
-    for (const Case& c : {Case{0, false, {0, 100, 180, 180}}, Case{0, true, {-7.5f, 120.25f, 171, 160}},
-                          Case{30, false, {10, 60, 150, 150}}}) {
+    for (const Case& c : {Case{"band", 0, false, {0, 100, 180, 180}}, Case{"band", 0, true, {-7.5f, 120.25f, 171, 160}},
+                          Case{"band", 30, false, {10, 60, 150, 150}}, Case{"frame", 0, true, {0, 50.5f, 180, 180}},
+                          Case{"frame", 20, false, {5, 60, 170, 170}}}) {
         ImageStyle style;
         style.flipX = c.flip;
         canvas().clear({0, 0, 0.3f, 1});
-        canvas().image("band", c.dst, c.angle, {1, 1, 1, 1}, style);
+        canvas().image(c.art, c.dst, c.angle, {1, 1, 1, 1}, style);
         const std::vector<Uint8> cropped = pixels();
         canvas().clear({0, 0, 0.3f, 1});
-        SDL_Texture* t = canvas().textures().get("band", c.dst.w, c.dst.h, true).texture;
+        SDL_Texture* t = canvas().textures().get(c.art, c.dst.w, c.dst.h, true).texture;
         ASSERT_TRUE(t);
         SDL_FRect d{c.dst.x, c.dst.y, c.dst.w, c.dst.h};
         SDL_RenderCopyExF(canvas().renderer(), t, nullptr, &d, -c.angle, nullptr,
@@ -159,7 +171,8 @@ TEST_F(DrawCostTest, MostlyEmptyArtIsCroppedToItsContentAndDrawsTheSame) {
                     ++differ;
                     break;
                 }
-        EXPECT_LE(differ, size_t(3 * (c.dst.w + c.dst.h))) << "angle " << c.angle << (c.flip ? " flipped" : "");
+        const size_t parts = canvas().textures().get(c.art, c.dst.w, c.dst.h).texture2 ? 2 : 1;
+        EXPECT_LE(differ, size_t(3 * (c.dst.w + c.dst.h)) * parts) << c.art << " at " << c.angle << (c.flip ? " flipped" : "");
     }
 }
 
@@ -225,18 +238,21 @@ TEST_F(DrawCostTest, CachesKeepToTheirBudgetButNeverDropWhatTheFrameDraws) {
 
 TEST_F(DrawCostTest, SizesThatHoldGetRastersOfTheirOwnAndAnimatedOnesShareSteps) {
     TextureCache& cache = canvas().textures();
-    cache.setFrame(1);
-    EXPECT_EQ(cache.get("solid", 100.6f, 201.3f).width, TextureCache::bucket(100.6f)) << "first asked: a stepped raster";
-    cache.setFrame(2);
+    uint64_t frame = 1;
+    for (; frame <= TextureCache::kSteadyFrames; ++frame) {
+        cache.setFrame(frame);
+        ASSERT_EQ(cache.get("solid", 100.6f, 201.3f).width, TextureCache::bucket(100.6f)) << "a stepped raster at first";
+    }
+    cache.setFrame(frame++);
     const TextureCache::Image exact = cache.get("solid", 100.6f, 201.3f);
     EXPECT_EQ(exact.width, 100);
     EXPECT_EQ(exact.height, 201);
     EXPECT_EQ(cache.size(), 1u) << "the stepped raster made way";
 
     const size_t before = cache.size();
-    for (int frame = 3; frame < 13; ++frame) {  // a popup growing: a new size every frame
-        cache.setFrame(frame);
-        const float px = 40.f + 3.f * static_cast<float>(frame);
+    for (int step = 0; step < 30; ++step) {  // a pulse: a new size every other frame
+        cache.setFrame(frame++);
+        const float px = 40.f + static_cast<float>(step / 2);
         EXPECT_EQ(cache.get("solid", px, 2 * px).width, TextureCache::bucket(px)) << px;
     }
     EXPECT_LE(cache.size(), before + 3) << "the growing sizes share a few stepped rasters";
