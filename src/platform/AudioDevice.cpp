@@ -76,22 +76,24 @@ void AudioDevice::close() {
     open_ = false;
 }
 
-std::shared_ptr<const Mixer::Clip> AudioDevice::clipFor(std::string_view name, const PcmClip& clip) {
+std::shared_ptr<const Mixer::Clip> AudioDevice::clipFor(std::string_view name, const PcmClip& clip, bool stays) {
     std::string key(name);
-    key += '#' + std::to_string(clip.samples.size()) + '#' + std::to_string(contentHash(clip));
+    // a clip that stays is known by where it lives; any other by what it holds
+    if (stays) key += '@' + std::to_string(reinterpret_cast<uintptr_t>(clip.samples.data()));
+    else key += '#' + std::to_string(clip.samples.size()) + '#' + std::to_string(contentHash(clip));
     if (auto it = clips_.find(key); it != clips_.end()) return it->second;
-    auto prepared = mixer_.prepare(clip);
+    auto prepared = mixer_.prepare(clip, stays);
     if (prepared) clips_.emplace(std::move(key), prepared);
     return prepared;
 }
 
-int AudioDevice::play(std::string_view name, const PcmClip& clip, float volume, bool loop) {
+int AudioDevice::play(std::string_view name, const PcmClip& clip, float volume, bool loop, bool stays) {
     pump();
     if (recording_) played_.push_back({std::string(name), now()});
     if (voices_.size() > 256) std::erase_if(voices_, [&](const auto& kv) { return !isPlaying(kv.first); });
     Voice v{0, loop ? std::numeric_limits<double>::infinity() : now() + clip.length()};
     if (onMixer()) {
-        auto prepared = clipFor(name, clip);
+        auto prepared = clipFor(name, clip, stays);
         if (!prepared) {
             if (open_) return 0;
         } else {

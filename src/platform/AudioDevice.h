@@ -35,8 +35,9 @@ public:
     void close();
     bool isOpen() const { return open_; }
 
-    // Voice ids start at 1; 0 means the clip could not be prepared.
-    int play(std::string_view name, const PcmClip& clip, float volume = 1, bool loop = false);
+    // Voice ids start at 1; 0 means the clip could not be prepared. A clip that `stays` outlives the device
+    // (ClipCache's do) and is played from its own samples; any other is copied once per content.
+    int play(std::string_view name, const PcmClip& clip, float volume = 1, bool loop = false, bool stays = false);
     // Whether plays need the samples: false for a silent device that is not capturing, which only keeps time.
     bool wantsSamples() const { return onMixer(); }
     // A play that only keeps time, for a device that does not want samples.
@@ -76,7 +77,7 @@ private:
         int mixerVoice = 0;  // 0: not on the mixer
         double endsAt = 0;   // silent voices; infinity when looping
     };
-    std::shared_ptr<const Mixer::Clip> clipFor(std::string_view name, const PcmClip& clip);
+    std::shared_ptr<const Mixer::Clip> clipFor(std::string_view name, const PcmClip& clip, bool stays);
     bool onMixer() const { return open_ || capturing_; }
     static void fill(void* device, uint8_t* stream, int bytes);
 

@@ -28,7 +28,7 @@ AudioSource::Voice AudioSource::startVoice(const std::string& name, bool looping
     if (d && d->wantsSamples()) {
         const PcmClip& pcm = ClipCache::get(name, pitch);
         v.length = pcm.length();
-        v.id = d->play(name, pcm, mute_ ? 0.f : volume_ * scale, looping);
+        v.id = d->play(name, pcm, mute_ ? 0.f : volume_ * scale, looping, true);
     } else {
         // nothing will be heard: the length is all that counts, and the clip is not rendered for it
         v.length = ClipCache::length(name);

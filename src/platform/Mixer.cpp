@@ -19,7 +19,7 @@ Mixer::Mixer(int rate)
     std::fill(std::begin(box_), std::end(box_), 1.f);
 }
 
-std::shared_ptr<const Mixer::Clip> Mixer::prepare(const PcmClip& pcm) const {
+std::shared_ptr<const Mixer::Clip> Mixer::prepare(const PcmClip& pcm, bool borrow) const {
     const int channels = std::clamp(pcm.channels, 1, 2);
     if (pcm.samples.empty() || pcm.sampleRate <= 0 || pcm.channels < 1) return nullptr;
     auto clip = std::make_shared<Clip>();
@@ -28,23 +28,33 @@ std::shared_ptr<const Mixer::Clip> Mixer::prepare(const PcmClip& pcm) const {
     clip->ducksMusic = pcm.ducksMusic;
     const size_t inFrames = pcm.samples.size() / size_t(pcm.channels);
     auto in = [&](size_t frame, int ch) { return pcm.samples[frame * size_t(pcm.channels) + size_t(ch)]; };
+    if (pcm.sampleRate == rate_ && borrow && pcm.channels <= 2) {
+        clip->samples = pcm.samples.data();
+        clip->frameCount = inFrames;
+        return clip;
+    }
+    std::vector<int16_t>& out = clip->own;
     if (pcm.sampleRate == rate_) {
-        clip->samples.reserve(inFrames * size_t(channels));
+        out.reserve(inFrames * size_t(channels));
         for (size_t f = 0; f < inFrames; ++f)
-            for (int ch = 0; ch < channels; ++ch) clip->samples.push_back(in(f, ch));
+            for (int ch = 0; ch < channels; ++ch) out.push_back(in(f, ch));
+        clip->samples = out.data();
+        clip->frameCount = inFrames;
         return clip;
     }
     const double step = double(pcm.sampleRate) / rate_;
     const size_t outFrames = size_t(double(inFrames) / step);
-    clip->samples.reserve(outFrames * size_t(channels));
+    out.reserve(outFrames * size_t(channels));
     for (size_t f = 0; f < outFrames; ++f) {
         const double x = double(f) * step;
         const size_t i = size_t(x);
         const double t = x - double(i);
         const size_t j = i + 1 < inFrames ? i + 1 : (pcm.loop ? 0 : i);
         for (int ch = 0; ch < channels; ++ch)
-            clip->samples.push_back(int16_t(std::lrint(in(i, ch) + (in(j, ch) - in(i, ch)) * t)));
+            out.push_back(int16_t(std::lrint(in(i, ch) + (in(j, ch) - in(i, ch)) * t)));
     }
+    clip->samples = out.data();
+    clip->frameCount = outFrames;
     return clip;
 }
 
@@ -127,7 +137,7 @@ void Mixer::mix(int16_t* out, size_t frames) {
             }
             v.gain += (v.target - v.gain) * gainStep_;
             const float g = v.gain * bus[f] * scale;
-            const int16_t* s = &c.samples[v.pos * size_t(c.channels)];
+            const int16_t* s = c.samples + v.pos * size_t(c.channels);
             sum_[2 * f] += s[0] * g;
             sum_[2 * f + 1] += s[c.channels - 1] * g;
             ++v.pos;

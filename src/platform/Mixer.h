@@ -17,13 +17,16 @@ enum class AudioBus { Effects, Music };
 
 class Mixer {
 public:
-    // Samples at the mixer's rate, mono or stereo, and the clip's routing.
+    // Samples at the mixer's rate, mono or stereo, and the clip's routing. The samples are the clip's own
+    // copy, or those of a PcmClip that outlives the mixer (a borrowed clip).
     struct Clip {
-        std::vector<int16_t> samples;
+        std::vector<int16_t> own;
+        const int16_t* samples = nullptr;
+        size_t frameCount = 0;
         int channels = 1;
         AudioBus bus = AudioBus::Effects;
         bool ducksMusic = false;
-        size_t frames() const { return channels > 0 ? samples.size() / size_t(channels) : 0; }
+        size_t frames() const { return frameCount; }
     };
 
     static constexpr float kCeiling = 0.891f;   // -1 dBFS: the limiter's highest output
@@ -32,8 +35,10 @@ public:
     explicit Mixer(int rate = 44100);
 
     int rate() const { return rate_; }
-    // The clip converted to the mixer's rate (linear interpolation) and layout; null for an empty clip.
-    std::shared_ptr<const Clip> prepare(const PcmClip& clip) const;
+    // The clip converted to the mixer's rate (linear interpolation) and layout; null for an empty clip. With
+    // `borrow`, a clip already at the mixer's rate is played from its own samples, which must then outlive
+    // the mixer: long music is not held twice.
+    std::shared_ptr<const Clip> prepare(const PcmClip& clip, bool borrow = false) const;
 
     // Voice ids start at 1.
     int play(std::shared_ptr<const Clip> clip, float volume, bool loop);

@@ -24,9 +24,15 @@ void volumeRow(Engine& e, SceneObject& panel, const char* name, const char* capt
     img.raycastTarget = false;
     auto& slider = track.add<UiSlider>();
     slider.fillImage = &img;
+    SceneObject& knob = picture(e, &track, "Knob", "disc", {0, 0.5f}, {12, 0}, {50, 50});
+    knob.get<UiImage>()->raycastTarget = false;
+    knob.get<UiImage>()->color = kInk;
     auto& volume = track.add<VolumeSlider>();
     volume.bus = bus;
     volume.slider = &slider;
+    volume.knob = knob.ref();
+    volume.knobFrom = 12;
+    volume.knobTo = 368;
     if (preview) {
         track.add<AudioSource>();
         volume.previewClip = preview;
@@ -36,7 +42,7 @@ void volumeRow(Engine& e, SceneObject& panel, const char* name, const char* capt
 }  // namespace
 
 SceneObject& buildSoundSettingsPanel(Engine& e, SceneObject* parent) {
-    SceneObject& panel = dialog(e, parent, "SoundSettings", "Sound", {470, 420}, {0, 0});
+    SceneObject& panel = dialog(e, parent, "SoundSettings", "Sound", {470, 400}, {0, 0});
     SceneObject& screen = *panel.parent();
     volumeRow(e, panel, "Music", "Music", 110, AudioBus::Music, nullptr);
     volumeRow(e, panel, "Effects", "Effects", 250, AudioBus::Effects, "star");

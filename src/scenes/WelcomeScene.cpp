@@ -159,7 +159,7 @@ void buildWelcomeScene(Engine& e) {
     consentSettings(e, root, adsButton);
 
     SceneObject& soundSettings = buildSoundSettingsPanel(e, &root);
-    SceneObject& volumeButton = roundButton(e, &menu, "VolumeButton", "icon_volume", {0, 0}, {142, 56}, 76, {}, "");
+    SceneObject& volumeButton = roundButton(e, &menu, "VolumeButton", "icon_volume", {1, 0}, {-142, 56}, 76, {}, "");
     volumeButton.get<UiButton>()->onClick = [panelRef = soundSettings.ref(), self] {
         if (auto* o = self.get())
             if (auto* w = o->get<WelcomeUI>()) w->PlayAudioClip();

@@ -12,7 +12,13 @@
 
 void VolumeSlider::onEnable() {
     dragging_ = false;
-    if (engine::UiSlider* s = slider.get()) s->setValue(SoundVolumes::get(bus));
+    show(SoundVolumes::get(bus));
+}
+
+void VolumeSlider::show(float v) {
+    if (engine::UiSlider* s = slider.get()) s->setValue(v);
+    if (engine::SceneObject* k = knob.get())
+        if (auto* r = k->get<engine::UiRect>()) r->position.x = knobFrom + (knobTo - knobFrom) * v;
 }
 
 float VolumeSlider::positionAt(float x) const {
@@ -31,7 +37,7 @@ void VolumeSlider::onFrame() {
     if (in.pointerDown() && r->containsScreenPoint(p)) dragging_ = true;
     if (!dragging_) return;
     const float v = positionAt(p.x);
-    s->setValue(v);
+    show(v);
     const bool released = in.pointerUp() || !in.pointerHeld();
     SoundVolumes::set(bus, v, released);
     if (!released) return;

@@ -14,15 +14,21 @@ class VolumeSlider : public engine::Cloneable<VolumeSlider, engine::Behaviour> {
 public:
     engine::AudioBus bus = engine::AudioBus::Music;
     engine::Ref<engine::UiSlider> slider;  // on the track object; its rectangle takes the presses
+    engine::ObjectRef knob;                // a UI child of the track that marks the position; optional
+    float knobFrom = 0, knobTo = 0;        // its x in the track at 0 and at 1
     std::string previewClip;               // played on release, when sound is on; empty: none
 
     void onEnable() override;
     void onFrame() override;
-    void remap(const engine::RefRemap& m) override { m.apply(slider); }
+    void remap(const engine::RefRemap& m) override {
+        m.apply(slider);
+        knob = m(knob);
+    }
 
     bool dragging() const { return dragging_; }
 
 private:
     float positionAt(float x) const;
+    void show(float v);
     bool dragging_ = false;
 };

@@ -160,7 +160,8 @@ TEST(Mixer, TenChainSoundsAtOnceAreLimitedNotClipped) {
     int rawPeak = 0;
     for (int16_t s : chain.samples) rawPeak = std::max(rawPeak, 10 * std::abs(int(s)));
     ASSERT_GT(rawPeak, 2 * 32767);
-    auto clip = m.prepare(chain);
+    auto clip = m.prepare(chain, true);
+    EXPECT_EQ(clip->samples, chain.samples.data()) << "a cached clip is played in place, not copied";
     for (int i = 0; i < 10; ++i) m.play(clip, 1, false);
     std::vector<int16_t> out = run(m, chain.samples.size() + 4096);
     int peak = 0;
