@@ -107,7 +107,7 @@ int Session::open() {
 #endif
         window = std::make_unique<engine::SdlWindow>(wo);
         if (!window->ok()) {
-            std::cerr << "Could not open a window (" << SDL_GetError() << "); try --headless\n";
+            engine::Log::error(std::string("Could not open a window (") + SDL_GetError() + "); try --headless");
             return 1;
         }
 #ifdef __EMSCRIPTEN__
@@ -165,7 +165,7 @@ int Session::finish() {
         if (canvas) {
             draw(engine, *canvas);
             if (!canvas->screenshot(o.screenshot)) {
-                std::cerr << "Could not write the screenshot " << o.screenshot << "\n";
+                engine::Log::error("Could not write the screenshot " + o.screenshot);
                 status = 1;
             }
         }
@@ -178,7 +178,7 @@ int Session::finish() {
         std::ofstream f(o.report);
         f << PlayReport::toJson((long long)engine.frameCount(), wall);
         if (!f) {
-            std::cerr << "Could not write the report " << o.report << "\n";
+            engine::Log::error("Could not write the report " + o.report);
             status = 1;
         }
     }
