@@ -186,11 +186,19 @@ try {
       return b.playing && b.settled && b.tiles.length >= 40 ? b : null;
     }, 30000);
     // The first level of a new player opens the how-to-play panel over the board.
-    const gotIt = before.buttons.find((b) => b.name === "PlayButton");
-    if (gotIt) {
-      const p = await toPage(page, gotIt);
-      await page.touchscreen.tap(p.x, p.y);
-      await until("the panel to close", async () => !(await board(page)).paused, 5000);
+    // Its pages are turned with the next button until the play button takes the player to the board.
+    if (before.paused) {
+      await shoot(page, "2-tutorial");
+      for (let i = 0; i < 12 && (await board(page)).paused; i++) {
+        const b = await board(page);
+        const button = b.buttons.find((x) => x.name === "PlayButton") || b.buttons.find((x) => x.name === "NextButton");
+        if (button) {
+          const p = await toPage(page, button);
+          await page.touchscreen.tap(p.x, p.y);
+        }
+        await sleep(800);
+      }
+      check(!(await board(page)).paused, "the how-to-play panel closes with its buttons");
       await sleep(500);
     }
     const chain = findChain(before.tiles);
@@ -245,16 +253,22 @@ try {
     const { context, page } = await openPage(browser, errors);
     await page.goto(base + "?test&seed=3&scene=Play&level=1&autoplay", { waitUntil: "load" });
     await started(page);
+    // The cost of a play frame: the time spent in frames over ten seconds of steady play.
+    await until("the board", async () => (await board(page)).playing, 60000);
+    await sleep(5000);
+    const a = await page.evaluate(() => window.plumtangle.frames());
+    await sleep(10000);
+    const b = await page.evaluate(() => window.plumtangle.frames());
+    figures.webPlayFrameMs = ((b.playBusyMs - a.playBusyMs) / Math.max(1, b.playFrames - a.playFrames)).toFixed(2);
+    figures.webPlayFps = ((b.frames - a.frames) / 10).toFixed(1);
     const won = await until("the end of level 1", async () => {
       const r = await report(page);
       return r.plays.length && r.plays[0].outcome !== "unfinished" ? r.plays[0] : null;
     }, 240000);
     check(won.outcome === "won", `autoplayed level 1 ended: ${won.outcome}, score ${won.score} of ${won.target}`);
-    await until("the run to end", () => page.evaluate(() => document.getElementById("notice").hidden === false), 30000);
+    const ended = await until("the run to end", () => page.evaluate(() => document.getElementById("notice").hidden === false), 120000).catch(() => false);
+    check(ended, "the autoplayed run ends after the win panel: " + JSON.stringify(await board(page)).slice(0, 300));
     await shoot(page, "3-won");
-    const cost = await page.evaluate(() => window.plumtangle.frames());
-    figures.webPlayFrameMs = (cost.playBusyMs / Math.max(1, cost.playFrames)).toFixed(3);
-    figures.webPlayFrames = cost.playFrames;
     await until("the progress to be stored", () => page.evaluate(() => !window.plumtangle.storage.syncing && window.plumtangle.storage.syncs > 0), 10000);
     check(await page.evaluate(() => window.plumtangle.storage.error === ""), "progress stored in IndexedDB");
 

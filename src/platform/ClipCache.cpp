@@ -97,6 +97,10 @@ float ClipCache::length(const std::string& name) {
 }
 
 void ClipCache::prefetch(std::vector<std::string> names) {
+#ifdef __EMSCRIPTEN__
+    // The browser build has no threads to render on: each clip is made when first played instead.
+    return;
+#endif
     if (AudioDevice* d = AudioDevice::current(); !d || !d->wantsSamples()) return;
     Store& s = store();
     auto promises = std::make_shared<std::vector<std::pair<std::string, std::promise<PcmClip>>>>();
@@ -109,19 +113,13 @@ void ClipCache::prefetch(std::vector<std::string> names) {
             promises->emplace_back(std::move(n), std::move(p));
         }
         if (promises->empty()) return;
-#ifndef __EMSCRIPTEN__
         std::future<void> before = std::move(s.worker);
         s.worker = std::async(std::launch::async, [promises, before = std::move(before)]() mutable {
             if (before.valid()) before.wait();
             for (auto& [name, promise] : *promises)
                 promise.set_value(store().closing ? PcmClip{} : renderOrLog(name, 1));
         });
-#endif
     }
-#ifdef __EMSCRIPTEN__
-    // The browser build has no threads: the clips are made here, at once, outside the lock.
-    for (auto& [name, promise] : *promises) promise.set_value(renderOrLog(name, 1));
-#endif
 }
 
 }  // namespace engine

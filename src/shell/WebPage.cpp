@@ -122,7 +122,8 @@ const char* WebPage::board() {
         running->forEachLive([&](engine::SceneObject& o) {
             if (o.isTemplate() || !o.activeInHierarchy() || o.name().starts_with("LevelButton")) return false;
             auto* rect = o.get<engine::UiRect>();
-            if (!o.get<engine::UiButton>() || !rect) return false;
+            auto* button = o.get<engine::UiButton>();
+            if (!button || !button->enabled() || !button->interactable || !rect) return false;
             const engine::Vec2 c = rect->screenRect().center();
             answer += std::string(first ? "" : ",") + "{\"name\":\"" + o.name() + "\",\"x\":" + number(c.x) +
                       ",\"y\":" + number(c.y) + "}";
