@@ -27,7 +27,7 @@ public:
         int outlineWidth = 0;            // the outline texture is larger by this on every side
     };
 
-    static constexpr size_t kDefaultBudget = 2u << 20;
+    static constexpr size_t kDefaultBudget = 3u << 19;
     explicit TextCache(SDL_Renderer* renderer, size_t budgetBytes = kDefaultBudget);
     ~TextCache();
     TextCache(const TextCache&) = delete;

@@ -32,7 +32,7 @@ public:
         bool cropped() const { return cropW != width || cropH != height; }
     };
 
-    static constexpr size_t kDefaultBudget = 6u << 20;
+    static constexpr size_t kDefaultBudget = 5u << 20;
     // A sixth of a second: sizes that animate (a pulse, a popup) keep sharing the stepped rasters.
     static constexpr uint64_t kSteadyFrames = 10;
     explicit TextureCache(SDL_Renderer* renderer, size_t budgetBytes = kDefaultBudget);

@@ -39,9 +39,17 @@ void WindowFrames::note(Seconds interval) {
     if (settling_ > 0) {
         --settling_;
         worstSettling_ = std::max(worstSettling_, interval);
-    } else if (interval > worst_) {
-        worst_ = interval;
-        worstAt_ = frames_;
+    } else {
+        if (interval > worst_) {
+            worst_ = interval;
+            worstAt_ = frames_;
+        }
+        if (interval > nominal_ * 1.5 && ++late_ <= 20) {
+            char buf[80];
+            std::snprintf(buf, sizeof buf, "frames: frame %llu started %.1f ms after the one before",
+                          static_cast<unsigned long long>(frames_), interval.count() * 1000);
+            Log::line(buf);
+        }
     }
 }
 
@@ -91,10 +99,11 @@ void WindowFrames::logSummary() const {
     char buf[240];
     std::snprintf(buf, sizeof buf,
                   "frames: %llu drawn, %llu unchanged and skipped; worst interval %.1f ms (%.2f periods) at frame "
-                  "%llu, %.1f ms while a scene started",
+                  "%llu (%llu later than 1.5 periods), %.1f ms while a scene started",
                   static_cast<unsigned long long>(recorder_.drawnFrames()),
                   static_cast<unsigned long long>(recorder_.skippedFrames()), worst_.count() * 1000,
-                  worst_ / nominal_, static_cast<unsigned long long>(worstAt_), worstSettling_.count() * 1000);
+                  worst_ / nominal_, static_cast<unsigned long long>(worstAt_),
+                  static_cast<unsigned long long>(late_), worstSettling_.count() * 1000);
     Log::line(buf);
     Log::line("textures: " + megabytes(canvas.textureBytes()) + " at the end (peak " +
               megabytes(canvas.peakTextureBytes()) + ")");

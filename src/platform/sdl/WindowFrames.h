@@ -44,7 +44,7 @@ private:
     int settling_ = kSettlingFrames;
     static constexpr int kSettlingFrames = 30;
     Seconds worst_{0}, worstSettling_{0};
-    uint64_t frames_ = 0, worstAt_ = 0;
+    uint64_t frames_ = 0, worstAt_ = 0, late_ = 0;
     void note(Seconds interval);
     const void* scene_ = nullptr;
     Clock::time_point nextMemoryLog_{};
