@@ -20,6 +20,10 @@ std::string PlayerInfo::ThemeKey(std::string_view base, int index) {
 
 uint64_t PlayerInfo::CurrentTickCount() {
     if (tickClock) return tickClock();
+    return SystemTickCount();
+}
+
+uint64_t PlayerInfo::SystemTickCount() {
     auto now = engine::WallClock::now();
     std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm local{};

@@ -74,6 +74,8 @@ public:
 
     // Local date and time as 100 ns ticks since 1 January of year 1. Tests set `tickClock` to pin it.
     static uint64_t CurrentTickCount();
+    // The same from the system clock, whatever `tickClock` says.
+    static uint64_t SystemTickCount();
     static inline std::function<uint64_t()> tickClock;
 
 private:

@@ -1,5 +1,7 @@
 #include "platform/WebClient.h"
 
+#include "platform/Recording.h"
+
 #ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
 
@@ -64,6 +66,10 @@ std::shared_ptr<WebRequest> WebClient::get(const std::string& url) {
         req->error = "no address";
         return req;
     }
+    if (Recording* rec = Recording::current(); rec && rec->replaying()) {
+        replayed_.push_back(req);
+        return req;
+    }
     auto t = std::make_unique<Transfer>();
     t->request = req;
     t->limit = maxBodyBytes;
@@ -99,6 +105,10 @@ std::shared_ptr<WebRequest> WebClient::get(const std::string& url) {
 }
 
 void WebClient::poll() {
+    if (Recording* rec = Recording::current(); rec && !replayed_.empty()) {
+        const uint64_t frame = Engine::current() ? Engine::current()->frameCount() : 0;
+        while (!replayed_.empty() && rec->replayWebAnswer(frame, *replayed_.front())) replayed_.erase(replayed_.begin());
+    }
     if (transfers_.empty()) return;
     auto* m = static_cast<CURLM*>(multi_);
     for (;;) {
@@ -131,6 +141,7 @@ void WebClient::finish(Transfer& t, int code) {
         r.body.clear();
     }
     r.done = true;
+    if (Recording* rec = Recording::current()) rec->webAnswer(Engine::current() ? Engine::current()->frameCount() : 0, r);
     curl_multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
     curl_easy_cleanup(t.easy);
     std::erase_if(transfers_, [&](const std::unique_ptr<Transfer>& p) { return p.get() == &t; });

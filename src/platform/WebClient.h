@@ -55,6 +55,7 @@ public:
 
 private:
     void finish(Transfer& t, int curlCode);
+    std::vector<std::shared_ptr<WebRequest>> replayed_;  // asked during a replay, answered from the recording
 
     void* multi_ = nullptr;  // CURLM*
     std::vector<std::unique_ptr<Transfer>> transfers_;

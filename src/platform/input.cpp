@@ -24,6 +24,13 @@ void Input::release() {
     source_ = Source::None;
 }
 
+void Input::setState(const State& s) {
+    down_ = s.down, up_ = s.up, held_ = s.held, back_ = s.back, quit_ = s.quit;
+    wheel_ = s.wheel;
+    position_ = s.position;
+    source_ = held_ ? Source::Mouse : Source::None;
+}
+
 void Input::scriptDown(Vec2 p) { press(p, Source::Mouse); }
 void Input::scriptMove(Vec2 p) { position_ = p; }
 void Input::scriptUp() { release(); }

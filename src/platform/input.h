@@ -31,6 +31,19 @@ public:
     bool quitRequested() const { return quit_; }
     void requestQuit() { quit_ = true; }
 
+    // What the game reads of the input in one frame, for recording and replay.
+    struct State {
+        bool down = false, up = false, held = false, back = false, quit = false;
+        float wheel = 0;
+        Vec2 position{};
+        bool operator==(const State& o) const {
+            return down == o.down && up == o.up && held == o.held && back == o.back && quit == o.quit &&
+                   wheel == o.wheel && position.x == o.position.x && position.y == o.position.y;
+        }
+    };
+    State state() const { return {down_, up_, held_, back_, quit_, wheel_, position_}; }
+    void setState(const State& s);
+
     // Scripted input for headless runs and tests, through the same state changes as real events.
     void scriptDown(Vec2 p);
     void scriptMove(Vec2 p);

@@ -122,6 +122,9 @@ const std::vector<CommandLine::Option>& CommandLine::options() {
          member(&R::recordAudio)},
         {G::Files, "--report", "FILE", "write a JSON summary of the run on exit", member(&R::report)},
         {G::Files, "--print-levels", "FILE", "print the records of a level file and exit", member(&R::printLevels)},
+        {G::Files, "--record", "FILE", "record everything that reaches the game from outside, for a bug report",
+         member(&R::record)},
+        {G::Files, "--replay", "FILE", "run a recording again, with no other input and no network", member(&R::replay)},
     };
     return table;
 }

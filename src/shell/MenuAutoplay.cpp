@@ -4,6 +4,7 @@
 #include <string>
 
 #include "flow/PlayReport.h"
+#include "levels/MapInf.h"
 #include "platform/UiRect.h"
 #include "platform/UiText.h"
 #include "platform/input.h"
@@ -72,7 +73,9 @@ UiButton* MenuAutoplay::highestOpenLevel(Engine& e) {
         auto* b = o->get<UiButton>();
         SceneObject* number = o->findChild("Number");
         auto* label = number ? number->get<engine::UiText>() : nullptr;
-        if (!b || !label || label->text.empty() || !onScreen(*b)) continue;
+        // Locked levels show their number too (and shake when pressed): only an open one will do.
+        const auto* info = o->get<MapInf>();
+        if (!b || !label || label->text.empty() || (info && info->Locked) || !onScreen(*b)) continue;
         const int level = std::atoi(label->text.c_str());
         if (level > bestLevel) bestLevel = level, best = b;
     }

@@ -28,6 +28,7 @@
 #include "platform/sdl/WindowFrames.h"
 #include "scenes/Scenes.h"
 #include "shell/GameStart.h"
+#include "shell/RunRecording.h"
 #include "shell/Settings.h"
 #include "shell/SoundVolumes.h"
 #include "shell/WindowPlacement.h"
@@ -140,6 +141,7 @@ bool Session::frame() {
     }
     engine.input().beginFrame();
     if (window && !window->pumpEvents(engine.input())) return false;
+    if (!RunRecording::frame(engine, dt)) return false;
     engine.frame(dt);
     audio.pump();
     prefs.commit();  // what the frame stored, in one transaction
@@ -151,7 +153,7 @@ bool Session::frame() {
 }
 
 int Session::finish() {
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const double wall = RunRecording::close(engine, std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
     int status = 0;
     if (frames) frames->logSummary();
     if (!o.screenshot.empty()) {
@@ -201,7 +203,9 @@ int Session::finish() {
 
 }  // namespace
 
-int runGame(const RunOptions& o) {
+int runGame(const RunOptions& given) {
+    RunOptions o = given;
+    if (const int status = RunRecording::open(o); status >= 0) return status;
     if (!o.printLevels.empty()) return FileUtils::printLevels(o.printLevels, std::cout, std::cerr);
     engine::Log::setEcho(o.verbose);
     if (const std::string unknown = o.scene.empty() ? "" : unknownSceneMessage(o.scene); !unknown.empty()) {

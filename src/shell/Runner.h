@@ -18,6 +18,8 @@ struct RunOptions {
     std::string recordAudio;  // headless: a WAV of the mixed sound, written on exit
     std::string report;
     std::string printLevels;
+    std::string record;  // write everything that reaches the game from outside to this file
+    std::string replay;  // run from such a file instead, with no other input
 };
 
 // Sets up the data folder, settings, back end and scenes, then runs the frame loop until the

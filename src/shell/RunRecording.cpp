@@ -1,0 +1,100 @@
+#include "shell/RunRecording.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "levels/PlayerInfo.h"
+#include "platform/Engine.h"
+#include "platform/Recording.h"
+#include "platform/UiSystem.h"
+#include "shell/CommandLine.h"
+
+namespace {
+
+std::unique_ptr<engine::Recording> active;
+std::string replaySettings;  // the recorded settings, written out for the settings loader
+
+uint64_t frameNow() {
+    engine::Engine* e = engine::Engine::current();
+    return e ? e->frameCount() : 0;
+}
+
+}  // namespace
+
+int RunRecording::open(RunOptions& o) {
+    if (o.record.empty() && o.replay.empty()) return -1;
+    if (!o.record.empty() && !o.replay.empty()) {
+        std::cerr << "--record and --replay cannot be used together\n";
+        return 2;
+    }
+    active = std::make_unique<engine::Recording>();
+    engine::Recording::Header h;
+    if (!o.replay.empty()) {
+        bool wrongVersion = false;
+        if (std::string err = active->startReplay(o.replay, CommandLine::version(), h, wrongVersion); !err.empty()) {
+            std::cerr << err << "\n";
+            active.reset();
+            return 2;
+        }
+        o.seed = h.seed;
+        o.scene = h.scene;
+        o.level = h.level;
+        o.autoplay = h.autoplay;
+        o.autoplaySkill = h.skill;
+        o.settingsFile.clear();
+        if (!h.settings.empty()) {
+            replaySettings = (std::filesystem::temp_directory_path() /
+                              ("plumtangle-replay-" + std::to_string(::getpid()) + ".toml")).string();
+            std::ofstream(replaySettings, std::ios::binary) << h.settings;
+            o.settingsFile = replaySettings;
+        }
+    } else {
+        h.game = CommandLine::version();
+        h.seed = o.seed;
+        h.scene = o.scene;
+        h.level = o.level;
+        h.autoplay = o.autoplay;
+        h.skill = o.autoplaySkill;
+        if (!o.settingsFile.empty()) {
+            std::ifstream f(o.settingsFile, std::ios::binary);
+            std::stringstream ss;
+            ss << f.rdbuf();
+            h.settings = ss.str();
+        }
+        if (std::string err = active->startRecording(o.record, h); !err.empty()) {
+            std::cerr << err << "\n";
+            active.reset();
+            return 2;
+        }
+    }
+    engine::Recording::setCurrent(active.get());
+    PlayerInfo::tickClock = [] {
+        engine::Recording* r = engine::Recording::current();
+        const uint64_t live = PlayerInfo::SystemTickCount();
+        return r ? r->tick(frameNow(), live) : live;
+    };
+    return -1;
+}
+
+bool RunRecording::frame(engine::Engine& e, float& dt) {
+    if (!active) return true;
+    if (active->replaying() && e.frameCount() >= active->recordedFrames()) return false;
+    active->frame(e.frameCount(), dt, e.input(), engine::UiSystem::of(e).playArea());
+    return true;
+}
+
+double RunRecording::close(engine::Engine& e, double wallSeconds) {
+    if (!active) return wallSeconds;
+    const double reported = active->replaying() ? active->recordedWallSeconds() : wallSeconds;
+    active->finish(e.frameCount(), wallSeconds);
+    if (!replaySettings.empty()) std::filesystem::remove(replaySettings);
+    PlayerInfo::tickClock = nullptr;
+    engine::Recording::setCurrent(nullptr);
+    active.reset();
+    return reported;
+}
