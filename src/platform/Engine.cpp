@@ -20,8 +20,9 @@ struct Engine::RoutineEntry {
     }
 };
 
-Engine::Engine() : previous_(current_), input_(std::make_unique<Input>()) {
+Engine::Engine() : previous_(current_), engineSerial_(++lastSerial_), input_(std::make_unique<Input>()) {
     current_ = this;
+    live_.push_back(this);
     slots_.emplace_back();  // index 0 is the null handle
 }
 
@@ -29,11 +30,19 @@ Engine::~Engine() {
     // Tear down without hooks: the game is over, nothing may run any more.
     routines_.clear();
     for (auto& s : slots_) s.obj.reset();
+    std::erase(live_, this);
     if (current_ == this) current_ = previous_;
 }
 
+Engine* Engine::bySerial(uint32_t serial) {
+    if (current_ && current_->engineSerial_ == serial) return current_;
+    for (Engine* e : live_)
+        if (e->engineSerial_ == serial) return e;
+    return nullptr;
+}
+
 SceneObject* Engine::resolve(ObjectId id) const {
-    if (id.index == 0 || id.index >= slots_.size()) return nullptr;
+    if (id.index == 0 || id.index >= slots_.size() || id.engine != engineSerial_) return nullptr;
     const Slot& s = slots_[id.index];
     return s.generation == id.generation ? s.obj.get() : nullptr;
 }
@@ -48,7 +57,7 @@ SceneObject& Engine::newObject(std::string name) {
         slots_.emplace_back();
     }
     Slot& s = slots_[index];
-    ObjectId id{index, s.generation};
+    ObjectId id{index, s.generation, engineSerial_};
     s.obj.reset(new SceneObject(*this, id, std::move(name)));
     s.obj->creationSerial_ = ++serial_;
     order_.push_back(id);

@@ -55,6 +55,9 @@ public:
     // The engine handles resolve against. Set by the constructor; tests may switch between engines.
     static Engine* current() { return current_; }
     static void setCurrent(Engine* e) { current_ = e; }
+    // The live engine with this serial, or null once it is gone. Handles find their engine this way.
+    static Engine* bySerial(uint32_t serial);
+    uint32_t serial() const { return engineSerial_; }
 
     // Objects.
     SceneObject& create(std::string name, SceneObject* parent = nullptr);
@@ -177,7 +180,10 @@ private:
     void compact();
 
     static inline Engine* current_ = nullptr;
+    static inline uint32_t lastSerial_ = 0;
+    static inline std::vector<Engine*> live_;  // rarely more than two: a run's, and a test's spare
     Engine* previous_ = nullptr;
+    uint32_t engineSerial_ = 0;
 
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;

@@ -11,6 +11,7 @@ class SceneObject;
 struct ObjectId {
     uint32_t index = 0;       // slot in the engine's object table; 0 is the null handle
     uint32_t generation = 0;  // bumped every time the slot is freed
+    uint32_t engine = 0;      // serial of the engine that issued it; serials are never reused
     constexpr bool operator==(const ObjectId&) const = default;
     constexpr bool null() const { return index == 0; }
 };
@@ -18,7 +19,8 @@ struct ObjectId {
 // A handle reads as missing when any of these holds:
 //  - it is the null handle (index 0);
 //  - its slot was freed by a destruction (the slot's generation moved on);
-//  - the engine that issued it is gone (no current engine).
+//  - the engine that issued it is gone, even if another engine lives at the same address;
+//  - it belongs to another engine than the one it is resolved against (Engine::resolve).
 class ObjectRef {
 public:
     constexpr ObjectRef() = default;

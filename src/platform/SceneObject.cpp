@@ -20,7 +20,7 @@ ObjectRef::ObjectRef(const SceneObject* obj) : id_(obj ? obj->id() : ObjectId{})
 
 SceneObject* ObjectRef::get() const {
     if (id_.null()) return nullptr;
-    Engine* e = Engine::current();
+    Engine* e = Engine::bySerial(id_.engine);
     return e ? e->resolve(id_) : nullptr;
 }
 

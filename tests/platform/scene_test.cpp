@@ -122,6 +122,31 @@ TEST_F(SceneTest, HandlesReadMissingAfterDestructionAndSceneLoadsAndSlotReuse) {
     EXPECT_EQ(eng.find("y"), nullptr);
 }
 
+TEST(EngineHandles, ResolveOnlyInTheEngineThatIssuedThem) {
+    ObjectRef fromGone;
+    {
+        Engine first;
+        fromGone = first.create("a").ref();
+        ASSERT_TRUE(fromGone.alive());
+    }
+    // The same slot and generation in a fresh engine (likely at the same address) is another object.
+    Engine second;
+    SceneObject& b = second.create("b");
+    EXPECT_EQ(b.id().index, fromGone.id().index);
+    EXPECT_EQ(b.id().generation, fromGone.id().generation);
+    EXPECT_FALSE(fromGone.alive());
+    EXPECT_EQ(second.resolve(fromGone.id()), nullptr);
+
+    // Two live engines: a handle reaches its own engine's object whichever engine is current.
+    Engine third;
+    SceneObject& c = third.create("c");
+    const ObjectRef toB = b.ref();
+    EXPECT_EQ(toB.get(), &b);
+    EXPECT_EQ(c.ref().get(), &c);
+    EXPECT_EQ(third.resolve(toB.id()), nullptr) << "another engine's handle is refused";
+    EXPECT_EQ(ObjectRef().get(), nullptr);
+}
+
 TEST_F(SceneTest, DelayedDestructionCountsScaledGameTime) {
     auto& o = eng.create("o");
     eng.destroy(&o, 1.0f);
