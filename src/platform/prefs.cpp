@@ -102,7 +102,9 @@ SqlitePrefs::SqlitePrefs(const std::string& path) : path_(path) {
         if (isSpecial(path + c)) why = path + c + " is not a regular file";
     if (why.empty()) why = open(path);
     if (why.empty()) return;
-    if (!existed) {
+    // A store held by another program, or a machine out of memory, is not a damaged store.
+    const bool busy = openError_ == SQLITE_BUSY || openError_ == SQLITE_LOCKED || openError_ == SQLITE_NOMEM;
+    if (!existed || busy) {
         Log::warning("Preferences: cannot open the store " + path + " (" + why + "); values are kept in memory only");
         return;
     }
@@ -122,6 +124,7 @@ SqlitePrefs::SqlitePrefs(const std::string& path) : path_(path) {
 
 std::string SqlitePrefs::open(const std::string& path) {
     values_.clear();
+    openError_ = SQLITE_OK;
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         const std::string why = error();
@@ -193,7 +196,10 @@ void SqlitePrefs::close() {
 
 bool SqlitePrefs::exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
-std::string SqlitePrefs::error() const { return db_ ? sqlite3_errmsg(db_) : "no memory"; }
+std::string SqlitePrefs::error() {
+    openError_ = db_ ? sqlite3_errcode(db_) : SQLITE_NOMEM;
+    return db_ ? sqlite3_errmsg(db_) : "no memory";
+}
 
 void SqlitePrefs::put(std::string_view key, Value value) {
     if (db_) {

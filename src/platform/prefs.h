@@ -87,7 +87,7 @@ private:
     // Why the file at path cannot serve as the store, or "" once it is open and read.
     std::string open(const std::string& path);
     bool exec(const char* sql);
-    std::string error() const;
+    std::string error();  // the connection's last error message; its code is kept in openError_
     void close();
 
     sqlite3* db_ = nullptr;
@@ -95,6 +95,7 @@ private:
     std::string keptAside_;
     // Changed keys not yet on disk; an empty value is a deletion.
     std::map<std::string, std::optional<Value>, std::less<>> pending_;
+    int openError_ = 0;             // SQLite's code for why the last open failed
     bool failing_ = false;          // the last commit failed
     bool changedSinceFailure_ = false;
 };

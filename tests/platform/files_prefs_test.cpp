@@ -13,6 +13,8 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 
+#include <sqlite3.h>
+
 namespace fs = std::filesystem;
 using engine::Files;
 
@@ -210,6 +212,34 @@ TEST(Prefs, AFailedCommitKeepsTheValuesForTheNextTry) {
     engine::SqlitePrefs reopened(path);
     EXPECT_EQ(reopened.getString("big199", ""), std::string(500, 'b'));
     EXPECT_EQ(reopened.getInt("second", 0), 2);
+}
+
+// A store another program holds locked is not damaged: it stays where it is, and this run keeps its values in
+// memory.
+TEST(Prefs, AStoreHeldByAnotherProgramIsLeftAlone) {
+    TempDir dir;
+    const std::string path = dir.path + "/prefs.db";
+    {
+        engine::SqlitePrefs first(path);
+        first.setInt("kept", 7);
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE prefs SET value = 8 WHERE key = 'kept'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    {
+        engine::Log::Capture log;
+        engine::SqlitePrefs prefs(path);
+        EXPECT_FALSE(prefs.isPersistent());
+        EXPECT_EQ(prefs.keptAside(), "");
+        EXPECT_TRUE(log.contains("kept in memory only"));
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_FALSE(fs::exists(path + ".damaged-1"));
+    engine::SqlitePrefs again(path);
+    EXPECT_EQ(again.getInt("kept", 0), 7);
 }
 
 // A store that exists but cannot serve is kept aside and a fresh one started; nothing else is lost.
