@@ -381,16 +381,17 @@ void Canvas::text(std::string_view utf8, RectF box, const TextStyle& requested) 
         x = std::round(x);  // whole pixels keep the glyphs sharp
         y = std::round(y);
         if (ln.outline) {
-            int w = 0, h = 0;
-            SDL_QueryTexture(ln.outline, nullptr, nullptr, &w, &h);
             SDL_SetTextureAlphaMod(ln.outline, Color::toByte(style.outlineColor.a));
-            SDL_FRect r{x - ln.outlineWidth, y - ln.outlineWidth, static_cast<float>(w), static_cast<float>(h)};
-            SDL_RenderCopyF(renderer_, ln.outline, nullptr, &r);
+            const SDL_Rect part{0, 0, ln.outlineW, ln.outlineH};  // the texture may be larger
+            SDL_FRect r{x - ln.outlineWidth, y - ln.outlineWidth, static_cast<float>(ln.outlineW),
+                        static_cast<float>(ln.outlineH)};
+            SDL_RenderCopyF(renderer_, ln.outline, &part, &r);
             count(r.w, r.h);
         }
         SDL_SetTextureAlphaMod(ln.fill, Color::toByte(style.color.a));
         SDL_FRect r{x, y, static_cast<float>(ln.width), static_cast<float>(ln.height)};
-        SDL_RenderCopyF(renderer_, ln.fill, nullptr, &r);
+        const SDL_Rect part{0, 0, ln.width, ln.height};
+        SDL_RenderCopyF(renderer_, ln.fill, &part, &r);
         count(r.w, r.h);
         bx0 = std::min(bx0, x - ow);
         by0 = std::min(by0, y - ow);

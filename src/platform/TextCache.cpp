@@ -34,11 +34,22 @@ SDL_Color sdlColor(Color c) {
     return {Color::toByte(c.r), Color::toByte(c.g), Color::toByte(c.b), 255};
 }
 
-SDL_Texture* toTexture(SDL_Renderer* r, SDL_Surface* s) {
-    if (!s) return nullptr;
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+// Rendered glyphs in the one format every texture of the cache has.
+SDL_Surface* argb(SDL_Surface* s) {
+    if (!s || s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(s);
-    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return c;
+}
+
+// A texture for `s`, wider by up to 15 pixels so that the label's next value may fit in it too.
+SDL_Texture* newTexture(SDL_Renderer* r, SDL_Surface* s, int& width) {
+    width = (s->w + 15) / 16 * 16;
+    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, s->h);
+    if (!t) return nullptr;
+    SDL_Rect area{0, 0, s->w, s->h};
+    SDL_UpdateTexture(t, &area, s->pixels, s->pitch);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     return t;
 }
 
@@ -134,23 +145,65 @@ TextCache::Line TextCache::line(std::string_view utf8, const TextStyle& style) {
     TTF_Font* f = font(px, style.bold, 0);
     if (!f) return {};
     std::string text(utf8);
+    SDL_Surface* fs = argb(TTF_RenderUTF8_Blended(f, text.c_str(), fc));
+    if (!fs) return {};
+    SDL_Surface* os = nullptr;
+    if (ow > 0)
+        if (TTF_Font* of = font(px, style.bold, ow)) os = argb(TTF_RenderUTF8_Blended(of, text.c_str(), oc));
+    const size_t styleAt = utf8.size() + 1;
     Line ln;
-    ln.fill = toTexture(renderer_, TTF_RenderUTF8_Blended(f, text.c_str(), fc));
-    if (!ln.fill) return {};
-    SDL_QueryTexture(ln.fill, nullptr, nullptr, &ln.width, &ln.height);
-    if (ow > 0) {
-        if (TTF_Font* of = font(px, style.bold, ow)) {
-            ln.outline = toTexture(renderer_, TTF_RenderUTF8_Blended(of, text.c_str(), oc));
-            ln.outlineWidth = ln.outline ? ow : 0;
+    ln.width = fs->w;
+    ln.height = fs->h;
+    if (os) {
+        ln.outlineWidth = ow;
+        ln.outlineW = os->w;
+        ln.outlineH = os->h;
+    }
+
+    // Textures of a line in this style that is no longer drawn, if they have room.
+    auto donor = lru_.end();
+    int tries = 16;
+    for (auto it = lru_.end(); it != lru_.begin() && tries-- > 0;) {
+        --it;
+        const Entry& e = *it;
+        if (e.used + 1 >= frame_) break;  // the rest were drawn more recently still
+        if (e.line.height != fs->h || e.fillW < fs->w || (e.line.outline != nullptr) != (os != nullptr)) continue;
+        if (os && (e.line.outlineH != os->h || e.outlineW < os->w)) continue;
+        if (e.key.compare(e.styleAt, std::string::npos, key, styleAt, std::string::npos) != 0) continue;
+        donor = it;
+        break;
+    }
+    if (donor != lru_.end()) {
+        SDL_Rect area{0, 0, fs->w, fs->h};
+        SDL_UpdateTexture(donor->line.fill, &area, fs->pixels, fs->pitch);
+        ln.fill = donor->line.fill;
+        if (os) {
+            SDL_Rect oarea{0, 0, os->w, os->h};
+            SDL_UpdateTexture(donor->line.outline, &oarea, os->pixels, os->pitch);
+            ln.outline = donor->line.outline;
         }
+        SDL_FreeSurface(fs);
+        if (os) SDL_FreeSurface(os);
+        index_.erase(donor->key);
+        donor->key = std::move(key);
+        donor->line = ln;
+        donor->used = frame_;
+        lru_.splice(lru_.begin(), lru_, donor);
+        index_[lru_.front().key] = lru_.begin();
+        return ln;
     }
-    size_t bytes = 4ull * ln.width * ln.height;
-    if (ln.outline) {
-        int w = 0, h = 0;
-        SDL_QueryTexture(ln.outline, nullptr, nullptr, &w, &h);
-        bytes += 4ull * w * h;
+
+    int fillW = 0, outlineW = 0;
+    ln.fill = newTexture(renderer_, fs, fillW);
+    SDL_FreeSurface(fs);
+    if (os) {
+        ln.outline = ln.fill ? newTexture(renderer_, os, outlineW) : nullptr;
+        SDL_FreeSurface(os);
+        if (!ln.outline) ln.outlineWidth = ln.outlineW = ln.outlineH = 0;
     }
-    lru_.push_front({std::move(key), ln, bytes, frame_});
+    if (!ln.fill) return {};
+    const size_t bytes = 4ull * fillW * ln.height + 4ull * outlineW * ln.outlineH;
+    lru_.push_front({std::move(key), ln, bytes, frame_, styleAt, fillW, outlineW});
     index_[lru_.front().key] = lru_.begin();
     bytes_ += bytes;
     while (bytes_ > budget_ && lru_.back().used != frame_) evict(std::prev(lru_.end()));

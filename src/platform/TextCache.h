@@ -15,7 +15,10 @@ typedef struct _TTF_Font TTF_Font;
 namespace engine {
 
 // Rendered lines of text as textures, by (text, size, colours, outline). Past a byte budget the least
-// recently used lines are dropped, but never one drawn in the current frame.
+// recently used lines are dropped, but never one drawn in the current frame. A label whose text
+// changes (a countdown, a score, a percentage) does not make a texture per value: a new line takes
+// over the textures of a line in the same style that has not been drawn for two frames, when they
+// have room for it; textures are made with room to spare across for that.
 // The font comes from the system's font packages, found at run time; PLUMTANGLE_FONT names
 // another font file.
 class TextCache {
@@ -23,8 +26,9 @@ public:
     struct Line {
         SDL_Texture* fill = nullptr;     // the glyphs in the text colour
         SDL_Texture* outline = nullptr;  // the same glyphs grown by the outline, in its colour
-        int width = 0, height = 0;       // of the fill
-        int outlineWidth = 0;            // the outline texture is larger by this on every side
+        int width = 0, height = 0;       // of the fill: the texture's top-left part to draw
+        int outlineWidth = 0;            // the outline is larger by this on every side
+        int outlineW = 0, outlineH = 0;  // the outline texture's top-left part to draw
     };
 
     static constexpr size_t kDefaultBudget = 3u << 19;
@@ -61,6 +65,8 @@ private:
         Line line;
         size_t bytes = 0;
         uint64_t used = 0;
+        size_t styleAt = 0;  // where the style part of the key begins
+        int fillW = 0, outlineW = 0;  // the textures' widths (their heights are the line's)
     };
     TTF_Font* font(int px, bool bold, int outline);
     std::string resolveFile(bool bold);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,28 @@ TEST_F(DrawCostTest, CachesKeepToTheirBudgetButNeverDropWhatTheFrameDraws) {
     }
     EXPECT_LE(texts.bytes(), 8u * 1024 + 4u * 64 * 32) << "a label that changes every frame";
     EXPECT_LT(texts.size(), 20u);
+}
+
+TEST_F(DrawCostTest, ALabelThatChangesEveryFrameReusesItsTexturesAndReadsAsDrawnAfresh) {
+    TextStyle st;
+    st.sizePx = 26;
+    st.outline = true;
+    const RectF box{20, 20, 140, 60};
+    std::set<SDL_Texture*> textures;
+    for (int value = 0; value < 100; ++value) {
+        canvas().clear({0, 0, 0, 1});
+        canvas().text(std::to_string(value) + "%", box, st);
+        textures.insert(canvas().texts().line(std::to_string(value) + "%", st).fill);
+    }
+    EXPECT_LE(textures.size(), 4u) << "the values take over each other's textures";
+    EXPECT_LE(canvas().texts().size(), 4u);
+
+    HeadlessSurface fresh{180, 320};
+    fresh.canvas().clear({0, 0, 0, 1});
+    fresh.canvas().text("99%", box, st);
+    std::vector<Uint8> want(4u * 180 * 320);
+    SDL_RenderReadPixels(fresh.canvas().renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, want.data(), 180 * 4);
+    EXPECT_EQ(pixels(), want) << "a reused texture shows only the new text";
 }
 
 TEST_F(DrawCostTest, SizesThatHoldGetRastersOfTheirOwnAndAnimatedOnesShareSteps) {
