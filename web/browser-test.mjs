@@ -162,8 +162,11 @@ try {
     await page.goto(base + "?test&seed=7", { waitUntil: "load" });
     await started(page);
     figures.firstFrameMs = Math.round(await page.evaluate(() => Module.plumtangleFirstFrame));
-    await until("the menu", async () => (await board(page)).scene === "welcome", 30000);
-    await sleep(1500);
+    const menu = await until("the menu", async () => {
+      const b = await board(page);
+      return b.scene === "welcome" && b.buttons.some((x) => x.name === "PlayButton") ? b : null;
+    }, 30000);
+    await sleep(6000);  // the loading screen fades out over the menu
     const file = await shoot(page, "1-menu");
     const n = await colours(page, file);
     check(n >= 1000, `menu reached, screenshot has ${n} colours`);
@@ -172,6 +175,11 @@ try {
     const scroll = await page.evaluate(() => [document.documentElement.scrollHeight, window.innerHeight]);
     check(scroll[0] <= scroll[1], "the page has nothing to scroll");
     check(errors.length === 0, "no console error while loading: " + errors.join(" | "));
+    // The level list, for whoever looks at the screenshots.
+    const play = await toPage(page, menu.buttons.find((x) => x.name === "PlayButton"));
+    await page.touchscreen.tap(play.x, play.y);
+    await sleep(3000);
+    await shoot(page, "1-levels");
     await context.close();
   }
 
@@ -266,9 +274,10 @@ try {
       return r.plays.length && r.plays[0].outcome !== "unfinished" ? r.plays[0] : null;
     }, 240000);
     check(won.outcome === "won", `autoplayed level 1 ended: ${won.outcome}, score ${won.score} of ${won.target}`);
+    await sleep(2500);
+    await shoot(page, "3-won");
     const ended = await until("the run to end", () => page.evaluate(() => document.getElementById("notice").hidden === false), 120000).catch(() => false);
     check(ended, "the autoplayed run ends after the win panel: " + JSON.stringify(await board(page)).slice(0, 300));
-    await shoot(page, "3-won");
     await until("the progress to be stored", () => page.evaluate(() => !window.plumtangle.storage.syncing && window.plumtangle.storage.syncs > 0), 10000);
     check(await page.evaluate(() => window.plumtangle.storage.error === ""), "progress stored in IndexedDB");
 
