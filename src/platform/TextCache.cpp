@@ -62,14 +62,14 @@ TextCache::TextCache(SDL_Renderer* renderer, size_t budgetBytes) : renderer_(ren
 
 TextCache::~TextCache() {
     clear();
-    for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+    for (auto& [k, f] : fonts_) TTF_CloseFont(f.font);
     fonts_.clear();
     TTF_Quit();
 }
 
 void TextCache::setFontFile(std::string path) {
     clear();
-    for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+    for (auto& [k, f] : fonts_) TTF_CloseFont(f.font);
     fonts_.clear();
     override_ = std::move(path);
     loggedMissing_ = false;
@@ -92,7 +92,17 @@ int TextCache::outlinePixels(const TextStyle& style) {
 
 TTF_Font* TextCache::font(int px, bool bold, int outline) {
     auto key = std::make_tuple(px, bold, outline);
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    if (auto it = fonts_.find(key); it != fonts_.end()) {
+        it->second.asked = ++fontAsks_;
+        return it->second.font;
+    }
+    if (fonts_.size() >= kMaxFonts) {
+        auto oldest = fonts_.begin();
+        for (auto it = fonts_.begin(); it != fonts_.end(); ++it)
+            if (it->second.asked < oldest->second.asked) oldest = it;
+        TTF_CloseFont(oldest->second.font);
+        fonts_.erase(oldest);
+    }
     std::string file = resolveFile(bold);
     TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), px);
     if (!f) {
@@ -107,7 +117,7 @@ TTF_Font* TextCache::font(int px, bool bold, int outline) {
     if (bold && file == override_) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
     TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
     if (outline > 0) TTF_SetFontOutline(f, outline);
-    fonts_.emplace(key, f);
+    fonts_.emplace(key, OpenFont{f, ++fontAsks_});
     return f;
 }
 

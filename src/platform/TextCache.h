@@ -77,7 +77,15 @@ private:
     size_t bytes_ = 0, peak_ = 0;
     uint64_t frame_ = 0;
     std::string override_;
-    std::map<std::tuple<int, bool, int>, TTF_Font*> fonts_;
+    // Open fonts by (pixel size, bold, outline); text fitted to its box and popups growing ask for
+    // many sizes, so the least recently asked are closed past kMaxFonts.
+    struct OpenFont {
+        TTF_Font* font = nullptr;
+        uint64_t asked = 0;
+    };
+    static constexpr size_t kMaxFonts = 48;
+    std::map<std::tuple<int, bool, int>, OpenFont> fonts_;
+    uint64_t fontAsks_ = 0;
     bool loggedMissing_ = false;
     std::list<Entry> lru_;
     std::unordered_map<std::string, std::list<Entry>::iterator> index_;

@@ -235,6 +235,18 @@ TEST_F(DrawCostTest, CachesKeepToTheirBudgetButNeverDropWhatTheFrameDraws) {
     }
     EXPECT_LE(texts.bytes(), 8u * 1024 + 4u * 64 * 32) << "a label that changes every frame";
     EXPECT_LT(texts.size(), 20u);
+
+    // Text shrunk to fit asks for many sizes; fonts closed on the way open again when asked.
+    st.sizePx = 14;
+    const int skip14 = texts.lineSkip(st), width14 = texts.lineWidth("Level 14", st);
+    for (int px = 8; px < 120; ++px) {
+        st.sizePx = static_cast<float>(px);
+        ASSERT_GT(texts.lineSkip(st), 0) << px;
+    }
+    st.sizePx = 14;
+    EXPECT_EQ(texts.lineSkip(st), skip14);
+    EXPECT_EQ(texts.lineWidth("Level 14", st), width14);
+    EXPECT_TRUE(texts.line("Level 14", st).fill);
 }
 
 TEST_F(DrawCostTest, ALabelThatChangesEveryFrameReusesItsTexturesAndReadsAsDrawnAfresh) {
