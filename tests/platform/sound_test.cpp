@@ -15,6 +15,13 @@ TEST(ClipCache, RendersOnceAndKnowsTheClickLength) {
     EXPECT_GE(a.length(), 0.25f);
     EXPECT_LE(a.length(), 0.35f);
     EXPECT_EQ(ClipCache::length("no such recipe"), 0);
+
+    // One clip per pitch, pitches a thousandth apart sharing it; the length does not depend on it.
+    const PcmClip& up = ClipCache::get("click", 2);
+    EXPECT_NE(&up, &a);
+    EXPECT_EQ(&ClipCache::get("click", 2.0004f), &up);
+    EXPECT_EQ(up.samples.size(), a.samples.size());
+    EXPECT_NE(up.samples, a.samples);
 }
 
 // A recording, never opened device: plays are kept and silent voices last their clip's length.
