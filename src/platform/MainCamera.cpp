@@ -1,14 +1,26 @@
 #include "platform/MainCamera.h"
 
 #include "platform/Engine.h"
+#include "platform/ObjectRef.h"
 #include "platform/UiSystem.h"
 
 namespace engine {
 
 MainCamera* MainCamera::current(Engine& e) {
+    // Asked by several behaviours every frame, and finding it walks every object: the camera found is
+    // kept while it stays alive, shown and enabled (a scene has one; a scene load replaces it).
+    static uint32_t engineSerial = 0;
+    static Ref<MainCamera> found;
+    if (engineSerial == e.serial())
+        if (MainCamera* c = found.get(); c && c->enabled() && c->object().activeInHierarchy()) return c;
+    engineSerial = e.serial();
+    found = nullptr;
     for (MainCamera* c : e.findAll<MainCamera>())
-        if (c->enabled()) return c;
-    return nullptr;
+        if (c->enabled()) {
+            found = c;
+            break;
+        }
+    return found.get();
 }
 
 Camera MainCamera::camera() const {
