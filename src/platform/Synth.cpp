@@ -507,6 +507,7 @@ void renderVoice(const Voice& v, int rate, double pitch, std::vector<double>& ou
         size_t count = std::min(size_t(std::ceil((n.gate + v.release) * rate)), end - first);
         size_t sweepSamples = size_t(std::max((v.sweepTime > 0 ? v.sweepTime : n.gate) * rate, 1.0));
         double sweepStep = std::pow(v.sweepRatio, 1.0 / double(sweepSamples));
+        const double sweepAhead = std::max(1.0, std::pow(sweepStep, 16.0));  // how far 16 samples can glide up
         // vibrato and the choice of wave table change slowly: both are refreshed every 16 samples
         double vibratoStep = 16.0 * v.vibratoRate / rate, vibratoPhase = 0, vibrato = 1;
         const double invRate = 1.0 / rate;
@@ -523,7 +524,7 @@ void renderVoice(const Voice& v, int rate, double pitch, std::vector<double>& ou
                     vibratoPhase -= std::floor(vibratoPhase);
                 }
                 // the highest frequency the next 16 samples can reach
-                double top = f * vibratoMax * spread[copies - 1] * std::max(1.0, std::pow(sweepStep, 16.0));
+                double top = f * vibratoMax * spread[copies - 1] * sweepAhead;
                 if (v.wave == Wave::Saw || v.wave == Wave::Square) table = tables.saw(top, limit);
                 else if (v.wave == Wave::Triangle) table = tables.triangle(top, limit);
             }
