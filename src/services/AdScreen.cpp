@@ -35,10 +35,18 @@ void AdScreen::onFrame() {
     AdUnit* full = ads_->onScreen();
     const std::string& placement = video_->onScreen();
     const bool anyUp = full || !placement.empty();
+    const bool rewarded = (full && full->format() == AdUnit::Format::RewardedVideo) ||
+                          placement == VideoAdNetwork::kRewardedPlacement || placement == VideoAdNetwork::kDefaultPlacement;
+    // An advert that follows another in the same frame gets a screen of its own kind, not the
+    // title of the one before.
+    if (anyUp && screen_ && rewarded != screenRewarded_) {
+        e.destroy(screen_);
+        screen_ = {};
+        countdown_ = {};
+    }
     if (anyUp && !screen_) {
-        const bool rewarded = (full && full->format() == AdUnit::Format::RewardedVideo) ||
-                              placement == VideoAdNetwork::kRewardedPlacement || placement == VideoAdNetwork::kDefaultPlacement;
         buildScreen(rewarded);
+        screenRewarded_ = rewarded;
     } else if (!anyUp && screen_) {
         e.destroy(screen_);
         screen_ = {};

@@ -30,4 +30,5 @@ private:
     engine::AdNetwork* ads_ = nullptr;
     engine::VideoAdNetwork* video_ = nullptr;
     engine::ObjectRef banner_, screen_, countdown_;
+    bool screenRewarded_ = false;
 };

@@ -4,21 +4,29 @@
 #include "flow/GameOverUI.h"
 #include "flow/WinUI.h"
 
-TEST_F(FlowFixture, ResultPanelsShowTheirLinesInTheFrameTheyAppear) {
-    struct {
-        int score;
-        const char* panel;
-        const char* line;
-    } cases[] = {{1130, "WinUI", "SCORE: 1130"}, {420, "GameOverUI", "Score: 420"}};
-    for (auto c : cases) {
+namespace {
+
+struct FirstFrame : FlowFixture {
+    // Ends a level with `score` against a target of 1000 and returns the result panel's score line
+    // as it stands in the frame the panel appeared.
+    std::string scoreLineWhenShown(int score, const std::string& panel) {
         Settings::current().videoAdFillRate = 0;
         startLevel(4, 1, 1000);
-        GlobalValues::Score = c.score;
-        for (int i = 0; i < 120 && !shown(c.panel); ++i) step();
-        ASSERT_TRUE(shown(c.panel)) << c.panel;
-        engine::SceneObject* p = findAny(c.panel);
-        const engine::UiText* score = p->get<WinUI>() ? p->get<WinUI>()->scoreText.get() : p->get<GameOverUI>()->scoreText.get();
-        ASSERT_NE(score, nullptr);
-        EXPECT_EQ(score->text, c.line) << "before any step of the panel's own";
+        GlobalValues::Score = score;
+        for (int i = 0; i < 120 && !shown(panel); ++i) step();
+        engine::SceneObject* p = findAny(panel);
+        if (!p || !p->activeInHierarchy()) return "(not shown)";
+        const engine::UiText* line = p->get<WinUI>() ? p->get<WinUI>()->scoreText.get() : p->get<GameOverUI>()->scoreText.get();
+        return line ? line->text : "(no line)";
     }
+};
+
+}  // namespace
+
+TEST_F(FirstFrame, TheWinPanelShowsItsLinesInTheFrameItAppears) {
+    EXPECT_EQ(scoreLineWhenShown(1130, "WinUI"), "SCORE: 1130");
+}
+
+TEST_F(FirstFrame, TheGameOverPanelShowsItsLinesInTheFrameItAppears) {
+    EXPECT_EQ(scoreLineWhenShown(420, "GameOverUI"), "Score: 420");
 }

@@ -48,6 +48,15 @@ struct Screens : FlowFixture, ::testing::WithParamInterface<std::pair<int, int>>
         for (int i = 0; i < 360 && !shown(AdScreen::kScreenName); ++i) step();
         for (int i = 0; i < 20 && shown(AdScreen::kScreenName); ++i) {
             stepSeconds(0.5f);
+            // Each advert's screen names its own kind, also when one follows another at once.
+            engine::SceneObject* ad = findAny(AdScreen::kScreenName);
+            for (engine::SceneObject* o : eng.liveObjects())
+                if (o->isTemplate() || o->pendingDestroy() || o->name() != AdScreen::kScreenName) continue;
+                else ad = o;
+            const auto* title = ad->findChild("Title")->get<engine::UiText>();
+            const auto* countdown = ad->findChild("Countdown")->get<engine::UiText>();
+            EXPECT_EQ(title->text == "Test advert", countdown->text == "Close the advert to go on")
+                << title->text << " / " << countdown->text;
             click(AdScreen::kCloseName);
             step(2);
         }
