@@ -232,7 +232,8 @@ TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, floa
         auto [asked, fresh] = askedSizes_.try_emplace(exact, Asked{frame_, frame_});
         if (asked->second.last + 1 < frame_) asked->second.first = frame_;  // a gap: count afresh
         asked->second.last = frame_;
-        if (frame_ - asked->second.first >= kSteadyFrames) {
+        if (frame_ - asked->second.first >= kSteadyFrames && exactMadeIn_ != frame_) {
+            exactMadeIn_ = frame_;
             // A size that holds: worth a raster of its own. The stepped raster served until now goes
             // unless this frame drew it elsewhere.
             askedSizes_.erase(asked);

@@ -102,6 +102,7 @@ private:
         uint64_t first = 0, last = 0;  // the frames a size has been asked for without a gap
     };
     std::unordered_map<std::string, Asked> askedSizes_;
+    uint64_t exactMadeIn_ = ~0ull;  // one exact raster a frame: a screen full of new sizes is spread out
     std::filesystem::path folder_;
     std::unordered_map<std::string, Source> sources_;
     std::list<Entry> lru_;  // most recent first

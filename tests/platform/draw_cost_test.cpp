@@ -94,6 +94,7 @@ struct Scene {
 }  // namespace
 
 TEST_F(DrawCostTest, UnchangedFramesAreSkippedAndAnyChangeIsDrawnAsDrawnDirectly) {
+    canvas().setWindowMode(false);  // the same rasters all along, so pictures compare across frames
     FrameRecorder rec;
     Scene scene;
     auto frame = [&](bool force = false) {
