@@ -158,16 +158,15 @@ void Autoplayer::playBoard() {
     engine::Input& in = engine_->input();
     if (phase_ == Phase::Waiting) {
         if (!GlobalValues::cdstart || GlobalValues::isPause || GlobalValues::isWinUI || GlobalValues::isGameoverUI) return;
-        if (!BoardCheck::settled()) {
-            lookWait_ = -1;
-            return;
-        }
         if (skill_.isExpert()) {
+            if (!BoardCheck::settled()) return;
             plan_ = longestChain();
         } else {
-            // A person first takes in the board that has just come to rest, then looks part by part.
+            // A person takes in the board while the tiles are still landing, then looks part by part
+            // once they are at rest.
             if (lookWait_ < 0) lookWait_ = framesFor(skill_.reactionSeconds, true);
-            if (--lookWait_ > 0) return;
+            if (lookWait_ > 0) --lookWait_;
+            if (lookWait_ > 0 || !BoardCheck::settled()) return;
             plan_ = look();
             if (plan_.empty()) {
                 lookWait_ = framesFor(0.25f, true);

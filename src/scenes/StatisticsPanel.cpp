@@ -60,6 +60,7 @@ SceneObject& buildStatisticsPanel(Engine& e, SceneObject* parent) {
     }
 
     SceneObject& close = roundButton(e, &panel, "CloseButton", "icon_close", {1, 0}, {-20, 20}, 76, {}, "");
+    close.get<UiButton>()->cancel = true;  // the back key closes the panel as this button does
     close.get<UiButton>()->onClick = [screenRef = screen.ref()] {
         if (WelcomeUI::instance) WelcomeUI::instance->PlayAudioClip();
         if (auto* s = screenRef.get()) s->setActive(false);
