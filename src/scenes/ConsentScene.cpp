@@ -30,11 +30,12 @@ void buildConsentScene(Engine& e) {
                        25, kInk, {0.5f, 0}, {0, 330}, {420, 150});
     body.bold = false;
     const ObjectRef self = root.ref();
-    wideButton(e, &panel, "YesButton", "YES, PERSONALISE", "button_wide_green", {0.5f, 1}, {0, -205}, {360, 78},
+    wideButton(e, &panel, "YesButton", "YES, PERSONALISE", "button_wide_green", {0.5f, 1}, {0, -240}, {360, 78},
                self, "yesPersonalizedAds");
-    wideButton(e, &panel, "NoButton", "NO, THANK YOU", "button_wide_red", {0.5f, 1}, {0, -118}, {360, 78}, self,
+    wideButton(e, &panel, "NoButton", "NO, THANK YOU", "button_wide_red", {0.5f, 1}, {0, -150}, {360, 78}, self,
                "noPersonalizeAds");
-    SceneObject& privacy = node(e, &panel, "PrivacyButton", {0.5f, 1}, {0, -50}, {260, 40});
+    // Clear of the panel's rim and inner line, which the link's letters crossed.
+    SceneObject& privacy = node(e, &panel, "PrivacyButton", {0.5f, 1}, {0, -82}, {260, 40});
     privacy.add<UiButton>().bind(self, "privacyPolicy");
     label(e, &privacy, "Label", "Privacy Policy", 22, kInk, {0.5f, 0.5f}, {0, 0}, {260, 40});
     consent.setActive(false);

@@ -117,8 +117,13 @@ int Session::open() {
         frames = std::make_unique<engine::WindowFrames>(*window, Settings::current().maxFps);
 #endif
         engine::Device::openUrlHandler = [w = window.get()](const std::string& url) { return w->openUrl(url); };
+        // The game's screen is the 9:16 area it is letterboxed into, not the wide desktop display
+        // (whose shape made the loading screen's logo grow past the play area).
         engine::Device::screenSizeHandler = [w = window.get()](int& wd, int& ht) {
             if (!w->screenSize(wd, ht)) wd = 540, ht = 960;
+            const engine::RectF pa = engine::Canvas::playAreaFor(static_cast<float>(wd), static_cast<float>(ht));
+            wd = static_cast<int>(pa.w + 0.5f);
+            ht = static_cast<int>(pa.h + 0.5f);
         };
         engine::Device::keepScreenOnHandler = [] { SDL_DisableScreenSaver(); };
         WindowPlacement::restore(*window);

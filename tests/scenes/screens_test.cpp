@@ -127,6 +127,22 @@ TEST_P(Screens, Menu) {
     look("share notice");
 }
 
+TEST_P(Screens, LoadingAndConsent) {
+    // A desktop reports its display as the 9:16 area the game is letterboxed into.
+    engine::Device::screenSizeHandler = [](int& w, int& h) { w = 608, h = 1080; };
+    eng.loadSceneNow(1);
+    stepSeconds(1.5f);
+    look("loading");
+    engine::Device::screenSizeHandler = nullptr;
+
+    eng.loadSceneNow(0);
+    step(2);
+    findAny("LoadingUI")->setActive(false);
+    findAny("ConsentUI")->setActive(true);
+    step();
+    look("consent");
+}
+
 TEST_P(Screens, Play) {
     PlayerInfo::isRewardAvailable = 1;
     PlayerInfo::rewardValue = 30;
