@@ -108,7 +108,10 @@ TEST_P(Screens, Menu) {
     click("RulesButton");
     step();
     look("rules");
-    click("RulesCloseButton");
+    eng.input().scriptBack();  // closes the rules page only, as its OK button does
+    step(2);
+    EXPECT_FALSE(shown("RulesPanel"));
+    EXPECT_TRUE(shown("TutorialPanel"));
     clickIn("TutorialPanel", "PlayButton");
 
     click("QuitButton");
