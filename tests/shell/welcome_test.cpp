@@ -210,7 +210,9 @@ TEST_F(WelcomeTest, BackClosesTheTopMostScreenOnly) {
     } cases[] = {{"LevelsButton", "LevelSelection"},
                  {"GiftButton", "SpinWheelScreen"},
                  {"HelpButton", "TutorialPanel"},
-                 {"AdsSettingsButton", "AdsSettings"}};
+                 {"AdsSettingsButton", "AdsSettings"},
+                 {"StatsButton", "StatisticsScreen"},
+                 {"VolumeButton", "SoundSettings"}};
     for (auto c : cases) {
         SCOPED_TRACE(c.screen);
         object(c.button)->get<UiButton>()->click();
