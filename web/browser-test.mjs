@@ -233,6 +233,10 @@ try {
       check(!!after, `the chain cleared: score ${before.score} -> ${after ? after.score : "unchanged"}`);
     }
     check(errors.length === 0, "no console error while playing: " + errors.join(" | "));
+    check(
+      await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state === "running"),
+      "sound runs after the first touch",
+    );
 
     // 4. The tab hidden during play opens the pause panel.
     const other = await context.newPage();
@@ -304,6 +308,28 @@ try {
       check(+rec(1)[8] >= 1, "level 1 keeps its stars: " + rec(1).join(" "));
     }
     check(errors.length === 0, "no console error in the autoplayed level: " + errors.join(" | "));
+    await context.close();
+  }
+
+  // 5. A browser that refuses storage: the game goes on, and a save tells the player it failed.
+  {
+    const errors = [];
+    const { context, page } = await openPage(browser, errors);
+    await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(window, "indexedDB", { get: () => { throw new DOMException("refused", "SecurityError"); } });
+    });
+    await page.goto(base + "?test&seed=5&scene=Play&level=1&autoplay", { waitUntil: "load" });
+    await started(page);
+    // The win saves the level file; the copy to the browser's storage is refused.
+    const won = await until("the end of level 1", async () => {
+      const r = await report(page);
+      return r.plays.length && r.plays[0].outcome !== "unfinished" ? r.plays[0] : null;
+    }, 240000);
+    const told = await until("the failed-save notice", async () => /not saved/i.test((await board(page)).notice), 10000).catch(() => false);
+    await shoot(page, "5-refused");
+    check(told, "refused storage is told like a failed save");
+    check(won.outcome === "won" && (await page.evaluate(() => window.plumtangle.levelFile() !== null)), "the game goes on without storage, its level file in memory");
+    check(errors.length === 0, "no console error with storage refused: " + errors.join(" | "));
     await context.close();
   }
 } catch (e) {

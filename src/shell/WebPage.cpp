@@ -15,6 +15,7 @@
 #include "platform/ShareSheet.h"
 #include "platform/UiButton.h"
 #include "platform/UiRect.h"
+#include "platform/UiText.h"
 #include "platform/WebStorage.h"
 #include "play/GlobalValues.h"
 #include "play/touchSceen.h"
@@ -100,6 +101,12 @@ const char* WebPage::board() {
     answer += ",\"paused\":" + std::string(GlobalValues::isPause ? "true" : "false");
     answer += ",\"pausePanel\":" + std::string(panel && panel->activeSelf() ? "true" : "false");
     answer += ",\"won\":" + std::string(GlobalValues::isWinUI ? "true" : "false");
+    // The short notice over the screen (a copied share, a failed save); plain game text, no quotes.
+    std::string notice;
+    if (engine::SceneObject* n = running ? running->find(engine::ShareSheet::kNoticeName) : nullptr)
+        if (engine::SceneObject* t = n->findChild("Text"))
+            if (auto* text = t->get<engine::UiText>()) notice = text->text;
+    answer += ",\"notice\":\"" + notice + "\"";
     answer += ",\"tiles\":[";
     bool first = true;
     if (touch && cam) {

@@ -26,7 +26,7 @@ public:
     static void visibilityChanged(bool hidden);
     // PlayReport's summary, live while the run goes on.
     static const char* report();
-    // The play scene's tiles (column, row, kind, power, centre in canvas pixels), the play flags and the
-    // buttons on screen (name, centre), as JSON. Object names are the game's own, plain ASCII.
+    // The play scene's tiles (column, row, kind, power, centre in canvas pixels), the play flags, the notice
+    // on screen and the buttons on screen (name, centre), as JSON. Object names are the game's own, plain ASCII.
     static const char* board();
 };
