@@ -16,13 +16,13 @@ struct TimerCase {
     float limit = 71;
     int prize = -1;  // -1: no prize pending
     bool videoFills = false;
-    std::vector<Answer> answers;
+    std::vector<Answer> answers = {};
     float reachTargetAt = -1;  // seconds of countdown left when the target is reached; < 0: never
     // Expected:
     float endsAt;  // game time of the end, from the level start
     bool won = false;
-    std::vector<std::string> notices;  // notice box texts, in the order they appeared
-    std::vector<std::string> offers;   // video offer texts, in order
+    std::vector<std::string> notices = {};  // notice box texts, in the order they appeared
+    std::vector<std::string> offers = {};   // video offer texts, in order
 };
 
 // Failure messages name the case instead of dumping its bytes.

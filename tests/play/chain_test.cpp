@@ -23,7 +23,7 @@ namespace {
 struct ChainCase {
     std::string name;
     int length;
-    std::vector<std::pair<int, int>> specials;  // chain index, FruitPower
+    std::vector<std::pair<int, int>> specials = {};  // chain index, FruitPower
     int startScore;
     int endScore;
     int cleared;     // chain tiles gone from the board
