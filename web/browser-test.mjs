@@ -311,6 +311,27 @@ try {
     await context.close();
   }
 
+  // 6. The consent look-up goes through the page's fetch: a player in a consent country is asked.
+  {
+    const http = await import("node:http");
+    const geo = http.createServer((req, res) => {
+      res.writeHead(200, { "Content-Type": "application/json", "Access-Control-Allow-Origin": "*" });
+      res.end(JSON.stringify({ status: "success", countryCode: "DE" }));
+    });
+    await new Promise((r) => geo.listen(0, "127.0.0.1", r));
+    const errors = [];
+    const { context, page } = await openPage(browser, errors);
+    const site = `http://127.0.0.1:${geo.address().port}/json`;
+    await page.goto(base + "?test&seed=9&webSiteURL=" + encodeURIComponent(site), { waitUntil: "load" });
+    await started(page);
+    const asked = await until("the consent question", async () => (await board(page)).buttons.some((b) => b.name === "YesButton"), 20000).catch(() => false);
+    await shoot(page, "6-consent");
+    check(asked, "a look-up answering a consent country opens the consent question");
+    check(errors.length === 0, "no console error in the consent look-up: " + errors.join(" | "));
+    await context.close();
+    geo.close();
+  }
+
   // 5. A browser that refuses storage: the game goes on, and a save tells the player it failed.
   {
     const errors = [];
