@@ -4,7 +4,7 @@
 #include "platform/Engine.h"
 #include "platform/SceneObject.h"
 
-void ChipAnimationEvent::onCreate() {
+void ChipAnimationEvent::bindMethods() {
     // Events carry their text argument on the firing event.
     auto parameter = [this] {
         auto* player = object().get<engine::ClipPlayer>();

@@ -10,5 +10,5 @@ public:
     void DestroySelf();
     void SoundShot(const std::string& sound_name);
 
-    void onCreate() override;
+    void bindMethods() override;
 };

@@ -10,7 +10,7 @@
 #include "platform/Time.h"
 #include "platform/routines.h"
 
-void MapInf::onCreate() { bindMethod("selectLevel", [this] { selectLevel(); }); }
+void MapInf::bindMethods() { bindMethod("selectLevel", [this] { selectLevel(); }); }
 
 // Side to side, dying away, back to where it stood.
 engine::Routine MapInf::shakeButton() {

@@ -24,7 +24,7 @@ public:
     void selectLevel();
     // A locked level pressed: the button shakes and the locked sound plays (when sound is on).
     void refuse();
-    void onCreate() override;
+    void bindMethods() override;
     void remap(const engine::RefRemap& m) override {
         m.apply(buttonClickAudio);
         m.apply(lockedAudio);

@@ -29,8 +29,12 @@ public:
     // Ends every routine this behaviour started.
     void stopAllRoutines();
 
-    // Animation events call public methods by name.
+    // Buttons and animation events call public methods by name. A behaviour binds its names in
+    // bindMethods(), which the engine calls as soon as the behaviour is attached (a template's copy
+    // too), so a panel's handlers exist before the panel is first shown.
+    virtual void bindMethods() {}
     void bindMethod(const std::string& name, std::function<void()> fn) { methods_[name] = std::move(fn); }
+    bool hasMethod(const std::string& name) const { return methods_.count(name) != 0; }
     bool callMethod(const std::string& name);
 
     bool created() const { return created_; }

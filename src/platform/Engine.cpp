@@ -98,6 +98,7 @@ void Engine::copyTree(const SceneObject& src, SceneObject* parent, RefRemap& rem
     for (auto& c : src.components_) {
         auto copy = c->clone();
         copy->owner_ = &o;
+        if (auto* b = dynamic_cast<Behaviour*>(copy.get())) b->bindMethods();
         o.components_.push_back(std::move(copy));
     }
     for (auto& c : src.children_)
@@ -134,6 +135,7 @@ SceneObject& Engine::spawn(const SceneObject& tmpl, Vec3 pos, float rot, SceneOb
 
 void Engine::componentAttached(Component& c) {
     if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        b->bindMethods();
         behaviours_.push_back(b);
         SceneObject& o = c.object();
         if (deferHooks_ == 0 && o.activeInHierarchy()) awaken(o);

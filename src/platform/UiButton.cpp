@@ -3,6 +3,7 @@
 #include "platform/Behaviour.h"
 #include "platform/SceneObject.h"
 #include "platform/UiSystem.h"
+#include "platform/log.h"
 
 namespace engine {
 
@@ -14,9 +15,14 @@ void UiButton::click() {
     ObjectRef tgt = target;
     std::string method = methodName;
     if (handler) handler();
-    if (!method.empty())
-        if (SceneObject* o = tgt.get())
-            for (Behaviour* b : o->getAll<Behaviour>()) b->callMethod(method);
+    if (method.empty()) return;
+    bool answered = false;
+    if (SceneObject* o = tgt.get())
+        for (Behaviour* b : o->getAll<Behaviour>()) answered = b->callMethod(method) || answered;
+    // A scene built with a misspelt or vanished handler name: the press would silently do nothing.
+    if (!answered)
+        Log::error("Button \"" + (ownerOrNull() ? object().name() : std::string()) + "\" has no handler \"" + method +
+                   "\"" + (tgt ? " on \"" + tgt->name() + "\"" : std::string(" (its target is gone)")));
 }
 
 }  // namespace engine

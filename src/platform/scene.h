@@ -2,6 +2,8 @@
 // Scene objects, behaviours, templates and scenes.
 //
 // Lifecycle of a behaviour, in the order the engine calls it:
+//  0. bindMethods  when it is attached to its object (a spawned copy too), shown or hidden: the names
+//                buttons and animation events call exist before anything else runs.
 //  1. onCreate   once, when its object is first shown: at once for a component added to a shown object;
 //                after the whole tree exists for a spawn or a scene build. A behaviour on a hidden
 //                object waits until the object (and every parent) is shown. Runs whether or not the

@@ -26,10 +26,13 @@ void GDPR_Implementation::remap(const engine::RefRemap& m) {
     m.apply(message);
 }
 
-void GDPR_Implementation::onCreate() {
+void GDPR_Implementation::bindMethods() {
     bindMethod("yesPersonalizedAds", [this] { yesPersonalizedAds(); });
     bindMethod("noPersonalizeAds", [this] { noPersonalizeAds(); });
     bindMethod("privacyPolicy", [this] { privacyPolicy(); });
+}
+
+void GDPR_Implementation::onCreate() {
     engine::Device::keepScreenOn();
     Prefs& p = Prefs::current();
     NPA = p.getInt(NPAKey, 0);

@@ -36,6 +36,7 @@ public:
 
     GDPR_Implementation();
 
+    void bindMethods() override;
     void onCreate() override;
 
     void yesPersonalizedAds();

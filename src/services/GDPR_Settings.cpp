@@ -20,11 +20,14 @@ void GDPR_Settings::showChoice() {
         t->text = consentCheck == 0 ? kNotChosenText : NPA == 0 ? kPersonalisedText : kNotPersonalisedText;
 }
 
-void GDPR_Settings::onCreate() {
+void GDPR_Settings::bindMethods() {
     bindMethod("personalizedAdsButtonFun", [this] { personalizedAdsButtonFun(); });
     bindMethod("yesPersonalizedAds", [this] { yesPersonalizedAds(); });
     bindMethod("noPersonalizeAds", [this] { noPersonalizeAds(); });
     bindMethod("privacyPolicy", [this] { privacyPolicy(); });
+}
+
+void GDPR_Settings::onCreate() {
     Prefs& p = Prefs::current();
     NPA = p.getInt(NPAKey, 0);
     consentCheck = p.getInt(consentCheckKey, 0);

@@ -24,6 +24,7 @@ public:
 
     GDPR_Settings();
 
+    void bindMethods() override;
     void onCreate() override;
 
     void personalizedAdsButtonFun();

@@ -42,8 +42,9 @@ void SpinWheel::remap(const engine::RefRemap& m) {
     m.apply(spinRewardAudioSource);
 }
 
+void SpinWheel::bindMethods() { bindMethod("Spin", [this] { Spin(); }); }
+
 void SpinWheel::onCreate() {
-    bindMethod("Spin", [this] { Spin(); });
     PlayerInfo::Init();
     spinRewardAudioSource = object().get<engine::AudioSource>();
     if (auto* c = cursor.get()) c->speed = 0;

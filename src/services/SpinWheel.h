@@ -31,6 +31,7 @@ public:
     engine::Ref<engine::AudioSource> spinRewardAudioSource;
     float msToWait = 21600000;
 
+    void bindMethods() override;
     void onCreate() override;
     void onStart() override;
     void onEnable() override;

@@ -12,7 +12,7 @@ void IngameTutorial::remap(const engine::RefRemap& m) {
     m.apply(playButton);
 }
 
-void IngameTutorial::onCreate() {
+void IngameTutorial::bindMethods() {
     bindMethod("nextButtonFun", [this] { nextButtonFun(); });
     bindMethod("prevButtonFun", [this] { prevButtonFun(); });
     bindMethod("playButtonFun", [this] { playButtonFun(); });

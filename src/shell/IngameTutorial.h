@@ -17,7 +17,7 @@ public:
     engine::Ref<engine::UiImage> tutorialImage;
     engine::Ref<engine::UiButton> nextButton, prevButton, playButton;
 
-    void onCreate() override;
+    void bindMethods() override;
     void onStart() override;
     void onFrame() override;
     void onEnable() override;

@@ -40,8 +40,7 @@ void WelcomeUI::remap(const engine::RefRemap& m) {
     m.apply(loadingPercentageText);
 }
 
-void WelcomeUI::onCreate() {
-    instance = this;
+void WelcomeUI::bindMethods() {
     const std::pair<const char*, void (WelcomeUI::*)()> handlers[] = {
         {"playGameButton", &WelcomeUI::playGameButton},
         {"levelSelectionButton", &WelcomeUI::levelSelectionButton},
@@ -60,7 +59,10 @@ void WelcomeUI::onCreate() {
         {"tutorialButton", &WelcomeUI::tutorialButton},
     };
     for (const auto& [name, fn] : handlers) bindMethod(name, [this, fn = fn] { (this->*fn)(); });
+}
 
+void WelcomeUI::onCreate() {
+    instance = this;
     if (!PlayerInfo::isGamesGuiActivated) {
         PlayerInfo::isGamesGuiActivated = true;
         if (engine::SceneObject* t = GUIAdvertManager.get()) object().engine().spawn(*t).setName("GameManager");

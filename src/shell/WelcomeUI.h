@@ -26,6 +26,7 @@ public:
     engine::Ref<engine::UiText> loadingPercentageText;
     std::array<engine::ObjectRef, 2> soundButton;  // 0 shown while sound is on, 1 while it is off
 
+    void bindMethods() override;
     void onCreate() override;
     void onStart() override;
     void onFrame() override;

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 
@@ -128,6 +129,34 @@ TEST_F(UiTest, BoundMethodIsCalledOnTheTarget) {
     b.get<UiButton>()->bind(panelObj.ref(), "restartGameButton");
     tap({270, 480}, {270, 480});
     EXPECT_EQ(panel.restarts, 1);
+}
+
+TEST_F(UiTest, MethodsOfAHiddenPanelAnswerAndAnUnknownNameIsLogged) {
+    struct Panel : Cloneable<Panel, Behaviour> {
+        int restarts = 0;
+        void bindMethods() override { bindMethod("restartGameButton", [this] { ++restarts; }); }
+    };
+    // A copy spawned under a hidden parent: never shown, so its creation hook has not run.
+    SceneObject& hidden = engine_.create("hidden");
+    hidden.setActive(false);
+    SceneObject& panelTemplate = engine_.createTemplate("panel");
+    panelTemplate.add<Panel>();
+    SceneObject& panelObj = engine_.spawn(panelTemplate, {0, 0, 0}, 0, &hidden);
+    auto& panel = *panelObj.get<Panel>();
+    ASSERT_FALSE(panel.created());
+    auto& b = *button().get<UiButton>();
+    b.onClick = nullptr;
+    b.bind(panelObj.ref(), "restartGameButton");
+    Log::Capture logs;
+    b.click();
+    EXPECT_EQ(panel.restarts, 1);
+    EXPECT_EQ(logs.count(Log::Level::Error), 0u);
+
+    b.bind(panelObj.ref(), "restartButton");
+    b.click();
+    EXPECT_EQ(panel.restarts, 1);
+    EXPECT_TRUE(logs.contains("has no handler \"restartButton\" on \"panel\"")) << ::testing::PrintToString(logs.lines());
+    EXPECT_EQ(logs.count(Log::Level::Error), 1u);
 }
 
 // A 540x400 viewport in the middle of the screen over 1000 units of content.
