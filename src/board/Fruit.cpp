@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "board/TilePower.h"
 #include "board/fruitSpawn.h"
 #include "flow/PlayReport.h"
 #include "play/GlobalValues.h"
@@ -44,7 +45,7 @@ engine::SpriteDisplay* Fruit::picture() {
 void Fruit::onStart() {
     looked_ = false;  // a spawned copy carries the template's lookups
     picture();
-    if (FruitPower == -1) setShown(FruitPowerEffect[0], true);
+    if (FruitPower == TilePower::Frozen) setShown(FruitPowerEffect[TilePower::FrozenLookSlot], true);
     isSelected = false;
     isDestroy = false;
 }
@@ -66,10 +67,10 @@ void Fruit::onFrame() {
 
     if (isDestroy) {
         if (!des) {
-            if (PlayRecord* r = PlayReport::current(); r && FruitPower >= 1 && FruitPower <= 3) ++r->powersFired;
-            if (FruitPower == 3) Power3();
-            else if (FruitPower == 2) Power2();
-            else if (FruitPower == 1) Power1();
+            if (const TilePower* p = TilePower::find(FruitPower)) {
+                if (PlayRecord* r = PlayReport::current()) ++r->powersFired;
+                p->fire(*this);
+            }
             DestroiFruit();
             des = true;
         }
@@ -80,19 +81,19 @@ void Fruit::onFrame() {
 
 void Fruit::Selected() {
     if (auto* sd = picture(); sd && sd->enabled()) sd->setEnabled(false);
-    if (FruitPower != -1) {
-        setShown(FruitPowerEffect[1], true);
+    if (FruitPower != TilePower::Frozen) {
+        setShown(FruitPowerEffect[TilePower::SelectedLookSlot], true);
     } else {
-        setShown(FruitPowerEffect[2], true);
-        setShown(FruitPowerEffect[0], false);
+        setShown(FruitPowerEffect[TilePower::FrozenSelectedLookSlot], true);
+        setShown(FruitPowerEffect[TilePower::FrozenLookSlot], false);
     }
 }
 
 void Fruit::UnSelected() {
-    if (FruitPower == -1) setShown(FruitPowerEffect[0], true);
+    if (FruitPower == TilePower::Frozen) setShown(FruitPowerEffect[TilePower::FrozenLookSlot], true);
     if (auto* sd = picture(); sd && !sd->enabled()) sd->setEnabled(true);
-    setShown(FruitPowerEffect[1], false);
-    setShown(FruitPowerEffect[2], false);
+    setShown(FruitPowerEffect[TilePower::SelectedLookSlot], false);
+    setShown(FruitPowerEffect[TilePower::FrozenSelectedLookSlot], false);
 }
 
 void Fruit::DestroiFruit() {
@@ -109,8 +110,9 @@ void Fruit::DestroiFruit() {
 
 void Fruit::addsoundeffect(const std::vector<engine::ObjectRef>& sound) {
     if (!TraverseScreenScript::isMusic) return;
-    if (FruitPower < 1 || FruitPower > 3 || size_t(FruitPower) > sound.size()) return;
-    if (engine::SceneObject* tmpl = sound[FruitPower - 1].get()) {
+    const TilePower* p = TilePower::find(FruitPower);
+    if (!p || p->soundSlot >= sound.size()) return;
+    if (engine::SceneObject* tmpl = sound[p->soundSlot].get()) {
         engine::Engine& eng = object().engine();
         eng.destroy(&eng.spawn(*tmpl), 1.2f);
     }
@@ -142,18 +144,19 @@ void Fruit::onCollisionBegin(const engine::Collision& c) {
 }
 
 void Fruit::AddEffect(int32_t power) {
-    if (power >= 1 && !spawn) {
+    if (TilePower::find(power) && !spawn) {
         EffectSpawn(object(), FruitPower);
         spawn = true;
     }
     if (UnFreeze) {
-        EffectSpawn(object(), -1);
+        EffectSpawn(object(), TilePower::Frozen);
         UnFreeze = false;
     }
 }
 
 void Fruit::EffectSpawn(engine::SceneObject& obj, int32_t power) {
-    const size_t slot = power == -1 ? 6 : size_t(power + 2);
+    const TilePower* row = TilePower::find(power);
+    const size_t slot = power == TilePower::Frozen ? TilePower::ThawEffectSlot : row ? row->effectSlot : FruitPowerEffect.size();
     if (slot >= FruitPowerEffect.size()) return;
     engine::SceneObject* tmpl = FruitPowerEffect[slot].get();
     if (!tmpl) return;
@@ -163,7 +166,7 @@ void Fruit::EffectSpawn(engine::SceneObject& obj, int32_t power) {
     copy.setParent(&obj, true);
     copy.localScale = {1.23f, 1.23f, 1};
     if (auto* player = copy.get<engine::ClipPlayer>()) player->setEnabled(true);
-    if (power == -1) eng.destroy(&copy, 0.5f);
+    if (power == TilePower::Frozen) eng.destroy(&copy, 0.5f);
 }
 
 namespace {
@@ -177,7 +180,7 @@ void flagWhere(Pred pred) {
 void Fruit::Power1() {
     const engine::Vec2 c = positionMap;
     flagWhere([&](const Fruit& t) {
-        return std::fabs(t.positionMap.x - c.x) < 2 && std::fabs(t.positionMap.y - c.y) < 2 && t.FruitPower == 0;
+        return std::fabs(t.positionMap.x - c.x) < 2 && std::fabs(t.positionMap.y - c.y) < 2 && t.FruitPower == TilePower::Plain;
     });
 }
 
@@ -186,7 +189,7 @@ void Fruit::Power2() {
     const bool column = engine::Random::range(0, 2) == 0;
     flagWhere([&](const Fruit& t) {
         const bool inLine = column ? t.positionMap.x == c.x : t.positionMap.y == c.y;
-        return inLine && t.FruitPower == 0 && !t.isDestroy;
+        return inLine && t.FruitPower == TilePower::Plain && !t.isDestroy;
     });
 }
 
@@ -194,6 +197,6 @@ void Fruit::Power3() {
     const engine::Vec2 c = positionMap;
     flagWhere([&](const Fruit& t) {
         if (t.positionMap.x == c.x) return true;
-        return t.positionMap.y == c.y && t.FruitPower == 0;
+        return t.positionMap.y == c.y && t.FruitPower == TilePower::Plain;
     });
 }

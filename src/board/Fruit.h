@@ -21,12 +21,11 @@ public:
     int32_t fruitID = 0;
     engine::Vec2 positionMap{};  // column, row (row 0 at the bottom)
     int32_t type = 0;
-    int32_t FruitPower = 0;  // 0 plain; 1, 2, 3 powers; -1 frozen
-    // 0 frozen overlay, 1 selected look, 2 frozen selected look (children of the tile);
-    // 3..5 power effect templates, 6 thaw effect template.
+    int32_t FruitPower = 0;  // a TilePower value: plain, frozen or one of the powers
+    // The tile's looks and effect templates, at the slots TilePower names.
     std::vector<engine::ObjectRef> FruitPowerEffect = std::vector<engine::ObjectRef>(7);
     std::vector<engine::ObjectRef> ScoreEffects;  // popups for -5, +10, +20, then the star effect
-    std::vector<engine::ObjectRef> soundeff;      // clearing sounds of powers 1, 2, 3
+    std::vector<engine::ObjectRef> soundeff;      // clearing sounds of the powers, at their TilePower slots
     float speed = 0;
     bool isSelected = false;
     bool isDestroy = false;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/Fruit.h"
+#include "board/TilePower.h"
 #include "levels/PlayerInfo.h"
 #include "play/GlobalValues.h"
 #include "platform/Engine.h"
@@ -69,7 +70,7 @@ void fruitSpawn::onStart() {
             if (auto* f = tmpl->get<Fruit>()) {
                 f->fruitID = j;
                 f->positionMap = {float(i), float(j)};
-                f->FruitPower = 0;
+                f->FruitPower = TilePower::Plain;
             }
             engine::SceneObject& copy = eng.spawn(*tmpl);
             if (parent) copy.setParent(parent, true);
@@ -78,10 +79,10 @@ void fruitSpawn::onStart() {
             ++id;
         }
     }
-    addEffect(GlobalValues::FreezeFruit, -1);
-    addEffect(GlobalValues::TypePower1, 1);
-    addEffect(GlobalValues::TypePower2, 2);
-    addEffect(GlobalValues::TypePower3, 3);
+    addEffect(GlobalValues::FreezeFruit, TilePower::Frozen);
+    addEffect(GlobalValues::TypePower1, TilePower::Block);
+    addEffect(GlobalValues::TypePower2, TilePower::Line);
+    addEffect(GlobalValues::TypePower3, TilePower::Cross);
 }
 
 void fruitSpawn::addEffect(int32_t c, int32_t power) {
@@ -89,7 +90,7 @@ void fruitSpawn::addEffect(int32_t c, int32_t power) {
     const size_t bound = std::min<size_t>(49, map.size());
     auto plainAt = [&](size_t r) {
         Fruit* f = Fruit::of(map[r]);
-        return f && f->FruitPower == 0;
+        return f && f->FruitPower == TilePower::Plain;
     };
     for (int32_t n = 0; n < c; ++n) {
         // The draw only repeats while a plain tile is left to find; counts beyond the grid mark what there is.
@@ -147,7 +148,7 @@ void fruitSpawn::FruitSpawn(engine::SceneObject& objSpawn, engine::Vec2 posMap) 
     copy.localScale = {1, 1, 1};
     const float y = std::max(6.5f + kRefillStep * float(posy[size_t(c)]), top + kRefillStep);
     copy.localPosition = {localposx[size_t(c)], y, z};
-    if (auto* f = copy.get<Fruit>()) f->FruitPower = 0;
+    if (auto* f = copy.get<Fruit>()) f->FruitPower = TilePower::Plain;
     GlobalValues::FruitMap.push_back(copy.ref());
 }
 

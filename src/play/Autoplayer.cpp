@@ -5,6 +5,7 @@
 
 #include "board/BoardCheck.h"
 #include "board/Fruit.h"
+#include "board/TilePower.h"
 #include "play/GlobalValues.h"
 #include "platform/MainCamera.h"
 #include "platform/SceneObject.h"
@@ -111,7 +112,7 @@ std::vector<engine::ObjectRef> Autoplayer::longestChainWithin(const std::vector<
         if (!f || f->isDestroy) continue;
         const int c = int(f->positionMap.x), r = int(f->positionMap.y);
         if (c < 0 || c > 6 || r < 0 || r > 6 || !visible[size_t(c * 7 + r)]) continue;
-        cells[size_t(c * 7 + r)] = {e, f->type, f->FruitPower == 0};
+        cells[size_t(c * 7 + r)] = {e, f->type, f->FruitPower == TilePower::Plain};
     }
     std::vector<engine::ObjectRef> out;
     for (int i : ChainSearch(cells, size_t(std::max(2, longest))).run()) out.push_back(cells[size_t(i)].tile);
@@ -143,7 +144,7 @@ std::vector<engine::ObjectRef> Autoplayer::look() {
     if (skill_.powerOverlookRate > 0)
         for (const auto& e : GlobalValues::FruitMap) {
             Fruit* f = Fruit::of(e);
-            if (!f || f->FruitPower < 1) continue;
+            if (!f || !TilePower::find(f->FruitPower)) continue;
             const int c = int(f->positionMap.x), r = int(f->positionMap.y);
             if (c >= 0 && c <= 6 && r >= 0 && r <= 6 && chance(rng_) < skill_.powerOverlookRate)
                 visible[size_t(c * 7 + r)] = false;

@@ -1,6 +1,7 @@
 #include "play/GlobalValues.h"
 
 #include "board/Fruit.h"
+#include "board/TilePower.h"
 #include "flow/PlayReport.h"
 #include "platform/Engine.h"
 #include "platform/SceneObject.h"
@@ -64,16 +65,16 @@ void GlobalValues::DestroyFruit(engine::ObjectRef soundboli) {
     const size_t length = FruitSelect.size();
     int plain = 0;
     for (const auto& e : FruitSelect)
-        if (Fruit* f = Fruit::of(e); f && f->FruitPower == 0) ++plain;
+        if (Fruit* f = Fruit::of(e); f && f->FruitPower == TilePower::Plain) ++plain;
 
     if ((plain >= 2 && length >= 2) || length >= 3) {
         int cleared = 0;
         for (const auto& e : FruitSelect) {
             Fruit* f = Fruit::of(e);
             if (!f) continue;
-            if (f->FruitPower == -1) {
+            if (f->FruitPower == TilePower::Frozen) {
                 f->UnFreeze = true;
-                f->FruitPower = 0;
+                f->FruitPower = TilePower::Plain;
                 if (PlayRecord* r = PlayReport::current()) ++r->tilesThawed;
                 f->isSelected = false;
                 if (TraverseScreenScript::isMusic && soundboli) {

@@ -1,6 +1,7 @@
 #include "play/Scores.h"
 
 #include "board/Fruit.h"
+#include "board/TilePower.h"
 #include "play/GlobalValues.h"
 #include "platform/Engine.h"
 #include "platform/Random.h"
@@ -39,10 +40,11 @@ void Scores::ScoreBonusSpawn(const std::vector<engine::ObjectRef>& ObjAnimation,
     if (engine::SceneObject* fx = element(ObjAnimation, big ? 1 : 0)) eng->destroy(&eng->spawn(*fx), 0.7f);
     GlobalValues::Score += big ? 200 : 100;
     if (big) GlobalValues::isBonus = true;
-    const int32_t power = temp >= 15 ? 3 : big ? 2 : 1;
+    const int32_t power = TilePower::awardFor(temp);
+    if (power == TilePower::Plain) return;
 
     // The draw may repeat, but only while some tile can take the power: with none, there is no winner to find.
-    auto eligible = [](const Fruit* f) { return f && !f->isSelected && !f->isDestroy && f->FruitPower == 0; };
+    auto eligible = [](const Fruit* f) { return f && !f->isSelected && !f->isDestroy && f->FruitPower == TilePower::Plain; };
     const auto& map = GlobalValues::FruitMap;
     bool any = false;
     for (const auto& e : map) any = any || eligible(Fruit::of(e));

@@ -4,6 +4,7 @@
 
 #include "board/ChipAnimationEvent.h"
 #include "board/Fruit.h"
+#include "board/TilePower.h"
 #include "board/fruitSpawn.h"
 #include "play/GlobalValues.h"
 #include "play/IdleHint.h"
@@ -162,11 +163,21 @@ SceneObject& tileTemplate(Engine& e) {
     frozen.setActive(false);
 
     auto& f = t.add<Fruit>();
-    f.FruitPowerEffect = {frozen.ref(), select.ref(), frozenSelect.ref(), powerTemplate(e, 1).ref(),
-                          powerTemplate(e, 2).ref(), powerTemplate(e, 3).ref(), thawTemplate(e).ref()};
+    // Each power's effect art is "power_N" and its clearing sound "powerN".
+    auto& effects = f.FruitPowerEffect;
+    auto put = [](std::vector<ObjectRef>& v, size_t slot, ObjectRef r) {
+        if (v.size() <= slot) v.resize(slot + 1);
+        v[slot] = r;
+    };
+    put(effects, TilePower::FrozenLookSlot, frozen.ref());
+    put(effects, TilePower::SelectedLookSlot, select.ref());
+    put(effects, TilePower::FrozenSelectedLookSlot, frozenSelect.ref());
+    for (const TilePower& p : TilePower::all()) put(effects, p.effectSlot, powerTemplate(e, p.power).ref());
+    put(effects, TilePower::ThawEffectSlot, thawTemplate(e).ref());
     f.ScoreEffects = {popupTemplate(e, "popup-5", "popup_minus5").ref(), popupTemplate(e, "popup+10", "popup_plus10").ref(),
                       popupTemplate(e, "popup+20", "popup_plus20").ref(), starTemplate(e).ref()};
-    f.soundeff = {soundTemplate(e, "power1").ref(), soundTemplate(e, "power2").ref(), soundTemplate(e, "power3").ref()};
+    for (const TilePower& p : TilePower::all())
+        put(f.soundeff, p.soundSlot, soundTemplate(e, "power" + std::to_string(p.power)).ref());
     return t;
 }
 
