@@ -19,7 +19,7 @@ set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/AssetFolder.cpp APPEND PROP
 set(DIST ${CMAKE_BINARY_DIR}/dist)
 set(PKG ${CMAKE_SOURCE_DIR}/packaging)
 add_executable(plumtangle_dist_tool ${PKG}/dist_tool.cpp)
-target_link_libraries(plumtangle_dist_tool PRIVATE plumtangle_core)
+target_link_libraries(plumtangle_dist_tool PRIVATE plumtangle_game PkgConfig::SDL2)
 
 set(ICON_SIZES 16 22 24 32 48 64 128 256)
 set(DIST_FILES ${DIST}/plumtangle.6.gz)
