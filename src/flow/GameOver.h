@@ -29,7 +29,7 @@ public:
     bool ms = false;
     engine::ObjectRef sound;
     float delaytime = 1;
-    GameManager* gm = nullptr;
+    engine::Ref<GameManager> gm;
     engine::Ref<engine::AudioSource> buttonAudioSource;
     engine::Ref<engine::AudioSource> inGameAudio;
     engine::Ref<engine::AudioSource> timeAudio;

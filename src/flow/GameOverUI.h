@@ -17,7 +17,7 @@ public:
     engine::Ref<engine::AudioSource> buttonClickAudio;
     engine::Ref<engine::UiText> scoreText;
     engine::Ref<engine::UiText> targetText;
-    GameManager* gm = nullptr;
+    engine::Ref<GameManager> gm;
 
     static constexpr const char* kShareSubject = "Get rid of anger & stress";
     static std::string shareText();

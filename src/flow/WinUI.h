@@ -22,7 +22,7 @@ public:
     std::vector<engine::ObjectRef> emptyStars;
     engine::Ref<touchSceen> camComponent;
     int32_t i = 0;
-    GameManager* gm = nullptr;
+    engine::Ref<GameManager> gm;
     engine::Ref<engine::AudioSource> inGameAudio;
 
     static constexpr const char* kShareSubject = "Get rid of anger & stress";

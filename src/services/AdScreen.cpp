@@ -85,7 +85,9 @@ void AdScreen::buildScreen(bool rewarded) {
     SceneObject& close = e.create(kCloseName, &s);
     close.add<UiRect>(Vec2{1.0f, 0.0f}, Vec2{-52, 52}, Vec2{72, 72});
     close.add<UiImage>("icon_close");
-    close.add<UiButton>([this] { closePressed(); });
+    close.add<UiButton>([self = engine::Ref<AdScreen>(this)] {
+        if (AdScreen* a = self.get()) a->closePressed();
+    });
     screen_ = s.ref();
 }
 

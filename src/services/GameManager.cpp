@@ -94,7 +94,9 @@ bool GameManager::isInterstitialAdvertReady() const {
 void GameManager::watchNonSkipableVideoAd() {
     auto& video = videoAds();
     if (video.isReady()) {
-        video.show(engine::VideoAdNetwork::kRewardedPlacement, [this](ShowResult r) { HandleVideoNonSkipableAd(r); });
+        video.show(engine::VideoAdNetwork::kRewardedPlacement, [self = engine::Ref<GameManager>(this)](ShowResult r) {
+            if (GameManager* m = self.get()) m->HandleVideoNonSkipableAd(r);
+        });
         return;
     }
     if (rewardedVideoCheck && isRewardedAdvertReady()) {
@@ -110,7 +112,9 @@ void GameManager::watchNonSkipableVideoAd() {
 void GameManager::watchSkipableVideoAd() {
     auto& video = videoAds();
     if (video.isReady()) {
-        video.show(engine::VideoAdNetwork::kDefaultPlacement, [this](ShowResult r) { HandleVideoSkipableAd(r); });
+        video.show(engine::VideoAdNetwork::kDefaultPlacement, [self = engine::Ref<GameManager>(this)](ShowResult r) {
+            if (GameManager* m = self.get()) m->HandleVideoSkipableAd(r);
+        });
         return;
     }
     interStitialCheck = true;

@@ -68,7 +68,7 @@ private:
 
     bool winPreCloseActive = false;
     engine::Ref<engine::AudioSource> buttonClickAudio;
-    GameManager* gm = nullptr;
+    engine::Ref<GameManager> gm;
     bool startLoadingCheck = false;
     bool stopLoadingCheck = false;
 };

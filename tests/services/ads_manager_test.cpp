@@ -153,6 +153,18 @@ TEST_F(AdsManager, SkippableVideoFallsBackToTheInterstitialWhateverItsResult) {
     EXPECT_NE(ads().onScreen(), nullptr);
 }
 
+// The video network holds the manager's answer past the manager's life: it must reach nothing then.
+TEST_F(AdsManager, AVideoThatEndsAfterTheManagerIsGoneReachesNothing) {
+    gm->watchSkipableVideoAd();
+    ASSERT_EQ(video().onScreen(), engine::VideoAdNetwork::kDefaultPlacement);
+    eng.destroy(&gm->object());
+    step(1);
+    ASSERT_EQ(GameManager::instance, nullptr);
+    video().closeOnScreen();
+    step(2);
+    EXPECT_EQ(ads().onScreen(), nullptr);  // no interstitial asked for by a dead manager
+}
+
 TEST_F(AdsManager, SdkRewardedVideoIsTheFallbackOnceAndItsCloseAfterARewardIsNoFailure) {
     // The second network runs dry once both of its videos have been shown.
     video().fillRate = 0;
