@@ -21,12 +21,12 @@ public:
     struct Command {
         enum class Kind : uint8_t { Clear, Image, Rect, Text, Clip, NoClip };
         Kind kind = Kind::Clear;
-        std::string str;  // the asset or the text
-        RectF r;
+        std::string str = {};  // the asset or the text
+        RectF r = {};
         float angle = 0;
-        Color color;
-        ImageStyle image;
-        TextStyle text;
+        Color color = {};
+        ImageStyle image = {};
+        TextStyle text = {};
         bool operator==(const Command&) const = default;
     };
 
