@@ -65,6 +65,8 @@ struct PanelCase {
     std::function<void(PressesOnPanels&)> close;
 };
 
+void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.name; }
+
 struct EveryPanel : PressesOnPanels, ::testing::WithParamInterface<PanelCase> {};
 
 void showObject(PressesOnPanels& t, const char* name, bool on) { t.findAny(name)->setActive(on); }

@@ -12,6 +12,8 @@ struct LastFrameChain {
     int rowPower;  // power given to the chain's first tile: 0 plain, 2 a row or column clear
 };
 
+void PrintTo(const LastFrameChain& c, std::ostream* os) { *os << c.name; }
+
 struct ChainAtTheBell : FlowFixture, ::testing::WithParamInterface<LastFrameChain> {};
 
 }  // namespace
