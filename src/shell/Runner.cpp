@@ -1,7 +1,5 @@
 #include "shell/Runner.h"
 
-#include <SDL.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -44,10 +42,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string defaultDataFolder() {
-    char* p = SDL_GetPrefPath("Plumtangle", "plumtangle");
-    std::string s = p ? p : "./plumtangle-data/";
-    SDL_free(p);
-    return s;
+    const std::string s = engine::SdlWindow::userDataFolder("Plumtangle", "plumtangle");
+    return s.empty() ? "./plumtangle-data/" : s;
 }
 
 // The folder must exist and take a file; a message says why not.
@@ -108,7 +104,7 @@ int Session::open() {
 #endif
         window = std::make_unique<engine::SdlWindow>(wo);
         if (!window->ok()) {
-            engine::Log::error(std::string("Could not open a window (") + SDL_GetError() + "); try --headless");
+            engine::Log::error("Could not open a window (" + engine::SdlWindow::lastError() + "); try --headless");
             return 1;
         }
 #ifdef __EMSCRIPTEN__
@@ -125,7 +121,7 @@ int Session::open() {
             wd = static_cast<int>(pa.w + 0.5f);
             ht = static_cast<int>(pa.h + 0.5f);
         };
-        engine::Device::keepScreenOnHandler = [] { SDL_DisableScreenSaver(); };
+        engine::Device::keepScreenOnHandler = [] { engine::SdlWindow::keepScreenOn(); };
         WindowPlacement::restore(*window);
         audio.open();
     }
@@ -233,7 +229,7 @@ int runGame(const RunOptions& given) {
     const std::string dataDir = o.dataDir.empty() ? defaultDataFolder() : o.dataDir;
     if (const std::string err = prepareDataFolder(dataDir); !err.empty()) {
         std::cerr << err << "\n";
-        if (!o.headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Plumtangle", err.c_str(), nullptr);
+        if (!o.headless) engine::SdlWindow::showError("Plumtangle", err);
         return 2;
     }
     engine::Files::setDataFolder(dataDir);

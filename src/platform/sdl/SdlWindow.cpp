@@ -166,6 +166,21 @@ bool SdlWindow::setClipboard(const std::string& text) {
     return SDL_SetClipboardText(text.c_str()) == 0;
 }
 
+std::string SdlWindow::userDataFolder(const char* org, const char* app) {
+    char* p = SDL_GetPrefPath(org, app);
+    std::string s = p ? p : "";
+    SDL_free(p);
+    return s;
+}
+
+std::string SdlWindow::lastError() { return SDL_GetError(); }
+
+void SdlWindow::keepScreenOn() { SDL_DisableScreenSaver(); }
+
+void SdlWindow::showError(const std::string& title, const std::string& text) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
+}
+
 bool SdlWindow::isWebAddress(const std::string& url) {
     std::string lower(url.substr(0, 8));
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });

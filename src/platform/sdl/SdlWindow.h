@@ -73,6 +73,14 @@ public:
     // Size of the display the window is on, in pixels.
     bool screenSize(int& width, int& height) const;
 
+    // What the runner asks of the desktop around the window, so that no code outside the engine calls SDL:
+    // the per-user folder for this game ("" when there is none), why the last window could not open,
+    // keeping the screen saver off during play, and a message box for a start that fails.
+    static std::string userDataFolder(const char* org, const char* app);
+    static std::string lastError();
+    static void keepScreenOn();
+    static void showError(const std::string& title, const std::string& text);
+
 private:
     void createRenderer(const Options& options);
     bool createSoftwareRenderer();
