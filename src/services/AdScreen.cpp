@@ -69,16 +69,17 @@ void AdScreen::buildScreen(bool rewarded) {
     s.add<UiRect>().stretch();
     s.add<UiImage>("ad_screen");  // a raycast target: nothing under the advert takes a press
 
+    // The texts keep inside the card the advert art draws (420 wide), shrinking to fit it.
     SceneObject& title = e.create("Title", &s);
-    title.add<UiRect>(Vec2{0.5f, 0.0f}, Vec2{0, 385}, Vec2{460, 80});
+    title.add<UiRect>(Vec2{0.5f, 0.0f}, Vec2{0, 385}, Vec2{380, 80});
     title.add<UiText>(rewarded ? "Test video" : "Test advert", 52, kInk);
 
     SceneObject& sub = e.create("Network", &s);
-    sub.add<UiRect>(Vec2{0.5f, 0.0f}, Vec2{0, 445}, Vec2{460, 40});
+    sub.add<UiRect>(Vec2{0.5f, 0.0f}, Vec2{0, 445}, Vec2{380, 40});
     sub.add<UiText>("Test mode: no real advert is shown", 22, kInk.withAlpha(0.75f)).bold = false;
 
     SceneObject& cd = e.create("Countdown", &s);
-    cd.add<UiRect>(Vec2{0.5f, 0.0f}, Vec2{0, 545}, Vec2{460, 50});
+    cd.add<UiRect>(Vec2{0.5f, 0.0f}, Vec2{0, 545}, Vec2{380, 50});
     cd.add<UiText>("", 30, kInk);
     countdown_ = cd.ref();
 
