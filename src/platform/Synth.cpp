@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <numbers>
 #include <optional>
@@ -473,6 +474,66 @@ std::once_flag tablesBuilt;
 std::optional<SineTable> sineTable;
 std::optional<WaveTables> waveTables;
 
+// The low-pass, high-pass and echo of a voice, run over its samples one at a time in order, so a voice that
+// sounds through a whole theme needs no buffer as long as the theme.
+class VoiceEffects {
+public:
+    // `length`: the samples the voice covers, over which the low-pass glides to its end cut-off.
+    VoiceEffects(const Voice& v, int rate, size_t length) : v_(v), rate_(rate) {
+        if (v.lowpass > 0) {
+            const double ratio = v.lowpassEnd > 0 ? v.lowpassEnd / v.lowpass : 1.0;
+            step_ = std::pow(ratio, 32.0 / double(std::max<size_t>(length, 1)));
+            fc_ = v.lowpass;
+        }
+        if (v.highpass > 0) highA_ = std::exp(-kTwoPi * std::min(v.highpass, 0.45 * rate) / rate);
+        if (v.echoMix > 0 && v.echoTime > 0) {
+            delay_ = std::max<size_t>(1, size_t(std::llround(v.echoTime * rate)));
+            dry_.assign(delay_, 0.0);
+            wet_.assign(delay_, 0.0);
+        }
+    }
+
+    double next(double x) {
+        if (v_.lowpass > 0) {
+            // the cut-off glides exponentially; its coefficient is refreshed every 32 samples
+            if (i_ % 32 == 0) {
+                lowA_ = 1 - std::exp(-kTwoPi * std::min(fc_, 0.45 * rate_) / rate_);
+                fc_ *= step_;
+            }
+            for (int p = 0; p < v_.poles; ++p) {
+                y_[size_t(p)] += lowA_ * (x - y_[size_t(p)]);
+                x = y_[size_t(p)];
+            }
+        }
+        if (v_.highpass > 0) {
+            highY_ = highA_ * (highY_ + x - highIn_);
+            highIn_ = x;
+            x = highY_;
+        }
+        if (delay_ > 0) {
+            // rings of the last `delay_` dry and wet samples: the echo repeats what was heard, fed back
+            const size_t k = i_ % delay_;
+            const double wet = i_ >= delay_ ? dry_[k] + v_.echoFeedback * wet_[k] : 0.0;
+            dry_[k] = x;
+            wet_[k] = wet;
+            x += v_.echoMix * wet;
+        }
+        ++i_;
+        return x;
+    }
+
+private:
+    static constexpr double kTwoPi = 2 * std::numbers::pi;
+    const Voice& v_;
+    int rate_;
+    size_t i_ = 0;
+    double fc_ = 0, step_ = 1, lowA_ = 0;
+    std::array<double, 4> y_{};
+    double highA_ = 0, highIn_ = 0, highY_ = 0;
+    size_t delay_ = 0;
+    std::vector<double> dry_, wet_;
+};
+
 void renderVoice(const Voice& v, int rate, double pitch, std::vector<double>& out) {
     std::call_once(tablesBuilt, [] {
         sineTable.emplace();
@@ -480,9 +541,9 @@ void renderVoice(const Voice& v, int rate, double pitch, std::vector<double>& ou
     });
     const SineTable& sine = *sineTable;
     const WaveTables& tables = *waveTables;
-    constexpr double twoPi = 2 * std::numbers::pi;
-    // A filtered or echoing voice is drawn into a buffer of its own that covers only the time it sounds (plus a
-    // little for the filter to ring out and the echo's tail); a plain one goes straight into the mix.
+    // A filtered or echoing voice is drawn into a window of its own and passed through its effects into the
+    // mix as soon as no later note can reach a sample (the voice's notes are rendered in order); the window
+    // holds a note or two, not the whole voice. A plain voice goes straight into the mix.
     size_t begin = out.size(), end = 0;
     for (const Note& n : v.notes) {
         begin = std::min(begin, size_t(std::llround((v.start + n.start) * rate)));
@@ -491,8 +552,28 @@ void renderVoice(const Voice& v, int rate, double pitch, std::vector<double>& ou
     if (begin >= out.size()) return;
     const bool own = v.lowpass > 0 || v.highpass > 0 || v.echoMix > 0;
     end = std::min(out.size(), end + (own ? size_t(rate / 10) + size_t(echoTail(v) * rate) : 0));
-    std::vector<double> ownBuf(own ? end - begin : 0, 0.0);
-    double* buf = own ? ownBuf.data() - begin : out.data();  // indexed by the mix's sample number
+    std::vector<double> window;  // samples base.. of the voice, not yet through its effects
+    size_t base = begin, done = begin;  // samples before `done` are in the mix
+    std::optional<VoiceEffects> effects;
+    if (own) effects.emplace(v, rate, end - begin);
+    auto flush = [&](size_t upTo) {
+        for (upTo = std::min(upTo, end); done < upTo; ++done) {
+            const double x = done - base < window.size() ? window[done - base] : 0.0;
+            out[done] += effects->next(x) * v.gain;
+        }
+        const size_t drop = std::min(done - base, window.size());
+        if (drop == window.size()) {
+            window.clear();
+            base = done;
+        } else if (drop > window.size() / 2) {
+            window.erase(window.begin(), window.begin() + std::ptrdiff_t(drop));
+            base += drop;
+        }
+    };
+    // where the earliest of the notes from k on starts: samples before it are final once the notes before k are in
+    std::vector<size_t> laterStart(v.notes.size() + 1, std::numeric_limits<size_t>::max());
+    for (size_t k = v.notes.size(); k-- > 0;)
+        laterStart[k] = std::min(laterStart[k + 1], size_t(std::llround((v.start + v.notes[k].start) * rate)));
     const double gain = own ? 1.0 : v.gain;
     const double limit = 0.48 * rate;
     // A detuned voice plays two oscillators a few cents apart, the second from a seeded phase.
@@ -501,10 +582,13 @@ void renderVoice(const Voice& v, int rate, double pitch, std::vector<double>& ou
     const double copyGain = copies == 2 ? 0.6 : 1.0;
     Noise noise{v.seed};
     const double vibratoMax = std::exp2(std::fabs(v.vibratoDepth) / 12.0);
-    for (const Note& n : v.notes) {
+    for (size_t k = 0; k < v.notes.size(); ++k) {
+        const Note& n = v.notes[k];
         size_t first = size_t(std::llround((v.start + n.start) * rate));
         if (first >= end) continue;
         size_t count = std::min(size_t(std::ceil((n.gate + v.release) * rate)), end - first);
+        if (own && window.size() < first + count - base) window.resize(first + count - base, 0.0);
+        double* buf = own ? window.data() + (first - base) : out.data() + first;
         size_t sweepSamples = size_t(std::max((v.sweepTime > 0 ? v.sweepTime : n.gate) * rate, 1.0));
         double sweepStep = std::pow(v.sweepRatio, 1.0 / double(sweepSamples));
         const double sweepAhead = std::max(1.0, std::pow(sweepStep, 16.0));  // how far 16 samples can glide up
@@ -558,45 +642,11 @@ void renderVoice(const Voice& v, int rate, double pitch, std::vector<double>& ou
                 s *= copyGain;
             }
             if (i < sweepSamples) f *= sweepStep;
-            buf[first + i] += s * env.next() * noteGain;
+            buf[i] += s * env.next() * noteGain;
         }
+        if (own) flush(laterStart[k + 1]);
     }
-    if (!own) return;
-    if (v.lowpass > 0) {
-        // The cut-off glides exponentially over the voice; its coefficient is refreshed every 32 samples.
-        double ratio = v.lowpassEnd > 0 ? v.lowpassEnd / v.lowpass : 1.0;
-        double step = std::pow(ratio, 32.0 / double(std::max<size_t>(ownBuf.size(), 1)));
-        double fc = v.lowpass, a = 0;
-        std::array<double, 4> y{};
-        for (size_t i = 0; i < ownBuf.size(); ++i) {
-            if (i % 32 == 0) {
-                a = 1 - std::exp(-twoPi * std::min(fc, 0.45 * rate) / rate);
-                fc *= step;
-            }
-            double x = ownBuf[i];
-            for (int p = 0; p < v.poles; ++p) {
-                y[size_t(p)] += a * (x - y[size_t(p)]);
-                x = y[size_t(p)];
-            }
-            ownBuf[i] = x;
-        }
-    }
-    if (v.highpass > 0) {
-        const double a = std::exp(-twoPi * std::min(v.highpass, 0.45 * rate) / rate);
-        double prevIn = 0, y = 0;
-        for (double& s : ownBuf) {
-            y = a * (y + s - prevIn);
-            prevIn = s;
-            s = y;
-        }
-    }
-    if (v.echoMix > 0 && v.echoTime > 0) {
-        const size_t d = std::max<size_t>(1, size_t(std::llround(v.echoTime * rate)));
-        std::vector<double> wet(ownBuf.size(), 0.0);
-        for (size_t i = d; i < ownBuf.size(); ++i) wet[i] = ownBuf[i - d] + v.echoFeedback * wet[i - d];
-        for (size_t i = 0; i < ownBuf.size(); ++i) ownBuf[i] += v.echoMix * wet[i];
-    }
-    for (size_t i = 0; i < ownBuf.size(); ++i) out[begin + i] += ownBuf[i] * v.gain;
+    if (own) flush(end);
 }
 
 // Looped clips render past their end and fold the tails back onto the start; filters are linear,
