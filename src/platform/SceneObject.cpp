@@ -131,10 +131,16 @@ Vec3 SceneObject::lossyScale() const {
     return s;
 }
 
+size_t SceneObject::nextLookupSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
 void SceneObject::attach(std::unique_ptr<Component> c) {
     c->owner_ = this;
     components_.push_back(std::move(c));
     lookups_.clear();
+    attachSerial_.fetch_add(1, std::memory_order_relaxed);
     engine_->componentAttached(*components_.back());
 }
 

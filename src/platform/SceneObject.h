@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -64,14 +66,15 @@ public:
     }
     template <class T>
     T* get() const {
-        // Lookups repeat every frame (layout, tiles, controllers); remember each type's answer.
-        const std::type_info* key = &typeid(T);
-        for (const auto& [k, c] : lookups_)
-            if (k == key) return static_cast<T*>(c);
+        // Lookups repeat every frame (layout, tiles, controllers); remember each type's answer in a
+        // slot of its own, so a remembered answer is one indexed load instead of a search.
+        const size_t slot = lookupSlot<T>();
+        if (slot < lookups_.size() && lookups_[slot] != &unknownTag_) return static_cast<T*>(lookups_[slot]);
         T* found = nullptr;
         for (auto& c : components_)
             if ((found = dynamic_cast<T*>(c.get()))) break;
-        lookups_.emplace_back(key, found);
+        if (slot >= lookups_.size()) lookups_.resize(slot + 1, &unknownTag_);
+        lookups_[slot] = found;
         return found;
     }
     template <class T>
@@ -84,6 +87,9 @@ public:
     template <class T>
     T* getInChildren(bool includeHidden = false) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Counts component attachments in every engine, so a cache of which objects carry a component
+    // can tell when it may be out of date.
+    static uint64_t attachSerial() { return attachSerial_.load(std::memory_order_relaxed); }
 
 private:
     friend class Engine;
@@ -101,8 +107,16 @@ private:
     ObjectRef parent_;
     std::vector<ObjectRef> children_;
     std::vector<std::unique_ptr<Component>> components_;
-    // get<T>() answers by type (null ones too); cleared whenever a component is attached.
-    mutable std::vector<std::pair<const std::type_info*, void*>> lookups_;
+    // get<T>() answers by type slot (null ones too); cleared whenever a component is attached.
+    static size_t nextLookupSlot();
+    template <class T>
+    static size_t lookupSlot() {
+        static const size_t slot = nextLookupSlot();  // on first use, so static initialisers may look up too
+        return slot;
+    }
+    static inline std::atomic<uint64_t> attachSerial_{0};
+    static inline char unknownTag_ = 0;  // marks a slot whose type was not looked up yet
+    mutable std::vector<void*> lookups_;
 };
 
 template <class T>

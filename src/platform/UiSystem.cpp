@@ -40,14 +40,22 @@ UiSystem& UiSystem::of(Engine& e) {
 void UiSystem::layout(Engine& e) {
     ++serial_;
     drawList_.clear();
-    e.forEachLive([this](SceneObject& o) {
-        // Roots only, and cheap tests first: most objects are tiles without a UiRect.
-        if (o.isTemplate() || !o.get<UiRect>() || o.pendingDestroy()) return false;
-        SceneObject* p = o.parent();
-        if (p && p->get<UiRect>()) return false;  // placed by its parent
-        if (o.activeInHierarchy()) visit(o, nullptr);
-        return false;
-    });
+    if (uiObjectsEngine_ != e.serial() || uiObjectsAttachSerial_ != SceneObject::attachSerial()) {
+        uiObjectsEngine_ = e.serial();
+        uiObjectsAttachSerial_ = SceneObject::attachSerial();
+        uiObjects_.clear();
+        e.forEachLive([this](SceneObject& o) {
+            if (o.get<UiRect>()) uiObjects_.push_back(o.id());
+            return false;
+        });
+    }
+    for (ObjectId id : uiObjects_) {
+        SceneObject* o = e.resolve(id);
+        if (!o || o->isTemplate() || o->pendingDestroy()) continue;
+        SceneObject* p = o->parent();
+        if (p && p->get<UiRect>()) continue;  // placed by its parent
+        if (o->activeInHierarchy()) visit(*o, nullptr);
+    }
 }
 
 void UiSystem::visit(SceneObject& obj, const UiRect* parent) {

@@ -59,6 +59,11 @@ private:
     Input* input_ = nullptr;
     RectF playArea_{0, 0, 540, 960};
     std::vector<UiRect*> drawList_;
+    // The objects that carry a UiRect, in creation order. Most objects are tiles without one, so a
+    // layout walks this list, found again only after a component was attached somewhere.
+    std::vector<ObjectId> uiObjects_;
+    uint64_t uiObjectsAttachSerial_ = 0;
+    uint32_t uiObjectsEngine_ = 0;
 
     ObjectRef pressedButton_;
     ObjectRef dragArea_;

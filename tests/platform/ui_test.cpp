@@ -107,6 +107,30 @@ TEST_F(UiTest, PressAndReleaseInOneFrameClicksAndTopmostButtonWins) {
     (void)below;
 }
 
+TEST_F(UiTest, LayoutFollowsButtonsAddedToOldObjectsAndDestroyedOnes) {
+    // Layout remembers which objects carry a UiRect; the memory must not outlive a change.
+    SceneObject& late = engine_.create("late");
+    EXPECT_EQ(late.get<UiButton>(), nullptr);
+    step();
+    late.add<UiRect>(Vec2{0.5f, 0.5f}, Vec2{0, 0}, Vec2{100, 100});
+    late.add<UiImage>("button_round");
+    late.add<UiButton>([this] { ++clicks_; });
+    ASSERT_NE(late.get<UiButton>(), nullptr);  // an earlier miss is not kept past an attach
+    tap({270, 480}, {270, 480});
+    EXPECT_EQ(clicks_, 1);
+
+    SceneObject& gone = button({0, 200});
+    tap({270, 680}, {270, 680});
+    EXPECT_EQ(clicks_, 2);
+    engine_.destroy(&gone);
+    step();
+    tap({270, 680}, {270, 680});
+    EXPECT_EQ(clicks_, 2);
+    button({0, 200});  // a new object may take the freed slot
+    tap({270, 680}, {270, 680});
+    EXPECT_EQ(clicks_, 3);
+}
+
 TEST_F(UiTest, ButtonShowsPressedOnlyWhileHeldOverIt) {
     SceneObject& b = button();
     step([&] { in().scriptDown({270, 480}); });
