@@ -534,61 +534,79 @@ private:
     std::vector<double> dry_, wet_;
 };
 
-void renderVoice(const Voice& v, int rate, double pitch, std::vector<double>& out) {
-    std::call_once(tablesBuilt, [] {
-        sineTable.emplace();
-        waveTables.emplace();
-    });
-    const SineTable& sine = *sineTable;
-    const WaveTables& tables = *waveTables;
-    // A filtered or echoing voice is drawn into a window of its own and passed through its effects into the
-    // mix as soon as no later note can reach a sample (the voice's notes are rendered in order); the window
-    // holds a note or two, not the whole voice. A plain voice goes straight into the mix.
-    size_t begin = out.size(), end = 0;
-    for (const Note& n : v.notes) {
-        begin = std::min(begin, size_t(std::llround((v.start + n.start) * rate)));
-        end = std::max(end, size_t(std::llround((v.start + n.start) * rate)) + size_t(std::ceil((n.gate + v.release) * rate)));
+// One voice rendered a stretch at a time. Its notes are drawn in order into a window of its own, and a sample
+// is passed on (through the effects of a filtered or echoing voice) once no later note can reach it, so the
+// window holds a note or two rather than the whole voice.
+class VoiceStream {
+public:
+    // `total`: the samples of the whole render; the voice is cut off there.
+    VoiceStream(const Voice& v, int rate, double pitch, size_t total)
+        : v_(v), rate_(rate), pitch_(pitch), limit_(0.48 * rate), noise_{v.seed} {
+        std::call_once(tablesBuilt, [] {
+            sineTable.emplace();
+            waveTables.emplace();
+        });
+        begin_ = total;
+        for (const Note& n : v.notes) {
+            begin_ = std::min(begin_, size_t(std::llround((v.start + n.start) * rate)));
+            end_ = std::max(end_, size_t(std::llround((v.start + n.start) * rate)) + size_t(std::ceil((n.gate + v.release) * rate)));
+        }
+        if (begin_ >= total) {
+            begin_ = end_ = 0;  // nothing of it falls inside the render
+            next_ = v.notes.size();
+            return;
+        }
+        own_ = v.lowpass > 0 || v.highpass > 0 || v.echoMix > 0;
+        // a little room for the filters to ring out and the echo's tail
+        end_ = std::min(total, end_ + (own_ ? size_t(rate / 10) + size_t(echoTail(v) * rate) : 0));
+        if (own_) effects_.emplace(v, rate, end_ - begin_);
+        base_ = done_ = begin_;
+        laterStart_.assign(v.notes.size() + 1, std::numeric_limits<size_t>::max());
+        for (size_t k = v.notes.size(); k-- > 0;)
+            laterStart_[k] = std::min(laterStart_[k + 1], size_t(std::llround((v.start + v.notes[k].start) * rate)));
+        copies_ = v.detune != 0 && v.wave != Wave::Noise ? 2 : 1;
+        spread_[0] = copies_ == 2 ? std::exp2(-v.detune / 2400.0) : 1.0;
+        spread_[1] = std::exp2(v.detune / 2400.0);
     }
-    if (begin >= out.size()) return;
-    const bool own = v.lowpass > 0 || v.highpass > 0 || v.echoMix > 0;
-    end = std::min(out.size(), end + (own ? size_t(rate / 10) + size_t(echoTail(v) * rate) : 0));
-    std::vector<double> window;  // samples base.. of the voice, not yet through its effects
-    size_t base = begin, done = begin;  // samples before `done` are in the mix
-    std::optional<VoiceEffects> effects;
-    if (own) effects.emplace(v, rate, end - begin);
-    auto flush = [&](size_t upTo) {
-        for (upTo = std::min(upTo, end); done < upTo; ++done) {
-            const double x = done - base < window.size() ? window[done - base] : 0.0;
-            out[done] += effects->next(x) * v.gain;
+
+    // Adds the voice's samples up to `upTo` into `out`, whose first element is sample `offset`; the samples
+    // before the ones handed out last time are not given again.
+    void addTo(double* out, size_t offset, size_t upTo) {
+        while (next_ < v_.notes.size() && laterStart_[next_] < upTo) renderNote(next_++);
+        for (upTo = std::min(upTo, end_); done_ < upTo; ++done_) {
+            const double x = done_ - base_ < window_.size() ? window_[done_ - base_] : 0.0;
+            out[done_ - offset] += own_ ? effects_->next(x) * v_.gain : x;
         }
-        const size_t drop = std::min(done - base, window.size());
-        if (drop == window.size()) {
-            window.clear();
-            base = done;
-        } else if (drop > window.size() / 2) {
-            window.erase(window.begin(), window.begin() + std::ptrdiff_t(drop));
-            base += drop;
+        const size_t drop = std::min(done_ - base_, window_.size());
+        if (drop == window_.size()) {
+            window_.clear();
+            base_ = done_;
+        } else if (drop > window_.size() / 2) {
+            window_.erase(window_.begin(), window_.begin() + std::ptrdiff_t(drop));
+            base_ += drop;
         }
-    };
-    // where the earliest of the notes from k on starts: samples before it are final once the notes before k are in
-    std::vector<size_t> laterStart(v.notes.size() + 1, std::numeric_limits<size_t>::max());
-    for (size_t k = v.notes.size(); k-- > 0;)
-        laterStart[k] = std::min(laterStart[k + 1], size_t(std::llround((v.start + v.notes[k].start) * rate)));
-    const double gain = own ? 1.0 : v.gain;
-    const double limit = 0.48 * rate;
-    // A detuned voice plays two oscillators a few cents apart, the second from a seeded phase.
-    const int copies = v.detune != 0 && v.wave != Wave::Noise ? 2 : 1;
-    const double spread[2] = {copies == 2 ? std::exp2(-v.detune / 2400.0) : 1.0, std::exp2(v.detune / 2400.0)};
-    const double copyGain = copies == 2 ? 0.6 : 1.0;
-    Noise noise{v.seed};
-    const double vibratoMax = std::exp2(std::fabs(v.vibratoDepth) / 12.0);
-    for (size_t k = 0; k < v.notes.size(); ++k) {
+    }
+
+private:
+    void renderNote(size_t k) {
+        const Voice& v = v_;
+        const int rate = rate_;
+        const SineTable& sine = *sineTable;
+        const WaveTables& tables = *waveTables;
         const Note& n = v.notes[k];
         size_t first = size_t(std::llround((v.start + n.start) * rate));
-        if (first >= end) continue;
-        size_t count = std::min(size_t(std::ceil((n.gate + v.release) * rate)), end - first);
-        if (own && window.size() < first + count - base) window.resize(first + count - base, 0.0);
-        double* buf = own ? window.data() + (first - base) : out.data() + first;
+        if (first >= end_) return;
+        size_t count = std::min(size_t(std::ceil((n.gate + v.release) * rate)), end_ - first);
+        if (window_.size() < first + count - base_) window_.resize(first + count - base_, 0.0);
+        double* buf = window_.data() + (first - base_);
+        // A detuned voice plays two oscillators a few cents apart, the second from a seeded phase.
+        const int copies = copies_;
+        const double* spread = spread_;
+        const double copyGain = copies == 2 ? 0.6 : 1.0;
+        Noise& noise = noise_;
+        const double vibratoMax = std::exp2(std::fabs(v.vibratoDepth) / 12.0);
+        const double gain = own_ ? 1.0 : v.gain;
+        const double limit = limit_;
         size_t sweepSamples = size_t(std::max((v.sweepTime > 0 ? v.sweepTime : n.gate) * rate, 1.0));
         double sweepStep = std::pow(v.sweepRatio, 1.0 / double(sweepSamples));
         const double sweepAhead = std::max(1.0, std::pow(sweepStep, 16.0));  // how far 16 samples can glide up
@@ -596,7 +614,7 @@ void renderVoice(const Voice& v, int rate, double pitch, std::vector<double>& ou
         double vibratoStep = 16.0 * v.vibratoRate / rate, vibratoPhase = 0, vibrato = 1;
         const double invRate = 1.0 / rate;
         Envelope env(v, n.gate, rate);
-        double f = n.freq * pitch, held = 0, holdPhase = 1;
+        double f = n.freq * pitch_, held = 0, holdPhase = 1;
         double phase[2] = {0, copies == 2 ? double(noise.next() * 0.5 + 0.5) : 0.0};
         const float* table = nullptr;
         const double noteGain = gain * n.gain;
@@ -644,10 +662,22 @@ void renderVoice(const Voice& v, int rate, double pitch, std::vector<double>& ou
             if (i < sweepSamples) f *= sweepStep;
             buf[i] += s * env.next() * noteGain;
         }
-        if (own) flush(laterStart[k + 1]);
     }
-    if (own) flush(end);
-}
+
+    const Voice& v_;
+    int rate_;
+    double pitch_, limit_;
+    Noise noise_;  // one generator for the notes in turn, so a voice always renders to the same samples
+    size_t begin_ = 0, end_ = 0;
+    bool own_ = false;
+    std::optional<VoiceEffects> effects_;
+    std::vector<double> window_;  // samples base_.. of the voice, not yet handed out
+    size_t base_ = 0, done_ = 0;  // samples before done_ are handed out
+    size_t next_ = 0;             // the next note to draw
+    std::vector<size_t> laterStart_;  // [k]: where the earliest of notes k.. starts
+    int copies_ = 1;
+    double spread_[2] = {1, 1};
+};
 
 // Looped clips render past their end and fold the tails back onto the start; filters are linear,
 // so the folded sum is what the music would sound like going round.
@@ -661,24 +691,42 @@ size_t clipFrames(const Recipe& r, int rate) {
     return r.length > 0 ? size_t(std::llround(r.length * rate)) : size_t(std::ceil(renderedSeconds(r) * rate));
 }
 
+// The voices are mixed a block at a time and each block rounded to 16 bits straight away, so a render holds
+// its clip and a few seconds per voice, never the whole track in floating point.
 PcmClip renderRecipe(const Recipe& r, int rate, double pitch) {
-    std::vector<double> mix(size_t(std::ceil(renderedSeconds(r) * rate)), 0.0);
-    for (const Voice& v : r.voices) renderVoice(v, rate, pitch, mix);
+    const size_t total = size_t(std::ceil(renderedSeconds(r) * rate));
     const size_t frames = clipFrames(r, rate);
-    if (r.loop && frames > 0) {
-        for (size_t i = frames; i < mix.size(); ++i) mix[i % frames] += mix[i];
-    }
-    mix.resize(frames);
+    std::vector<VoiceStream> voices;
+    voices.reserve(r.voices.size());
+    for (const Voice& v : r.voices) voices.emplace_back(v, rate, pitch, total);
     PcmClip clip;
     clip.sampleRate = rate;
     clip.loop = r.loop;
     clip.music = r.music;
     clip.ducksMusic = r.duck;
     clip.samples.resize(frames);
-    for (size_t i = 0; i < frames; ++i) {
-        double s = std::clamp(mix[i] * r.gain, -1.0, 1.0);
+    auto store = [&](size_t i, double mixed) {
+        double s = std::clamp(mixed * r.gain, -1.0, 1.0);
         clip.samples[i] = int16_t(std::lrint(s * 32767.0));
+    };
+    // A looped clip's samples past its end fold back onto its start, which waits unrounded until they have.
+    const bool fold = r.loop && frames > 0;
+    std::vector<double> head(fold && total > frames ? std::min(frames, total - frames) : 0, 0.0);
+    const size_t needed = fold ? total : std::min(total, frames);
+    constexpr size_t kBlock = 8192;
+    std::vector<double> block(kBlock);
+    for (size_t from = 0; from < needed; from += kBlock) {
+        const size_t to = std::min(needed, from + kBlock);
+        std::fill(block.begin(), block.end(), 0.0);
+        for (VoiceStream& v : voices) v.addTo(block.data(), from, to);
+        for (size_t i = from; i < to; ++i) {
+            const double mixed = block[i - from];
+            if (i >= frames) head[i % frames] += mixed;
+            else if (i < head.size()) head[i] = mixed;
+            else store(i, mixed);
+        }
     }
+    for (size_t i = 0; i < head.size(); ++i) store(i, head[i]);
     return clip;
 }
 
