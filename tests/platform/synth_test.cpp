@@ -149,6 +149,37 @@ release = 0.4
     EXPECT_LT(rms(clip, 22050, 44100), 1.0) << "the rest before the note stays silent";
 }
 
+// Voices, filters and echo are linear: notes whose tails and echoes overlap render as the sum of the same
+// notes rendered apart, however the render cuts the voices into stretches.
+TEST_F(RecipeFile, OverlappingNotesSumAsIfRenderedApart) {
+    std::string text;
+    for (const char* name : {"both", "first", "second"}) {
+        const std::string n = name;
+        const std::string notes = n == "both" ? R"("A4:3", "E5", "C5:4")" : n == "first" ? R"("A4:3", "-", "-:4")"
+                                                                                        : R"("-:3", "E5", "C5:4")";
+        text += "[" + n + "]\nlength = 2.5\ngain = 0.3\ntempo = 240\n"
+                "[[" + n + ".voice]]\nwave = \"saw\"\nnotes = [" + notes + "]\nsustain = 0.8\nrelease = 0.6\n"
+                "lowpass = 1500\npoles = 2\nhighpass = 80\necho = 0.21\necho_feedback = 0.5\n"
+                "[[" + n + ".voice]]\nwave = \"sine\"\nstart = 0.1\nnotes = [" + notes + "]\nrelease = 0.3\n";
+    }
+    use(text);
+    const engine::PcmClip both = engine::Synth::render("both");
+    const engine::PcmClip first = engine::Synth::render("first");
+    const engine::PcmClip second = engine::Synth::render("second");
+    ASSERT_EQ(both.samples.size(), size_t(2.5 * 44100));
+    ASSERT_EQ(first.samples.size(), both.samples.size());
+    ASSERT_EQ(second.samples.size(), both.samples.size());
+    EXPECT_GT(rms(first, 0, 44100), 1000.0);
+    EXPECT_GT(rms(second, 22050, 66150), 1000.0);
+    int worst = 0;
+    size_t at = 0;
+    for (size_t i = 0; i < both.samples.size(); ++i) {
+        const int d = std::abs(int(both.samples[i]) - int(first.samples[i]) - int(second.samples[i]));
+        if (d > worst) worst = d, at = i;
+    }
+    EXPECT_LE(worst, 2) << "at sample " << at;  // each render rounds once
+}
+
 TEST_F(RecipeFile, MalformedRecipesAreRejectedWithTheSoundsName) {
     const char* cases[] = {
         "[s]\n[[s.voice]]\nwave = \"banjo\"\nfreq = 440\n",
