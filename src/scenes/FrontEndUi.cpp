@@ -33,14 +33,16 @@ SceneObject& picture(Engine& e, SceneObject* parent, std::string name, std::stri
 
 UiText& label(Engine& e, SceneObject* parent, std::string name, std::string text, float fontSize, Color color,
               Vec2 anchor, Vec2 pos, Vec2 size, bool outlined) {
+    UiTextStyle style = textstyle::kFrontLabel.sized(fontSize);
+    style.color = color;
+    style.outlined = outlined;
+    return label(e, parent, std::move(name), std::move(text), style, anchor, pos, size);
+}
+
+UiText& label(Engine& e, SceneObject* parent, std::string name, std::string text, const UiTextStyle& style, Vec2 anchor,
+              Vec2 pos, Vec2 size) {
     SceneObject& o = node(e, parent, std::move(name), anchor, pos, size);
-    auto& t = o.add<UiText>(std::move(text), fontSize, color);
-    if (outlined) {
-        auto& ol = o.add<TextOutline>();
-        ol.color = kOutline;
-        ol.width = 3;
-    }
-    return t;
+    return style.addTo(o, text);
 }
 
 SceneObject& wideButton(Engine& e, SceneObject* parent, std::string name, std::string text, std::string face,
@@ -48,8 +50,8 @@ SceneObject& wideButton(Engine& e, SceneObject* parent, std::string name, std::s
     SceneObject& b = node(e, parent, std::move(name), anchor, pos, size);
     b.add<UiImage>(std::move(face));
     b.add<UiButton>().bind(target, std::move(method));
-    label(e, &b, "Label", std::move(text), size.y * 0.36f, Color::white(), {0.5f, 0.5f}, {0, -3},
-          {size.x - 24, size.y}, true);
+    label(e, &b, "Label", std::move(text), textstyle::kButton.sized(size.y * textstyle::kButtonSizeOfHeight),
+          {0.5f, 0.5f}, {0, -3}, {size.x - 24, size.y});
     return b;
 }
 
@@ -64,11 +66,11 @@ SceneObject& roundButton(Engine& e, SceneObject* parent, std::string name, std::
 
 SceneObject& dialog(Engine& e, SceneObject* parent, std::string name, std::string title, Vec2 size, Vec2 pos) {
     SceneObject& backdrop = cover(e, parent, name);
-    backdrop.add<UiImage>("", Color{0.08f, 0.02f, 0.12f, 0.72f});  // catches presses meant for what lies below
+    backdrop.add<UiImage>("", kBackdrop);  // catches presses meant for what lies below
     SceneObject& panel = node(e, &backdrop, name + "Panel", {0.5f, 0.5f}, pos, size);
     panel.add<UiImage>("panel");
     SceneObject& ribbon = picture(e, &panel, "Header", "panel_header", {0.5f, 0}, {0, 4}, {size.x + 40, 96});
-    label(e, &ribbon, "Title", std::move(title), 36, Color::white(), {0.5f, 0.5f}, {0, -6}, {size.x - 40, 70}, true);
+    label(e, &ribbon, "Title", std::move(title), textstyle::kTitle, {0.5f, 0.5f}, {0, -6}, {size.x - 40, 70});
     return panel;
 }
 

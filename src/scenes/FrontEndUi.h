@@ -6,6 +6,8 @@
 #include "platform/Color.h"
 #include "platform/ObjectRef.h"
 #include "platform/Vec2.h"
+#include "scenes/Palette.h"
+#include "scenes/UiTextStyle.h"
 
 namespace engine {
 class Engine;
@@ -15,11 +17,7 @@ class UiText;
 
 namespace frontui {
 
-inline constexpr engine::Color kPlum{0.17f, 0.07f, 0.23f, 1};
-inline constexpr engine::Color kCream{1.0f, 0.96f, 0.88f, 1};
-inline constexpr engine::Color kInk{0.33f, 0.13f, 0.36f, 1};
-inline constexpr engine::Color kGold{1.0f, 0.80f, 0.26f, 1};
-inline constexpr engine::Color kOutline{0.20f, 0.06f, 0.24f, 1};
+using namespace palette;
 
 // A UI object placed with its centre `pos` reference units from `anchor` of its parent.
 engine::SceneObject& node(engine::Engine& e, engine::SceneObject* parent, std::string name, engine::Vec2 anchor,
@@ -31,6 +29,8 @@ engine::SceneObject& picture(engine::Engine& e, engine::SceneObject* parent, std
 engine::UiText& label(engine::Engine& e, engine::SceneObject* parent, std::string name, std::string text,
                       float fontSize, engine::Color color, engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size,
                       bool outlined = false);
+engine::UiText& label(engine::Engine& e, engine::SceneObject* parent, std::string name, std::string text,
+                      const UiTextStyle& style, engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size);
 // A pill button with a label; a click calls `method` on the behaviours of `target`.
 engine::SceneObject& wideButton(engine::Engine& e, engine::SceneObject* parent, std::string name, std::string text,
                                 std::string face, engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size,

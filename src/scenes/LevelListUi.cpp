@@ -7,13 +7,11 @@
 #include "platform/GridLayout.h"
 #include "platform/TextOutline.h"
 #include "platform/ui.h"
+#include "scenes/UiTextStyle.h"
 
 using namespace engine;
 
 namespace {
-
-constexpr Color kCream{1.0f, 0.96f, 0.88f, 1};
-constexpr Color kPlumText{0.33f, 0.13f, 0.36f, 1};
 
 SceneObject& uiObject(Engine& e, const char* name, SceneObject* parent, UiRect rect) {
     SceneObject& o = e.create(name, parent);
@@ -37,8 +35,7 @@ SceneObject& buttonTemplate(Engine& e, AudioSource& locked) {
     r.stretch();
     r.size = {0, -22};
     r.position = {0, -8};
-    auto& label = number.add<UiText>("", 34.f, kCream);
-    number.add<TextOutline>().color = kPlumText;
+    auto& label = textstyle::kLevelNumber.addTo(number, "");
     info.levelText = &label;
     return t;
 }
@@ -53,7 +50,7 @@ void buildLevelList(Engine& e, SceneObject& parent) {
     locked.clip = "locked";
 
     SceneObject& title = uiObject(e, "LevelListTitle", &panel, UiRect({0.5f, 0}, {0, 58}, {440, 70}));
-    title.add<UiText>("SELECT LEVEL", 40.f, kPlumText);
+    textstyle::kLevelListTitle.addTo(title, "SELECT LEVEL");
 
     SceneObject& view = uiObject(e, "LevelScroll", &panel, UiRect({0.5f, 0}, {0, 412}, {470, 624}));
     view.get<UiRect>()->pivot = {0.5f, 0.5f};

@@ -14,17 +14,15 @@
 #include "platform/ui.h"
 #include "play/PauseScrips.h"
 #include "play/touchSceen.h"
+#include "scenes/Palette.h"
+#include "scenes/UiTextStyle.h"
 #include "scenes/TutorialPanel.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr Color kInk{0.29f, 0.11f, 0.27f, 1};
-constexpr Color kCream{1.0f, 0.96f, 0.87f, 1};
-constexpr Color kGold{1.0f, 0.83f, 0.28f, 1};
-constexpr Color kDim{0.16f, 0.06f, 0.22f, 0.62f};
-constexpr Color kClear{0, 0, 0, 0};
+using namespace palette;
 
 struct Builder {
     Engine& e;
@@ -47,10 +45,10 @@ struct Builder {
         im.raycastTarget = blocks;
         return o;
     }
-    UiText& text(const std::string& name, SceneObject* parent, const std::string& t, float size, Vec2 pos, Vec2 box,
-                 Color c = kInk, Vec2 anchor = {0.5f, 0.5f}) {
+    UiText& text(const std::string& name, SceneObject* parent, const std::string& t, const UiTextStyle& style, Vec2 pos,
+                 Vec2 box, Vec2 anchor = {0.5f, 0.5f}) {
         SceneObject& o = node(name, parent, anchor, pos, box);
-        return o.add<UiText>(t, size, c);
+        return style.addTo(o, t);
     }
     // A wide button with a caption, or a round one with an icon.
     SceneObject& button(const std::string& name, SceneObject* parent, const std::string& face, const std::string& label,
@@ -61,9 +59,8 @@ struct Builder {
         if (label.rfind("icon_", 0) == 0) {
             image("Icon", &b, label, {0.5f, 0.5f}, {0, -2}, size * 0.58f);
         } else {
-            auto& t = text("Label", &b, label, size.y * 0.36f, {0, -4}, {size.x - 20, size.y - 10}, kCream);
-            auto& outline = t.object().add<TextOutline>();
-            outline.color = {0.16f, 0.06f, 0.22f, 0.85f};
+            text("Label", &b, label, textstyle::kPlayButton.sized(size.y * textstyle::kButtonSizeOfHeight), {0, -4},
+                 {size.x - 20, size.y - 10});
         }
         return b;
     }
@@ -73,8 +70,7 @@ struct Builder {
         fullScreen("Dim", &root, kDim, true);
         SceneObject& p = image("Panel", &root, "panel", {0.5f, 0.5f}, {0, y}, size, true);
         SceneObject& h = image("Header", &p, "panel_header", {0.5f, 0.0f}, {0, 10}, {size.x * 0.86f, size.x * 0.215f});
-        auto& t = text("Title", &h, title, 40, {0, -6}, {size.x * 0.8f, 80}, kCream);
-        t.object().add<TextOutline>().color = {0.35f, 0.12f, 0.33f, 1};
+        text("Title", &h, title, textstyle::kPlayTitle, {0, -6}, {size.x * 0.8f, 80});
         return root;
     }
     AudioSource& sound(SceneObject& on, const std::string& clip) { return on.add<AudioSource>(clip); }
@@ -88,53 +84,51 @@ AnimationClip noticeClip(float length) {
     return c;
 }
 
-}  // namespace
-
-void buildPlayFlowUi(Engine& engine) {
-    Builder b{engine};
-    touchSceen* touch = engine.findBehaviour<touchSceen>();
-
-    SceneObject& flow = engine.create("GameOver");
+GameOver& buildLevelFlow(Builder& b) {
+    SceneObject& flow = b.e.create("GameOver");
     GameOver& go = flow.add<GameOver>();
     go.buttonAudioSource = &b.sound(flow, "click");
     go.inGameAudio = &b.sound(flow, "notice");
     go.timeAudio = &b.sound(flow, "clock_tick");
-    SceneObject& lose = engine.createTemplate("LoseSound");
+    SceneObject& lose = b.e.createTemplate("LoseSound");
     lose.add<AudioSource>("lose").playOnEnable = true;
     go.sound = lose.ref();
+    return go;
+}
 
-    // Time bar under the HUD, with its caption.
+// Time bar under the HUD, with its caption.
+void buildTimeBar(Builder& b, GameOver& go) {
     SceneObject& bar = b.node("TimeBar", nullptr, {0.5f, 0.0f}, {0, 178}, {420, 46});
-    go.timerLabelText = &b.text("Caption", &bar, "Level Time", 24, {0, -38}, {300, 36}, kCream);
+    go.timerLabelText = &b.text("Caption", &bar, "Level Time", textstyle::kPlayCaption, {0, -38}, {300, 36});
     go.timerLabelText->margin = 2;
-    go.timerLabelText->object().add<TextOutline>().color = {0.16f, 0.06f, 0.22f, 1};
     b.image("Frame", &bar, "timebar_frame", {0.5f, 0.5f}, {0, 0}, {420, 46});
     SceneObject& fill = b.image("Fill", &bar, "timebar_fill", {0.5f, 0.5f}, {0, 0}, {396, 28});
     auto& fillImage = *fill.get<UiImage>();
     fillImage.style.fillMethod = ImageStyle::FillMethod::Horizontal;
     fillImage.color = go.green;
-    auto& clockText = b.text("TimeLeft", &bar, "", 22, {0, -1}, {396, 40}, Color::white());
+    auto& clockText = b.text("TimeLeft", &bar, "", textstyle::kClock, {0, -1}, {396, 40});
     clockText.margin = 2;
-    auto& clockOutline = clockText.object().add<TextOutline>();
-    clockOutline.color = {0.16f, 0.06f, 0.22f, 1};
-    clockOutline.width = 2.5f;
     bar.add<TimeLeftText>().text = &clockText;
     auto& slider = bar.add<UiSlider>();
     slider.fillImage = &fillImage;
     go.timeBarSlider = &slider;
     go.timeSliderBar = &fillImage;
+}
 
+void buildOverlays(Builder& b, GameOver& go) {
     go.blurImage = b.fullScreen("Blur", nullptr, kDim, false).ref();
     go.blurImage->setActive(false);
     // Transparent, but it catches every press meant for the buttons beneath.
     go.interactionUI = b.fullScreen("InteractionUI", nullptr, kClear, true).ref();
     go.interactionUI->setActive(false);
+}
 
+void buildNotices(Builder& b, GameOver& go) {
     SceneObject& notice = b.image("TargetNotice", nullptr, "notice_box", {0.5f, 0.5f}, {0, -60}, {460, 172});
     // The message comes first: the flow writes into the first text it finds on the box. The box is
     // deep plum: cream and gold read on it.
-    b.text("Message", &notice, "", 30, {0, 22}, {420, 70}, kCream);
-    go.targetAchievedTextTopBar = &b.text("TopBar", &notice, "", 34, {0, -42}, {400, 44}, kGold);
+    b.text("Message", &notice, "", textstyle::kNotice, {0, 22}, {420, 70});
+    go.targetAchievedTextTopBar = &b.text("TopBar", &notice, "", textstyle::kNoticeHeading, {0, -42}, {400, 44});
     auto& pop = notice.add<ClipPlayer>();
     pop.addClip(noticeClip(2.0f));
     pop.playOnStart = "appear";
@@ -142,24 +136,26 @@ void buildPlayFlowUi(Engine& engine) {
     go.targetAchievedTextBackground = notice.ref();
 
     SceneObject& extra = b.image("ExtraTimeNotice", nullptr, "notice_box", {0.5f, 0.5f}, {0, -60}, {460, 172});
-    b.text("Message", &extra, "", 28, {0, 0}, {400, 120}, kCream);
+    b.text("Message", &extra, "", textstyle::kNoticeSmall, {0, 0}, {400, 120});
     auto& hide = extra.add<ClipPlayer>();
     AnimationClip away("away", 0.4f);
     for (AnimProperty p : {AnimProperty::ScaleX, AnimProperty::ScaleY}) away.track(p).key(0, 1).key(0.12f, 1.1f).key(0.4f, 0);
     hide.addClip(away);
     extra.setActive(false);
     go.extraTimeTextBackground = extra.ref();
+}
 
-    // The video offer, with its ten-second acceptance clock.
+// The video offer, with its ten-second acceptance clock.
+void buildVideoOffer(Builder& b, GameOver& go) {
     SceneObject& offer = b.image("VideoOffer", nullptr, "panel", {0.5f, 0.5f}, {0, -20}, {440, 510}, true);
     // The icons are white glyphs: plum on the cream card.
-    b.image("Video", &offer, "icon_video", {0.5f, 0.0f}, {0, 92}, {110, 110}).get<UiImage>()->color = {0.36f, 0.16f, 0.42f, 1};
-    go.videoTimerText = &b.text("OfferText", &offer, "", 28, {0, 0}, {380, 90});
+    b.image("Video", &offer, "icon_video", {0.5f, 0.0f}, {0, 92}, {110, 110}).get<UiImage>()->color = kIconPlum;
+    go.videoTimerText = &b.text("OfferText", &offer, "", textstyle::kPlayBody, {0, 0}, {380, 90});
     go.videoTimerText->object().get<UiRect>()->position = {0, 5};
     SceneObject& clock = b.image("Clock", &offer, "clock", {0.5f, 0.5f}, {-120, 118}, {96, 96});
     SceneObject& hand = b.image("Left", &clock, "disc", {0.5f, 0.5f}, {0, 0}, {70, 70});
     auto& handImage = *hand.get<UiImage>();
-    handImage.color = {0.91f, 0.26f, 0.29f, 0.75f};
+    handImage.color = kClockHand;
     handImage.style.fillMethod = ImageStyle::FillMethod::Radial360;
     handImage.style.fillOrigin = ImageStyle::RadialTop;
     go.adSliderImage = &handImage;
@@ -167,8 +163,7 @@ void buildPlayFlowUi(Engine& engine) {
         b.button("WatchVideoButton", &offer, "button_wide_green", "Watch", {50, 118}, {220, 76}, [r = Ref<GameOver>(&go)] {
              if (r) r->showVideoButton();
          }).ref();
-    auto& err = b.text("VideoError", &offer, "The video could not be shown.", 26, {50, 118}, {260, 76},
-                       {0.72f, 0.12f, 0.16f, 1});
+    auto& err = b.text("VideoError", &offer, "The video could not be shown.", textstyle::kError, {50, 118}, {260, 76});
     err.object().setActive(false);
     go.videoErrorText = &err;
     // The way to decline: it ends the offer as the lapse of its clock would.
@@ -176,18 +171,20 @@ void buildPlayFlowUi(Engine& engine) {
     noThanks.add<UiButton>([r = Ref<GameOver>(&go)] {
         if (r) r->noThanksButton();
     });
-    b.text("Label", &noThanks, "No thanks", 24, {0, 0}, {220, 44});
+    b.text("Label", &noThanks, "No thanks", textstyle::kPlayLink, {0, 0}, {220, 44});
     go.noThanksButtonObject = noThanks.ref();
     offer.setActive(false);
     go.watchVideoButtonObject = offer.ref();
+}
 
-    // Win panel: empty star frames, the stars that light up over them, the lines and its buttons.
+// Win panel: empty star frames, the stars that light up over them, the lines and its buttons.
+WinUI& buildWinPanel(Builder& b, GameOver& go) {
     SceneObject& win = b.panel("WinUI", "Level Complete!", {470, 600});
     SceneObject* winPanel = win.findChild("Panel");
     WinUI& wu = win.add<WinUI>();
     b.sound(win, "click");
     wu.inGameAudio = &b.sound(*winPanel, "star");
-    SceneObject& winSound = engine.createTemplate("WinSound");
+    SceneObject& winSound = b.e.createTemplate("WinSound");
     winSound.add<AudioSource>("win").playOnEnable = true;
     wu.sound = winSound.ref();
     const float starX[3] = {-120, 0, 120}, starY[3] = {190, 168, 190}, starS[3] = {104, 128, 104};
@@ -205,8 +202,8 @@ void buildPlayFlowUi(Engine& engine) {
         s.setActive(false);
         wu.stars.push_back(s.ref());
     }
-    wu.scoreText = &b.text("Score", winPanel, "", 34, {0, 290}, {400, 44}, kInk, {0.5f, 0.0f});
-    wu.targetText = &b.text("Target", winPanel, "", 28, {0, 334}, {400, 40}, {0.45f, 0.25f, 0.42f, 1}, {0.5f, 0.0f});
+    wu.scoreText = &b.text("Score", winPanel, "", textstyle::kScore, {0, 290}, {400, 44}, {0.5f, 0.0f});
+    wu.targetText = &b.text("Target", winPanel, "", textstyle::kTarget, {0, 334}, {400, 40}, {0.5f, 0.0f});
     SceneObject& winButtons = b.node("WinButtons", winPanel, {0.5f, 1.0f}, {0, -110}, {440, 180});
     Ref<WinUI> wr(&wu);
     b.button("NextLevelButton", &winButtons, "button_wide_green", "Next Level", {0, -40}, {300, 84},
@@ -220,14 +217,18 @@ void buildPlayFlowUi(Engine& engine) {
     winButtons.setActive(false);
     win.setActive(false);
     go.WinUI = win.ref();
+    go.buttonsUI.push_back(winButtons.ref());
+    return wu;
+}
 
+::GameOverUI& buildGameOverPanel(Builder& b, GameOver& go) {
     SceneObject& lost = b.panel("GameOverUI", "Time's Up!", {470, 540});
     SceneObject* lostPanel = lost.findChild("Panel");
     ::GameOverUI& gu = lost.add<::GameOverUI>();
     b.sound(lost, "click");
     b.image("Clock", lostPanel, "clock", {0.5f, 0.0f}, {0, 190}, {120, 120});
-    gu.scoreText = &b.text("Score", lostPanel, "", 34, {0, 290}, {400, 44}, kInk, {0.5f, 0.0f});
-    gu.targetText = &b.text("Target", lostPanel, "", 28, {0, 334}, {400, 40}, {0.45f, 0.25f, 0.42f, 1}, {0.5f, 0.0f});
+    gu.scoreText = &b.text("Score", lostPanel, "", textstyle::kScore, {0, 290}, {400, 44}, {0.5f, 0.0f});
+    gu.targetText = &b.text("Target", lostPanel, "", textstyle::kTarget, {0, 334}, {400, 40}, {0.5f, 0.0f});
     SceneObject& lostButtons = b.node("GameOverButtons", lostPanel, {0.5f, 1.0f}, {0, -100}, {440, 170});
     Ref<::GameOverUI> gr(&gu);
     b.button("RestartButton", &lostButtons, "button_wide", "Try Again", {0, -36}, {300, 84},
@@ -239,18 +240,21 @@ void buildPlayFlowUi(Engine& engine) {
     lostButtons.setActive(false);
     lost.setActive(false);
     go.GameOverUI = lost.ref();
-    go.buttonsUI = {winButtons.ref(), lostButtons.ref()};
+    go.buttonsUI.push_back(lostButtons.ref());
+    return gu;
+}
 
-    // Rate prompt: "do you like it?" first, then the invitation to rate.
+// Rate prompt: "do you like it?" first, then the invitation to rate.
+void buildRatePanel(Builder& b, GameOver& go) {
     SceneObject& rate = b.panel("RateMeWindow", "Rate Us", {440, 420}, -10);
     SceneObject* ratePanel = rate.findChild("Panel");
     Ref<GameOver> gor(&go);
     SceneObject& like = b.node("LikeGame", ratePanel, {0.5f, 0.5f}, {0, 40}, {420, 300});
-    b.text("Question", &like, "Do you like playing Plumtangle?", 30, {0, -40}, {380, 90});
+    b.text("Question", &like, "Do you like playing Plumtangle?", textstyle::kQuestion, {0, -40}, {380, 90});
     b.button("YesButton", &like, "button_wide_green", "Yes", {-95, 70}, {170, 72}, [gor] { if (gor) gor->likeGameYes(); });
     b.button("NoButton", &like, "button_wide_red", "No", {95, 70}, {170, 72}, [gor] { if (gor) gor->likeGameNo(); });
     SceneObject& rateNow = b.node("RateGame", ratePanel, {0.5f, 0.5f}, {0, 40}, {420, 300});
-    go.rateGameText = &b.text("RateText", &rateNow, "", 28, {0, -50}, {380, 100});
+    go.rateGameText = &b.text("RateText", &rateNow, "", textstyle::kPlayBody, {0, -50}, {380, 100});
     b.button("RateButton", &rateNow, "button_wide_green", "Rate", {-95, 70}, {170, 72},
              [gor] { if (gor) gor->rateGameFun(); });
     // "Later" puts the question back on the first page and asks again some levels on.
@@ -260,8 +264,10 @@ void buildPlayFlowUi(Engine& engine) {
     go.windowRateMeScreen = rate.ref();
     go.likeGame = like.ref();
     go.rateGame = rateNow.ref();
+}
 
-    // Pause panel and the pause object on the board.
+// Pause panel and the pause object on the board.
+void buildPausePanel(Builder& b, GameOver& go, touchSceen* touch, WinUI& wu, ::GameOverUI& gu) {
     SceneObject& pause = b.panel("PauseUI", "Paused", {440, 560});
     SceneObject* pausePanel = pause.findChild("Panel");
     PauseScrips& ps = pause.add<PauseScrips>();
@@ -288,12 +294,26 @@ void buildPlayFlowUi(Engine& engine) {
         touch->PauseUI = pause.ref();
         touch->pauseButtonUi = pauseButtons.ref();
         touch->soundButton = {soundOn.ref(), soundOff.ref()};
-        SceneObject& clickSound = engine.create("PauseClick", &touch->object());
+        SceneObject& clickSound = b.e.create("PauseClick", &touch->object());
         touch->buttonClickAudio = &clickSound.add<AudioSource>("click");
         wu.camComponent = touch;
         gu.camComponent = touch;
     }
+}
 
+}  // namespace
 
+void buildPlayFlowUi(Engine& engine) {
+    Builder b{engine};
+    touchSceen* touch = engine.findBehaviour<touchSceen>();
+    GameOver& go = buildLevelFlow(b);
+    buildTimeBar(b, go);
+    buildOverlays(b, go);
+    buildNotices(b, go);
+    buildVideoOffer(b, go);
+    WinUI& wu = buildWinPanel(b, go);
+    ::GameOverUI& gu = buildGameOverPanel(b, go);
+    buildRatePanel(b, go);
+    buildPausePanel(b, go, touch, wu, gu);
     go.tutorialScreen = buildTutorialPanel(engine, nullptr).ref();
 }

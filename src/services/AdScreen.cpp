@@ -6,12 +6,11 @@
 #include "platform/ads.h"
 #include "platform/ui.h"
 #include "platform/video_ads.h"
+#include "scenes/Palette.h"
 
 using namespace engine;
 
-namespace {
-constexpr Color kInk{0.23f, 0.10f, 0.22f, 1};
-}
+using palette::kAdvertInk;
 
 void AdScreen::onFrame() {
     Engine& e = object().engine();
@@ -25,7 +24,7 @@ void AdScreen::onFrame() {
         b.add<UiImage>("ad_banner").raycastTarget = true;
         SceneObject& t = e.create("Text", &b);
         t.add<UiRect>().stretch();
-        t.add<UiText>("Test advert", 26, kInk);
+        t.add<UiText>("Test advert", 26, kAdvertInk);
         banner_ = b.ref();
     } else if (!bannerUp && banner_) {
         e.destroy(banner_);
@@ -72,15 +71,15 @@ void AdScreen::buildScreen(bool rewarded) {
     // The texts keep inside the card the advert art draws (420 wide), shrinking to fit it.
     SceneObject& title = e.create("Title", &s);
     title.add<UiRect>(Vec2{0.5f, 0.0f}, Vec2{0, 385}, Vec2{380, 80});
-    title.add<UiText>(rewarded ? "Test video" : "Test advert", 52, kInk);
+    title.add<UiText>(rewarded ? "Test video" : "Test advert", 52, kAdvertInk);
 
     SceneObject& sub = e.create("Network", &s);
     sub.add<UiRect>(Vec2{0.5f, 0.0f}, Vec2{0, 445}, Vec2{380, 40});
-    sub.add<UiText>("Test mode: no real advert is shown", 22, kInk.withAlpha(0.75f)).bold = false;
+    sub.add<UiText>("Test mode: no real advert is shown", 22, kAdvertInk.withAlpha(0.75f)).bold = false;
 
     SceneObject& cd = e.create("Countdown", &s);
     cd.add<UiRect>(Vec2{0.5f, 0.0f}, Vec2{0, 545}, Vec2{380, 50});
-    cd.add<UiText>("", 30, kInk);
+    cd.add<UiText>("", 30, kAdvertInk);
     countdown_ = cd.ref();
 
     SceneObject& close = e.create(kCloseName, &s);

@@ -1,0 +1,15 @@
+#include "scenes/UiTextStyle.h"
+
+#include "platform/SceneObject.h"
+#include "platform/TextOutline.h"
+#include "platform/ui.h"
+
+engine::UiText& UiTextStyle::addTo(engine::SceneObject& on, const std::string& text) const {
+    auto& t = on.add<engine::UiText>(text, size, color);
+    if (outlined) {
+        auto& o = on.add<engine::TextOutline>();
+        o.color = outline;
+        o.width = outlineWidth;
+    }
+    return t;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// How the game's texts look, one row per kind of text: size, colour and outline. A button caption's
+// size follows its button's height (`sized`).
+#include <string>
+
+#include "platform/Color.h"
+#include "scenes/Palette.h"
+
+namespace engine {
+class SceneObject;
+class UiText;
+}  // namespace engine
+
+struct UiTextStyle {
+    float size = 28;
+    engine::Color color = palette::kInk;
+    bool outlined = false;
+    engine::Color outline = palette::kOutline;
+    float outlineWidth = 2;
+
+    constexpr UiTextStyle sized(float s) const {
+        UiTextStyle t = *this;
+        t.size = s;
+        return t;
+    }
+    // Adds the text (and its outline) to `on`.
+    engine::UiText& addTo(engine::SceneObject& on, const std::string& text) const;
+};
+
+namespace textstyle {
+using namespace palette;
+
+// Front end: any outlined label there has the thick plum outline.
+inline constexpr UiTextStyle kFrontLabel{.outline = kOutline, .outlineWidth = 3};
+inline constexpr UiTextStyle kTitle{.size = 36, .color = engine::Color::white(), .outlined = true, .outlineWidth = 3};
+inline constexpr UiTextStyle kButton{.color = engine::Color::white(), .outlined = true, .outlineWidth = 3};
+inline constexpr float kButtonSizeOfHeight = 0.36f;
+
+// Play panels
+inline constexpr UiTextStyle kPlayTitle{.size = 40, .color = kPlayCream, .outlined = true, .outline = kPlayTitleOutline};
+inline constexpr UiTextStyle kPlayButton{.color = kPlayCream, .outlined = true, .outline = kPlayButtonOutline};
+inline constexpr UiTextStyle kPlayCaption{.size = 24, .color = kPlayCream, .outlined = true, .outline = kPlayOutline};
+inline constexpr UiTextStyle kClock{.size = 22, .color = engine::Color::white(), .outlined = true,
+                                    .outline = kPlayOutline, .outlineWidth = 2.5f};
+inline constexpr UiTextStyle kScore{.size = 34, .color = kPlayInk};
+inline constexpr UiTextStyle kTarget{.size = 28, .color = kPlayInkSoft};
+inline constexpr UiTextStyle kPlayBody{.size = 28, .color = kPlayInk};
+inline constexpr UiTextStyle kQuestion{.size = 30, .color = kPlayInk};
+inline constexpr UiTextStyle kPlayLink{.size = 24, .color = kPlayInk};
+inline constexpr UiTextStyle kError{.size = 26, .color = palette::kError};
+inline constexpr UiTextStyle kNotice{.size = 30, .color = kPlayCream};
+inline constexpr UiTextStyle kNoticeSmall{.size = 28, .color = kPlayCream};
+inline constexpr UiTextStyle kNoticeHeading{.size = 34, .color = kPlayGold};
+
+// Level list
+inline constexpr UiTextStyle kLevelNumber{.size = 34, .color = kCream, .outlined = true, .outline = kInk};
+inline constexpr UiTextStyle kLevelListTitle{.size = 40, .color = kInk};
+
+}  // namespace textstyle
