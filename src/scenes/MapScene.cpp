@@ -12,6 +12,7 @@
 #include "platform/TextOutline.h"
 #include "platform/sprites.h"
 #include "platform/ui.h"
+#include "scenes/UiTextStyle.h"
 
 using namespace engine;
 
@@ -96,8 +97,7 @@ void buildMapScene(Engine& e) {
             SceneObject& label = e.create("Number", &b);
             const Vec2 at = worldToReference(x, y + 0.08f);
             label.add<UiRect>(UiRect({0, 0}, at, {60, 40}));
-            auto& t = label.add<UiText>(std::to_string(level), 24.f, Color{1.0f, 0.96f, 0.88f, 1});
-            label.add<TextOutline>().color = {0.33f, 0.13f, 0.36f, 1};
+            auto& t = textstyle::kMapLevelNumber.addTo(label, std::to_string(level));
             info.levelText = &t;
         }
     }
@@ -110,7 +110,7 @@ void buildMapScene(Engine& e) {
     SceneObject& back = sprite(e, "back", &root, "icon_home", {1.2f, 1.2f}, {-3.6f, 7.1f, 0}, 5);
     tapTarget(back, {1.2f, 1.2f});
     SceneObject& pressed = sprite(e, "backPressed", &root, "icon_home", {1.05f, 1.05f}, {-3.6f, 7.1f, -0.01f}, 6);
-    pressed.get<SpriteDisplay>()->color = {0.7f, 0.7f, 0.75f, 1};
+    pressed.get<SpriteDisplay>()->color = palette::kPressedTint;
     pressed.setActive(false);
     mover.BackButton = {back.ref(), pressed.ref()};
 
@@ -122,6 +122,5 @@ void buildMapScene(Engine& e) {
 
     SceneObject& title = e.create("MapTitle");
     title.add<UiRect>(UiRect({0.5f, 0}, {0, 56}, {360, 60}));
-    title.add<UiText>("LEVEL MAP", 40.f, Color{1.0f, 0.96f, 0.88f, 1});
-    title.add<TextOutline>();
+    textstyle::kMapTitle.addTo(title, "LEVEL MAP");
 }

@@ -24,11 +24,15 @@ inline constexpr engine::Color kPlayGold{1.0f, 0.83f, 0.28f, 1};
 inline constexpr engine::Color kError{0.72f, 0.12f, 0.16f, 1};
 inline constexpr engine::Color kIconPlum{0.36f, 0.16f, 0.42f, 1};       // white icons tinted for a cream card
 inline constexpr engine::Color kClockHand{0.91f, 0.26f, 0.29f, 0.75f};
+inline constexpr engine::Color kPressedTint{0.7f, 0.7f, 0.75f, 1};       // a map sprite held down
+inline constexpr engine::Color kHudPlate = engine::Color::white().withAlpha(0.92f);
 
 // Text outlines
 inline constexpr engine::Color kOutline{0.20f, 0.06f, 0.24f, 1};
 inline constexpr engine::Color kPlayOutline{0.16f, 0.06f, 0.22f, 1};
 inline constexpr engine::Color kPlayButtonOutline{0.16f, 0.06f, 0.22f, 0.85f};
 inline constexpr engine::Color kPlayTitleOutline{0.35f, 0.12f, 0.33f, 1};
+// Dark enough for the red score (below the target) to stand out from it.
+inline constexpr engine::Color kHudOutline = engine::Color::fromBytes(0x14, 0x04, 0x1c);
 
 }  // namespace palette

@@ -25,6 +25,7 @@
 #include "platform/UiRect.h"
 #include "platform/UiText.h"
 #include "scenes/PlayFlowUi.h"
+#include "scenes/UiTextStyle.h"
 
 using namespace engine;
 
@@ -202,16 +203,11 @@ UiText& hudLabel(Engine& e, SceneObject& hud, const std::string& name, float x) 
     SceneObject& back = e.create(name + "_back", &o);
     auto& br = back.add<UiRect>();
     br.stretch();
-    auto& bi = back.add<UiImage>("notice_box", Color{1, 1, 1, 0.92f});
+    auto& bi = back.add<UiImage>("notice_box", palette::kHudPlate);
     bi.raycastTarget = false;
     SceneObject& label = e.create(name + "_text", &o);
     label.add<UiRect>().stretch();
-    auto& text = label.add<UiText>("", 27, Color{1, 1, 1, 1});
-    auto& outline = label.add<TextOutline>();
-    // Dark enough for the red score (below the target) to stand out from it.
-    outline.color = Color::fromBytes(0x14, 0x04, 0x1c);
-    outline.width = 2.5f;
-    return text;
+    return textstyle::kHud.addTo(label, "");
 }
 
 }  // namespace

@@ -52,7 +52,13 @@ inline constexpr UiTextStyle kNotice{.size = 30, .color = kPlayCream};
 inline constexpr UiTextStyle kNoticeSmall{.size = 28, .color = kPlayCream};
 inline constexpr UiTextStyle kNoticeHeading{.size = 34, .color = kPlayGold};
 
-// Level list
+// Play HUD: level, target and score on their plates.
+inline constexpr UiTextStyle kHud{.size = 27, .color = engine::Color::white(), .outlined = true, .outline = kHudOutline,
+                                  .outlineWidth = 2.5f};
+
+// Level map and level list
+inline constexpr UiTextStyle kMapTitle{.size = 40, .color = kCream, .outlined = true, .outline = engine::Color::black()};
+inline constexpr UiTextStyle kMapLevelNumber{.size = 24, .color = kCream, .outlined = true, .outline = kInk};
 inline constexpr UiTextStyle kLevelNumber{.size = 34, .color = kCream, .outlined = true, .outline = kInk};
 inline constexpr UiTextStyle kLevelListTitle{.size = 40, .color = kInk};
 

@@ -143,7 +143,7 @@ void buildWelcomeScene(Engine& e) {
     ui.mainMenuScreen = menu.ref();
 
     SceneObject& levels = cover(e, &root, "LevelSelection");
-    levels.add<UiImage>("", Color{0.08f, 0.02f, 0.12f, 0.55f});
+    levels.add<UiImage>("", palette::kBackdrop.withAlpha(0.55f));
     buildLevelList(e, levels);
     roundButton(e, &levels, "BackButton", "icon_home", {0, 0}, {52, 50}, 76, self, "levelSelectionBackButton")
         .get<UiButton>()
