@@ -86,31 +86,17 @@ SceneObject& consentSettings(Engine& e, SceneObject& root, SceneObject& button) 
     return screen;
 }
 
-}  // namespace
+struct MainMenu {
+    SceneObject& menu;
+    SceneObject& gift;
+    SceneObject& badge;
+    SceneObject& adsButton;
+};
 
-void buildWelcomeScene(Engine& e) {
-    Notifications::of(e);
-    camera(e);
-    musicPlayer(e);
-
-    SceneObject& bg = e.create("Background");
-    bg.add<SpriteDisplay>("bg_1", Vec2{5.625f, 10});
-    bg.add<Backgrounds>().backgroundSprites = {"bg_1", "bg_2", "bg_3", "bg_4"};
-
-    SceneObject& root = cover(e, nullptr, "WelcomeCanvas");
-    auto& click = root.add<AudioSource>();
-    click.clip = "click";
-    auto& ui = root.add<WelcomeUI>();
-    ui.GUIAdvertManager = GameManager::buildTemplate(e).ref();
+// The main menu: logo, play button and the two rows of round buttons. The volume and statistics
+// buttons are added once their panels exist.
+MainMenu mainMenu(Engine& e, SceneObject& root, WelcomeUI& ui, AudioSource& click) {
     const ObjectRef self = root.ref();
-
-    turningDeco(e, &root, "deco_cloud", {0, 0.5f}, {70, -120}, 120, 0.3f);
-    turningDeco(e, &root, "deco_flower", {1, 0.5f}, {-60, -90}, 90, 0.55f);
-    turningDeco(e, &root, "deco_leaf", {0, 1}, {70, -290}, 90, 0.5f);
-    turningDeco(e, &root, "deco_sun", {1, 1}, {-70, -300}, 100, 0.45f);
-
-    ui.loadingScreen = loadingScreen(e, root, ui).ref();
-
     SceneObject& menu = cover(e, &root, "MainMenu");
     picture(e, &menu, "Logo", "logo", {0.5f, 0}, {0, 185}, {480, 240});
     wideButton(e, &menu, "PlayButton", "PLAY", "button_wide_green", {0.5f, 0.5f}, {0, 10}, {330, 110}, self,
@@ -141,7 +127,11 @@ void buildWelcomeScene(Engine& e) {
     SceneObject& adsButton =
         roundButton(e, &menu, "AdsSettingsButton", "icon_settings", {0, 0}, {56, 56}, 76, {}, "");
     ui.mainMenuScreen = menu.ref();
+    return {menu, gift, badge, adsButton};
+}
 
+void levelSelection(Engine& e, SceneObject& root, WelcomeUI& ui) {
+    const ObjectRef self = root.ref();
     SceneObject& levels = cover(e, &root, "LevelSelection");
     levels.add<UiImage>("", palette::kBackdrop.withAlpha(0.55f));
     buildLevelList(e, levels);
@@ -149,6 +139,35 @@ void buildWelcomeScene(Engine& e) {
         .get<UiButton>()
         ->cancel = true;
     ui.levelSelectionScreen = levels.ref();
+}
+
+}  // namespace
+
+void buildWelcomeScene(Engine& e) {
+    Notifications::of(e);
+    camera(e);
+    musicPlayer(e);
+
+    SceneObject& bg = e.create("Background");
+    bg.add<SpriteDisplay>("bg_1", Vec2{5.625f, 10});
+    bg.add<Backgrounds>().backgroundSprites = {"bg_1", "bg_2", "bg_3", "bg_4"};
+
+    SceneObject& root = cover(e, nullptr, "WelcomeCanvas");
+    auto& click = root.add<AudioSource>();
+    click.clip = "click";
+    auto& ui = root.add<WelcomeUI>();
+    ui.GUIAdvertManager = GameManager::buildTemplate(e).ref();
+    const ObjectRef self = root.ref();
+
+    turningDeco(e, &root, "deco_cloud", {0, 0.5f}, {70, -120}, 120, 0.3f);
+    turningDeco(e, &root, "deco_flower", {1, 0.5f}, {-60, -90}, 90, 0.55f);
+    turningDeco(e, &root, "deco_leaf", {0, 1}, {70, -290}, 90, 0.5f);
+    turningDeco(e, &root, "deco_sun", {1, 1}, {-70, -300}, 100, 0.45f);
+
+    ui.loadingScreen = loadingScreen(e, root, ui).ref();
+
+    auto [menu, gift, badge, adsButton] = mainMenu(e, root, ui, click);
+    levelSelection(e, root, ui);
 
     ui.spinWheelScreen = buildSpinWheelPanel(e, &root, badge, root).ref();
     auto& badgeKeeper = gift.add<SpinWheelBadge>();
