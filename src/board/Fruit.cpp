@@ -23,10 +23,8 @@ Fruit* Fruit::of(engine::ObjectRef obj) {
     return o ? o->get<Fruit>() : nullptr;
 }
 
-void Fruit::remap(const engine::RefRemap& m) {
-    for (auto& r : FruitPowerEffect) r = m(r);
-    for (auto& r : ScoreEffects) r = m(r);
-    for (auto& r : soundeff) r = m(r);
+void Fruit::references(engine::RefVisitor& v) {
+    v(FruitPowerEffect, ScoreEffects, soundeff, body_, picture_);
 }
 
 void Fruit::setShown(engine::ObjectRef o, bool on) {
@@ -39,11 +37,10 @@ engine::SpriteDisplay* Fruit::picture() {
         picture_ = object().get<engine::SpriteDisplay>();
         looked_ = true;
     }
-    return picture_;
+    return picture_.get();
 }
 
 void Fruit::onStart() {
-    looked_ = false;  // a spawned copy carries the template's lookups
     picture();
     if (FruitPower == TilePower::Frozen) setShown(FruitPowerEffect[TilePower::FrozenLookSlot], true);
     isSelected = false;
@@ -136,7 +133,7 @@ void Fruit::onCollisionBegin(const engine::Collision& c) {
     engine::SceneObject* other = c.otherObject();
     if (!other) return;
     picture();
-    engine::RigidBody* body = body_;
+    engine::RigidBody* body = body_.get();
     if (!body) return;
     const engine::Vec2 push{0, -speed * 60.0f / 3.0f};
     if (other->name() == "root") body->addForce(push);

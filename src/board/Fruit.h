@@ -52,7 +52,7 @@ public:
     void onStart() override;
     void onFrame() override;
     void onCollisionBegin(const engine::Collision& c) override;
-    void remap(const engine::RefRemap& m) override;
+    void references(engine::RefVisitor& v) override;
 
     void Selected();
     void UnSelected();
@@ -73,8 +73,9 @@ private:
     void setShown(engine::ObjectRef o, bool on);
     engine::SpriteDisplay* picture();
 
-    // Components of this very object, looked up once: every frame step needs them.
-    engine::RigidBody* body_ = nullptr;
-    engine::SpriteDisplay* picture_ = nullptr;
+    // Components of this very object, looked up once: every frame step needs them. Handles, so a
+    // spawned copy points at its own.
+    engine::Ref<engine::RigidBody> body_;
+    engine::Ref<engine::SpriteDisplay> picture_;
     bool looked_ = false;
 };

@@ -50,17 +50,11 @@ GameOver::~GameOver() {
     if (instane == this) instane = nullptr;
 }
 
-void GameOver::remap(const engine::RefRemap& m) {
-    for (auto* r : {&windowRateMeScreen, &likeGame, &rateGame, &GameOverUI, &WinUI, &sound, &blurImage,
-                    &targetAchievedTextBackground, &extraTimeTextBackground, &watchVideoButtonObject, &watchVideoButton,
-                    &interactionUI, &tutorialScreen, &pausePanel, &noThanksButtonObject})
-        *r = m(*r);
-    for (auto& b : buttonsUI) b = m(b);
-    for (auto* t : {&rateGameText, &timerLabelText, &targetAchievedTextTopBar, &videoErrorText, &videoTimerText}) m.apply(*t);
-    m.apply(timeBarSlider);
-    m.apply(timeSliderBar);
-    m.apply(adSliderImage);
-    for (auto* a : {&buttonAudioSource, &inGameAudio, &timeAudio}) m.apply(*a);
+void GameOver::references(engine::RefVisitor& v) {
+    v(windowRateMeScreen, likeGame, rateGame, GameOverUI, WinUI, sound, blurImage, targetAchievedTextBackground,
+          extraTimeTextBackground, watchVideoButtonObject, watchVideoButton, interactionUI, tutorialScreen, pausePanel,
+          noThanksButtonObject, buttonsUI, rateGameText, timerLabelText, targetAchievedTextTopBar, videoErrorText,
+          videoTimerText, timeBarSlider, timeSliderBar, adSliderImage, buttonAudioSource, inGameAudio, timeAudio);
 }
 
 void GameOver::onCreate() {

@@ -99,7 +99,7 @@ public:
     // The video offer is on screen and still waiting for its result.
     bool videoOfferOpen() const;
 
-    void remap(const engine::RefRemap& m) override;
+    void references(engine::RefVisitor& v) override;
 
 private:
     void countdownStep();

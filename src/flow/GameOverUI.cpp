@@ -14,11 +14,8 @@ std::string GameOverUI::shareText() {
            ProductInfo::RateMeUrl;
 }
 
-void GameOverUI::remap(const engine::RefRemap& m) {
-    m.apply(camComponent);
-    m.apply(buttonClickAudio);
-    m.apply(scoreText);
-    m.apply(targetText);
+void GameOverUI::references(engine::RefVisitor& v) {
+    v(camComponent, buttonClickAudio, scoreText, targetText);
 }
 
 void GameOverUI::showLines() {

@@ -12,7 +12,7 @@ public:
 
     void onEnable() override { show(); }
     void onFrame() override { show(); }
-    void remap(const engine::RefRemap& m) override { m.apply(text); }
+    void references(engine::RefVisitor& v) override { v(text); }
 
     // Whole seconds, counted up so the clock reads 0:00 only once the time is gone.
     static std::string format(float secondsLeft);

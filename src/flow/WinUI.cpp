@@ -16,15 +16,8 @@ std::string WinUI::shareText() {
            ProductInfo::RateMeUrl;
 }
 
-void WinUI::remap(const engine::RefRemap& m) {
-    sound = m(sound);
-    for (auto& s : stars) s = m(s);
-    for (auto& s : emptyStars) s = m(s);
-    m.apply(buttonClickAudio);
-    m.apply(scoreText);
-    m.apply(targetText);
-    m.apply(camComponent);
-    m.apply(inGameAudio);
+void WinUI::references(engine::RefVisitor& v) {
+    v(sound, stars, emptyStars, buttonClickAudio, scoreText, targetText, camComponent, inGameAudio);
 }
 
 void WinUI::showLines() {

@@ -43,7 +43,7 @@ public:
     void PlayAudioClip();
     engine::Routine PlayAudioClipAndLoadLevel(std::string levelName);
 
-    void remap(const engine::RefRemap& m) override;
+    void references(engine::RefVisitor& v) override;
 
 private:
     void showLines();

@@ -42,10 +42,7 @@ public:
     int32_t buttonDistance_Y = 20;
 
     void onStart() override;
-    void remap(const engine::RefRemap& m) override {
-        buttonTemplate = m(buttonTemplate);
-        buttonParent_Content = m(buttonParent_Content);
-    }
+    void references(engine::RefVisitor& v) override { v(buttonTemplate, buttonParent_Content); }
     void Show(const Map& mapt);
     void setStar(const Map& m, engine::UiImage* image) const;
     void setNumber(const Map& m, engine::SceneObject& button) const;

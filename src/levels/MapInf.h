@@ -25,11 +25,7 @@ public:
     // A locked level pressed: the button shakes and the locked sound plays (when sound is on).
     void refuse();
     void bindMethods() override;
-    void remap(const engine::RefRemap& m) override {
-        m.apply(buttonClickAudio);
-        m.apply(lockedAudio);
-        m.apply(levelText);
-    }
+    void references(engine::RefVisitor& v) override { v(buttonClickAudio, lockedAudio, levelText); }
 
 private:
     engine::Routine shakeButton();

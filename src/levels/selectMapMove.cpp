@@ -13,12 +13,8 @@
 #include "shell/ClickThenLoad.h"
 #include "shell/TraverseScreenScript.h"
 
-void selectMapMove::remap(const engine::RefRemap& m) {
-    for (auto& b : BackButton) b = m(b);
-    suo = m(suo);
-    for (auto& s : stick) m.apply(s);
-    for (auto& g : Group) g = m(g);
-    m.apply(buttonClickAudio);
+void selectMapMove::references(engine::RefVisitor& v) {
+    v(BackButton, suo, stick, Group, buttonClickAudio);
 }
 
 void selectMapMove::onStart() {

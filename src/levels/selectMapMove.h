@@ -31,7 +31,7 @@ public:
 
     void onStart() override;
     void onFrame() override;
-    void remap(const engine::RefRemap& m) override;
+    void references(engine::RefVisitor& v) override;
 
     engine::SceneObject* checkTouch(engine::Vec2 screenPosition) const;
     void addaction(engine::SceneObject& obj);

@@ -19,8 +19,17 @@ public:
 
     // Deep copy for template spawns; the engine attaches the copy and then calls remap() on it.
     virtual std::unique_ptr<Component> clone() const = 0;
-    // Point handles that referred into the copied tree at the copies (a tile's own selection looks).
-    virtual void remap(const RefRemap&) {}
+    // Lists every handle field once: void references(RefVisitor& v) override { v(a, b, c); }
+    virtual void references(RefVisitor&) {}
+    // Points handles that referred into the copied tree at the copies (a tile's own selection looks).
+    void remap(const RefRemap& m) {
+        struct Remapper : RefVisitor {
+            const RefRemap& m;
+            explicit Remapper(const RefRemap& map) : m(map) {}
+            void visit(ObjectRef& r) override { r = m(r); }
+        } v(m);
+        references(v);
+    }
 
 protected:
     Component() = default;

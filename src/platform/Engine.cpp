@@ -105,6 +105,26 @@ void Engine::copyTree(const SceneObject& src, SceneObject* parent, RefRemap& rem
         if (SceneObject* child = c.get()) copyTree(*child, &o, remap, made);
 }
 
+std::vector<std::string> Engine::staleReferences(const SceneObject& root) {
+    struct Check : RefVisitor {
+        const std::string* name = nullptr;
+        std::vector<std::string> found;
+        void visit(ObjectRef& r) override {
+            if (!r.id().null() && !r.alive()) found.push_back(*name);
+        }
+    } check;
+    std::vector<const SceneObject*> todo{&root};
+    while (!todo.empty()) {
+        const SceneObject* o = todo.back();
+        todo.pop_back();
+        check.name = &o->name();
+        for (auto& c : o->components()) c->references(check);
+        for (auto& c : o->children())
+            if (const SceneObject* child = c.get()) todo.push_back(child);
+    }
+    return std::move(check.found);
+}
+
 SceneObject& Engine::spawn(const SceneObject& tmpl) {
     return spawn(tmpl, tmpl.position(), tmpl.rotation(), nullptr);
 }
@@ -121,6 +141,10 @@ SceneObject& Engine::spawn(const SceneObject& tmpl, Vec3 pos, float rot, SceneOb
     if (parent) root.setParent(parent, true);
     for (SceneObject* o : made)
         for (auto& c : o->components_) c->remap(remap);
+#ifndef NDEBUG
+    for (const std::string& name : staleReferences(root))
+        Log::error("Spawned \"" + name + "\" from \"" + tmpl.name() + "\" holds a handle to an object that is gone");
+#endif
     // Hooks run once the whole tree exists, as for a scene build.
     for (SceneObject* o : made)
         for (auto& c : o->components_)

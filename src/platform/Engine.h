@@ -66,6 +66,9 @@ public:
     SceneObject& spawn(const SceneObject& tmpl);  // at the template's own placement
     SceneObject& spawn(const SceneObject& tmpl, Vec3 worldPosition, float worldRotation,
                        SceneObject* parent = nullptr);
+    // Names of the objects under root (root included) whose components hold a handle to an object that
+    // is gone, once per such handle. Debug builds report them after every spawn.
+    static std::vector<std::string> staleReferences(const SceneObject& root);
     // Destruction happens at the end of the frame, or once `delay` seconds of game time have passed.
     void destroy(SceneObject* obj, float delay = 0);
     void destroy(ObjectRef obj, float delay = 0) { destroy(obj.get(), delay); }

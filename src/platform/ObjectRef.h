@@ -2,6 +2,7 @@
 // Generation-checked handles to scene objects and their components.
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <unordered_map>
 
 namespace engine {
@@ -47,9 +48,6 @@ public:
         auto it = map_.find(key(r.id()));
         return it == map_.end() ? r : ObjectRef(it->second);
     }
-    template <class R>
-    void apply(R& ref) const { ref = ref.remapped(*this); }
-
 private:
     static uint64_t key(ObjectId id) { return (uint64_t(id.index) << 32) | id.generation; }
     std::unordered_map<uint64_t, ObjectId> map_;
@@ -68,11 +66,39 @@ public:
     explicit operator bool() const { return get() != nullptr; }
     ObjectRef object() const { return obj_; }
     bool operator==(const Ref& o) const { return obj_ == o.obj_ && ptr_ == o.ptr_; }
-    Ref remapped(const RefRemap& m) const;
+    // The same component type on another object (the copy of this one after a spawn).
+    Ref rebound(ObjectRef to) const;
 
 private:
     ObjectRef obj_;
     T* ptr_ = nullptr;
+};
+
+// Walks the handle fields a component lists in references(): v(a, b, c) takes ObjectRef, Ref<T> and
+// containers or arrays of them. Remapping after a spawn and the stale-handle check both read that one
+// list, so a handle field cannot be left out of one of them.
+class RefVisitor {
+public:
+    virtual ~RefVisitor() = default;
+    // Sees (and may change) every object handle; a Ref<T> is seen through the handle of its object.
+    virtual void visit(ObjectRef& r) = 0;
+
+    template <class... R>
+    void operator()(R&... refs) { (one(refs), ...); }
+
+private:
+    void one(ObjectRef& r) { visit(r); }
+    template <class T>
+    void one(Ref<T>& r) {
+        ObjectRef o = r.object();
+        visit(o);
+        if (!(o == r.object())) r = r.rebound(o);
+    }
+    template <class C>
+        requires requires(C& c) { std::begin(c); }
+    void one(C& c) {
+        for (auto& x : c) one(x);
+    }
 };
 
 }  // namespace engine

@@ -131,9 +131,7 @@ T* SceneObject::getInChildren(bool includeHidden) const {
 }
 
 template <class T>
-Ref<T> Ref<T>::remapped(const RefRemap& m) const {
-    ObjectRef to = m(obj_);
-    if (to == obj_) return *this;
+Ref<T> Ref<T>::rebound(ObjectRef to) const {
     SceneObject* o = to.get();
     return Ref<T>(o ? o->get<T>() : nullptr);
 }

@@ -20,7 +20,7 @@ public:
     float maxOffset() const;  // content height beyond the viewport's height
     float normalizedPosition() const;  // 0 at the top, 1 at the bottom
 
-    void remap(const RefRemap& m) override { content = m(content); }
+    void references(RefVisitor& v) override { v(content); }
     void onCreate() override;  // makes sure the engine dispatches the pointer to the UI
 
 private:

@@ -37,7 +37,7 @@ public:
     // Held down with the pointer still over it: drawn with the pressed look.
     bool pressed() const { return pressed_; }
 
-    void remap(const RefRemap& m) override { target = m(target); }
+    void references(RefVisitor& v) override { v(target); }
     void onCreate() override;  // makes sure the engine dispatches the pointer to the UI
 
 private:

@@ -18,7 +18,7 @@ public:
     // Brings the fill image up to date (done by every UI layout too, so changing the range holds).
     void sync();
 
-    void remap(const RefRemap& m) override { m.apply(fillImage); }
+    void references(RefVisitor& v) override { v(fillImage); }
 
 private:
     float value_ = 0;

@@ -5,11 +5,8 @@
 #include "play/GlobalValues.h"
 #include "platform/SceneObject.h"
 
-void NumberShow::remap(const engine::RefRemap& m) {
-    m.apply(levelText);
-    m.apply(targetText);
-    m.apply(scoreText);
-    m.apply(cmp);
+void NumberShow::references(engine::RefVisitor& v) {
+    v(levelText, targetText, scoreText, cmp);
 }
 
 void NumberShow::lvshow() {

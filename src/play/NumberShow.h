@@ -20,5 +20,5 @@ public:
 
     void onStart() override;
     void onFrame() override;
-    void remap(const engine::RefRemap& m) override;
+    void references(engine::RefVisitor& v) override;
 };

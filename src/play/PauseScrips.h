@@ -25,10 +25,7 @@ public:
     engine::Routine PlayAudioClipAndResume();
     engine::Routine PlayAudioClipAndLoadLevel(std::string levelName);
 
-    void remap(const engine::RefRemap& m) override {
-        m.apply(buttonClickAudio);
-        m.apply(camComponent);
-    }
+    void references(engine::RefVisitor& v) override { v(buttonClickAudio, camComponent); }
 
 private:
     float click();  // the click's length, 0 when sound is off

@@ -33,13 +33,8 @@ float touchSceen::chainPitch(size_t tiles) {
     return std::exp2(float(12 * int(step / 7) + major[step % 7]) / 12.f);
 }
 
-void touchSceen::remap(const engine::RefRemap& m) {
-    lines = m(lines);
-    PauseUI = m(PauseUI);
-    pauseButtonUi = m(pauseButtonUi);
-    for (auto& r : bonusScoreEffect) r = m(r);
-    for (auto& r : soundeff) r = m(r);
-    for (auto& r : soundButton) r = m(r);
+void touchSceen::references(engine::RefVisitor& v) {
+    v(lines, PauseUI, pauseButtonUi, bonusScoreEffect, soundeff, soundButton);
 }
 
 void touchSceen::onStart() {

@@ -27,7 +27,7 @@ public:
 
     void onStart() override;
     void onFrame() override;
-    void remap(const engine::RefRemap& m) override;
+    void references(engine::RefVisitor& v) override;
 
     // The pause panel, its buttons, the sound switches and the back key.
     void pauseButton();

@@ -20,10 +20,8 @@ const std::array<std::string_view, 34> GDPR_Implementation::countriesList = {
 GDPR_Implementation::GDPR_Implementation()
     : webSiteURL(Settings::current().webSiteURL), privacyPolicyUrl(Settings::current().privacyPolicyUrl) {}
 
-void GDPR_Implementation::remap(const engine::RefRemap& m) {
-    loadingUI = m(loadingUI);
-    consentUI = m(consentUI);
-    m.apply(message);
+void GDPR_Implementation::references(engine::RefVisitor& v) {
+    v(loadingUI, consentUI, message);
 }
 
 void GDPR_Implementation::bindMethods() {

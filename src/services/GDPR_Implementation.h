@@ -50,7 +50,7 @@ public:
     // The "countryCode" member of a JSON answer when it is two capital letters, else "".
     static std::string countryCodeOf(const std::string& body);
 
-    void remap(const engine::RefRemap& m) override;
+    void references(engine::RefVisitor& v) override;
 
 private:
     void noAnswer();

@@ -9,10 +9,8 @@ using engine::Prefs;
 
 GDPR_Settings::GDPR_Settings() : privacyPolicyUrl(Settings::current().privacyPolicyUrl) {}
 
-void GDPR_Settings::remap(const engine::RefRemap& m) {
-    personalizedAdsButton = m(personalizedAdsButton);
-    personalizedAdsMenu = m(personalizedAdsMenu);
-    m.apply(currentChoiceText);
+void GDPR_Settings::references(engine::RefVisitor& v) {
+    v(personalizedAdsButton, personalizedAdsMenu, currentChoiceText);
 }
 
 void GDPR_Settings::showChoice() {

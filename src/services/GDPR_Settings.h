@@ -32,7 +32,7 @@ public:
     void noPersonalizeAds();
     void privacyPolicy();
 
-    void remap(const engine::RefRemap& m) override;
+    void references(engine::RefVisitor& v) override;
 
     static constexpr const char* kNotChosenText = "You have not chosen yet.";
     static constexpr const char* kPersonalisedText = "Now: ads picked for your interests.";

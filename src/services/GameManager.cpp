@@ -11,9 +11,6 @@
 #include "shell/ProductInfo.h"
 #include "shell/Settings.h"
 
-GameManager::GameManager(const GameManager& o)
-    : Cloneable(o), adsScript(o.adsScript), interStitialCheck(o.interStitialCheck), rewardedVideoCheck(o.rewardedVideoCheck) {}
-
 GameManager::~GameManager() {
     if (instance == this) instance = nullptr;
 }
@@ -169,4 +166,6 @@ void GameManager::createOncePerRun(engine::Engine& e, const engine::SceneObject&
     e.spawn(tmpl).setName("GameManager");
 }
 
-void GameManager::remap(const engine::RefRemap& m) { m.apply(adsScript); }
+void GameManager::references(engine::RefVisitor& v) {
+    v(adsScript);
+}

@@ -17,7 +17,7 @@ public:
     static inline GameManager* instance = nullptr;
 
     GameManager() = default;
-    GameManager(const GameManager& o);
+    GameManager(const GameManager& o) = default;
     ~GameManager() override;
 
     void onCreate() override;
@@ -39,7 +39,7 @@ public:
     void noButton();
     void rateButton();
 
-    void remap(const engine::RefRemap& m) override;
+    void references(engine::RefVisitor& v) override;
 
     bool isBannerPending() const { return bannerPending; }
 

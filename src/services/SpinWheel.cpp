@@ -31,15 +31,9 @@ void show(engine::ObjectRef r, bool on) {
 
 }  // namespace
 
-void SpinWheel::remap(const engine::RefRemap& m) {
-    wheel = m(wheel);
-    m.apply(cursor);
-    notifyImage = m(notifyImage);
-    dailyBonusCollectButton = m(dailyBonusCollectButton);
-    winnerRewardObject = m(winnerRewardObject);
-    dailyBonusCollectTextObject = m(dailyBonusCollectTextObject);
-    closeScreenButton = m(closeScreenButton);
-    m.apply(spinRewardAudioSource);
+void SpinWheel::references(engine::RefVisitor& v) {
+    v(wheel, cursor, notifyImage, dailyBonusCollectButton, winnerRewardObject, dailyBonusCollectTextObject,
+          closeScreenButton, spinRewardAudioSource);
 }
 
 void SpinWheel::bindMethods() { bindMethod("Spin", [this] { Spin(); }); }

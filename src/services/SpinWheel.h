@@ -52,7 +52,7 @@ public:
     // Whether a spin may be taken now: never spun, or the wait of `msToWait` since the last spin is over.
     static bool spinReady(float msToWait);
 
-    void remap(const engine::RefRemap& m) override;
+    void references(engine::RefVisitor& v) override;
 
 private:
     float remainingSeconds();

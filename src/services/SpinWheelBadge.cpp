@@ -2,9 +2,8 @@
 
 #include "services/SpinWheel.h"
 
-void SpinWheelBadge::remap(const engine::RefRemap& m) {
-    badge = m(badge);
-    m.apply(wheel);
+void SpinWheelBadge::references(engine::RefVisitor& v) {
+    v(badge, wheel);
 }
 
 void SpinWheelBadge::update() {

@@ -13,7 +13,7 @@ public:
 
     void onEnable() override { update(); }
     void onFrame() override { update(); }
-    void remap(const engine::RefRemap& m) override;
+    void references(engine::RefVisitor& v) override;
 
 private:
     void update();

@@ -4,12 +4,8 @@
 
 #include "shell/TutorialText.h"
 
-void IngameTutorial::remap(const engine::RefRemap& m) {
-    m.apply(tutorialText);
-    m.apply(tutorialImage);
-    m.apply(nextButton);
-    m.apply(prevButton);
-    m.apply(playButton);
+void IngameTutorial::references(engine::RefVisitor& v) {
+    v(tutorialText, tutorialImage, nextButton, prevButton, playButton);
 }
 
 void IngameTutorial::bindMethods() {

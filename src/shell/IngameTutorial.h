@@ -28,7 +28,7 @@ public:
     void playButtonFun();
 
     int page() const { return buttonId; }
-    void remap(const engine::RefRemap& m) override;
+    void references(engine::RefVisitor& v) override;
 
 private:
     void showPage();

@@ -8,5 +8,5 @@ public:
     engine::ObjectRef cube;
 
     void onStart() override;
-    void remap(const engine::RefRemap& m) override { cube = m(cube); }
+    void references(engine::RefVisitor& v) override { v(cube); }
 };

@@ -18,8 +18,8 @@ std::string grouped(int64_t n) {
 
 }  // namespace
 
-void StatisticsUI::remap(const engine::RefRemap& m) {
-    for (auto& v : values) m.apply(v);
+void StatisticsUI::references(engine::RefVisitor& v) {
+    v(values);
 }
 
 std::string StatisticsUI::textFor(Figure f, const PlayerStats& s) {

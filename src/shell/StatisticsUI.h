@@ -16,7 +16,7 @@ public:
     std::array<engine::Ref<engine::UiText>, FigureCount> values;
 
     void onEnable() override;
-    void remap(const engine::RefRemap& m) override;
+    void references(engine::RefVisitor& v) override;
 
     // The text shown for one figure.
     static std::string textFor(Figure f, const PlayerStats& s);

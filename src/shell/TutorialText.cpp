@@ -6,8 +6,8 @@
 #include "play/GlobalValues.h"
 #include "shell/ProductInfo.h"
 
-void TutorialText::remap(const engine::RefRemap& m) {
-    for (auto& t : tutorialText) m.apply(t);
+void TutorialText::references(engine::RefVisitor& v) {
+    v(tutorialText);
 }
 
 void TutorialText::fill() {

@@ -13,7 +13,7 @@ public:
     void onStart() override;
     void onEnable() override;
     void onDisable() override;
-    void remap(const engine::RefRemap& m) override;
+    void references(engine::RefVisitor& v) override;
 
     // Both tutorial panels: raise or drop the level flow's input-blocking layer and the pause flag.
     // Hiding one while the other is still shown (the rules over the paged tutorial) keeps play paused.

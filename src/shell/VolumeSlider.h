@@ -20,10 +20,7 @@ public:
 
     void onEnable() override;
     void onFrame() override;
-    void remap(const engine::RefRemap& m) override {
-        m.apply(slider);
-        knob = m(knob);
-    }
+    void references(engine::RefVisitor& v) override { v(slider, knob); }
 
     bool dragging() const { return dragging_; }
 

@@ -32,12 +32,9 @@ engine::UiButton* cancelButtonIn(engine::SceneObject& o) {
 }
 }  // namespace
 
-void WelcomeUI::remap(const engine::RefRemap& m) {
-    for (engine::ObjectRef* r : {&windowPreClose, &levelSelectionScreen, &mainMenuScreen, &loadingScreen,
-                                 &tutorialScreen, &spinWheelScreen, &quitButtonUI, &soundButton[0], &soundButton[1]})
-        *r = m(*r);
-    m.apply(loadingBarSlider);
-    m.apply(loadingPercentageText);
+void WelcomeUI::references(engine::RefVisitor& v) {
+    v(windowPreClose, levelSelectionScreen, mainMenuScreen, loadingScreen, tutorialScreen, spinWheelScreen,
+          quitButtonUI, soundButton, loadingBarSlider, loadingPercentageText);
 }
 
 void WelcomeUI::bindMethods() {

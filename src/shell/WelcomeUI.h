@@ -57,7 +57,7 @@ public:
     // The percentage under the bar for a fill of 0..1: "0%" before any progress, then two digits at least.
     static std::string percentText(float fill);
 
-    void remap(const engine::RefRemap& m) override;
+    void references(engine::RefVisitor& v) override;
 
 private:
     void backKey();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -162,10 +163,10 @@ namespace {
 class Holder : public Cloneable<Holder, Behaviour> {
 public:
     ObjectRef inside, outside;
-    void remap(const RefRemap& m) override {
-        inside = m(inside);
-        outside = m(outside);
-    }
+    std::vector<ObjectRef> kids;
+    Ref<Holder> peer;  // a component on a child
+    ObjectRef pair[2];
+    void references(RefVisitor& v) override { v(inside, outside, kids, peer, pair); }
 };
 }  // namespace
 
@@ -177,6 +178,10 @@ TEST_F(SceneTest, SpawnDeepCopiesAndRemapsHandlesInsideTheTree) {
     auto& h = tmpl.add<Holder>();
     h.inside = sel.ref();
     h.outside = effect.ref();
+    h.kids = {sel.ref(), effect.ref(), tmpl.child(1)};
+    h.peer = &sel.add<Holder>();
+    h.pair[0] = tmpl.ref();
+    h.pair[1] = tmpl.child(1);
     tmpl.add<Recorder>("t");
     EXPECT_TRUE(log.empty()) << "template behaviours never wake";
 
@@ -188,6 +193,13 @@ TEST_F(SceneTest, SpawnDeepCopiesAndRemapsHandlesInsideTheTree) {
     EXPECT_EQ(hc->inside.get(), copy.child(0));
     EXPECT_NE(hc->inside.get(), &sel);
     EXPECT_EQ(hc->outside.get(), &effect);
+    EXPECT_EQ(hc->kids, (std::vector<ObjectRef>{copy.child(0), effect.ref(), copy.child(1)}));
+    EXPECT_EQ(hc->peer.get(), copy.child(0)->get<Holder>());
+    EXPECT_NE(hc->peer.get(), h.peer.get());
+    EXPECT_EQ(hc->pair[0].get(), &copy);
+    EXPECT_EQ(hc->pair[1].get(), copy.child(1));
+    EXPECT_TRUE(Engine::staleReferences(copy).empty());
+    EXPECT_EQ(h.kids[0].get(), &sel) << "the template keeps its own handles";
     // The child's world placement follows the rotated parent.
     EXPECT_NEAR(copy.child(1)->position().x, 1.0f, 1e-5);
     EXPECT_NEAR(copy.child(1)->position().y, 3.0f, 1e-5);
@@ -196,6 +208,24 @@ TEST_F(SceneTest, SpawnDeepCopiesAndRemapsHandlesInsideTheTree) {
     tmpl.setName("fruit2");
     EXPECT_EQ(eng.spawn(tmpl).name(), "fruit2");
     EXPECT_EQ(copy.name(), "fruit");
+}
+
+TEST_F(SceneTest, StaleReferencesNamesEveryHandleToAGoneObject) {
+    auto& tmpl = eng.createTemplate("tile");
+    auto& gone = eng.create("gone");
+    auto& kept = eng.create("kept");
+    auto& h = tmpl.add<Holder>();
+    h.outside = gone.ref();
+    h.kids = {kept.ref(), gone.ref(), ObjectRef()};
+    auto& child = eng.create("look", &tmpl);
+    child.add<Holder>().peer = &gone.add<Holder>();
+    eng.destroy(&gone);
+    step(1);
+    ASSERT_FALSE(h.outside.alive());
+    auto& copy = eng.spawn(tmpl);
+    auto stale = Engine::staleReferences(copy);
+    std::sort(stale.begin(), stale.end());
+    EXPECT_EQ(stale, (std::vector<std::string>{"look", "tile", "tile"})) << "null handles are not stale";
 }
 
 TEST_F(SceneTest, ReparentingKeepsWorldPlacement) {
