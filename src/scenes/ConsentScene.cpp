@@ -19,7 +19,7 @@ void buildConsentScene(Engine& e) {
     SceneObject& loading = cover(e, &root, "LoadingUI");
     picture(e, &loading, "Logo", "logo", {0.5f, 0}, {0, 170}, {440, 220});
     turningDeco(e, &loading, "deco_sun", {0.5f, 0.5f}, {0, 40}, 150, 0.9f);
-    label(e, &loading, "Wait", "Please wait...", 34, kCream, {0.5f, 0.5f}, {0, 170}, {440, 60}, true);
+    label(e, &loading, "Wait", "Please wait...", textstyle::kHeading, {0.5f, 0.5f}, {0, 170}, {440, 60});
 
     SceneObject& consent = cover(e, &root, "ConsentUI");
     SceneObject& panel = dialog(e, &consent, "Consent", "Your Privacy", {470, 680}, {0, 40});
@@ -27,7 +27,7 @@ void buildConsentScene(Engine& e) {
     auto& body = label(e, &panel, "Question",
                        "May we show you ads picked\nfor your interests?\n\nYou can change your answer\n"
                        "at any time from the menu.",
-                       25, kInk, {0.5f, 0}, {0, 330}, {420, 150});
+                       textstyle::kConsentBody, {0.5f, 0}, {0, 330}, {420, 150});
     body.bold = false;
     const ObjectRef self = root.ref();
     wideButton(e, &panel, "YesButton", "YES, PERSONALISE", "button_wide_green", {0.5f, 1}, {0, -240}, {360, 78},
@@ -37,10 +37,10 @@ void buildConsentScene(Engine& e) {
     // Clear of the panel's rim and inner line, which the link's letters crossed.
     SceneObject& privacy = node(e, &panel, "PrivacyButton", {0.5f, 1}, {0, -82}, {260, 40});
     privacy.add<UiButton>().bind(self, "privacyPolicy");
-    label(e, &privacy, "Label", "Privacy Policy", 22, kInk, {0.5f, 0.5f}, {0, 0}, {260, 40});
+    label(e, &privacy, "Label", "Privacy Policy", textstyle::kLink, {0.5f, 0.5f}, {0, 0}, {260, 40});
     consent.setActive(false);
 
-    auto& country = label(e, &root, "Message", "", 18, kCream.withAlpha(0.7f), {0.5f, 1}, {0, -24}, {400, 30});
+    auto& country = label(e, &root, "Message", "", textstyle::kFootnote, {0.5f, 1}, {0, -24}, {400, 30});
     country.bold = false;
 
     auto& gdpr = root.add<GDPR_Implementation>();

@@ -19,7 +19,7 @@ void buildLoadingScene(Engine& e) {
     turningDeco(e, &root, "deco_cloud", {0, 0}, {90, 150}, 170, 0.35f);
     turningDeco(e, &root, "deco_flower", {1, 1}, {-80, -150}, 150, 0.5f);
     SceneObject& logo = picture(e, &root, "Logo", "logo", {0.5f, 0.5f}, {0, -60}, {480, 240});
-    label(e, &root, "Loading", "Loading...", 34, kCream, {0.5f, 0.5f}, {0, 150}, {400, 60}, true);
+    label(e, &root, "Loading", "Loading...", textstyle::kHeading, {0.5f, 0.5f}, {0, 150}, {400, 60});
 
     auto& fit = root.add<Screenresuluton>();
     fit.cube = logo.ref();

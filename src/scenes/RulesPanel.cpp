@@ -23,7 +23,7 @@ SceneObject& buildRulesPanel(Engine& e, SceneObject* parent) {
         SceneObject& row = node(e, &panel, "Rule" + std::to_string(i + 1), {0.5f, 0}, {0, y + kHeights[i] / 2},
                                 {456, kHeights[i]});
         picture(e, &row, "Bullet", "page_dot_on", {0, 0}, {8, 14}, {18, 18});
-        auto& t = label(e, &row, "Text", "", 18, kInk, {0, 0.5f}, {234, 0}, {436, kHeights[i]});
+        auto& t = label(e, &row, "Text", "", textstyle::kRuleText, {0, 0.5f}, {234, 0}, {436, kHeights[i]});
         t.bold = false;
         t.margin = 2;
         t.hAlign = TextStyle::HAlign::Left;

@@ -13,7 +13,7 @@ namespace {
 
 void volumeRow(Engine& e, SceneObject& panel, const char* name, const char* caption, float y, AudioBus bus,
                const char* preview) {
-    label(e, &panel, std::string(name) + "Label", caption, 28, kInk, {0.5f, 0}, {0, y}, {380, 40}).bold = true;
+    label(e, &panel, std::string(name) + "Label", caption, textstyle::kSettingLabel, {0.5f, 0}, {0, y}, {380, 40}).bold = true;
     SceneObject& track = picture(e, &panel, std::string(name) + "Slider", "timebar_frame", {0.5f, 0}, {0, y + 56},
                                  {380, 52});
     SceneObject& fill = picture(e, &track, "Fill", "timebar_fill", {0.5f, 0.5f}, {0, 0}, {356, 32});

@@ -38,8 +38,8 @@ SceneObject& buildSpinWheelPanel(Engine& e, SceneObject* parent, SceneObject& ba
         SceneObject& slot = node(e, &wheel, "Slot" + std::to_string(i), {0.5f, 0.5f}, {0, 0}, {10, 10});
         slot.localRotation = -45.0f * i;
         picture(e, &slot, "Icon" + std::to_string(i), "clock", {0.5f, 0.5f}, {0, -132}, {44, 44});
-        label(e, &slot, "Prize", "+" + std::to_string(kSegments[i].seconds) + "s", 23, Color::white(), {0.5f, 0.5f},
-              {0, -88}, {80, 30}, true);
+        label(e, &slot, "Prize", "+" + std::to_string(kSegments[i].seconds) + "s", textstyle::kWheelPrize, {0.5f, 0.5f},
+              {0, -88}, {80, 30});
     }
     picture(e, &panel, "Hub", "wheel_hub", {0.5f, 0}, {0, 330}, {96, 96});
 
@@ -59,7 +59,7 @@ SceneObject& buildSpinWheelPanel(Engine& e, SceneObject* parent, SceneObject& ba
     // Inside the panel's rim; the long prize line wraps within the box.
     SceneObject& prize = node(e, &panel, "PrizeMessage", {0.5f, 1}, {0, -118}, {440, 124});
     prize.add<UiImage>("notice_box").raycastTarget = false;
-    auto& prizeText = label(e, &prize, "Text", "", 21, kCream, {0.5f, 0.5f}, {0, 0}, {400, 104});
+    auto& prizeText = label(e, &prize, "Text", "", textstyle::kPrizeText, {0.5f, 0.5f}, {0, 0}, {400, 104});
     prizeText.bold = true;
     prize.setActive(false);
 

@@ -35,8 +35,8 @@ constexpr Vec2 kBoxSize{200, 100};
 Ref<UiText> figureBox(Engine& e, SceneObject* parent, const char* name, const char* caption, Vec2 anchor, Vec2 pos,
                       Vec2 size) {
     SceneObject& box = picture(e, parent, name, "stat_box", anchor, pos, size);
-    label(e, &box, "Caption", caption, 19, kCream, {0.5f, 0}, {0, 24}, {size.x - 24, 26});
-    auto& value = label(e, &box, "Value", "0", 34, kGold, {0.5f, 1}, {0, -34}, {size.x - 24, 44}, true);
+    label(e, &box, "Caption", caption, textstyle::kStatCaption, {0.5f, 0}, {0, 24}, {size.x - 24, 26});
+    auto& value = label(e, &box, "Value", "0", textstyle::kStatValue, {0.5f, 1}, {0, -34}, {size.x - 24, 44});
     return &value;
 }
 
@@ -49,9 +49,9 @@ SceneObject& buildStatisticsPanel(Engine& e, SceneObject* parent) {
 
     SceneObject& stars = picture(e, &panel, "StatStars", "stat_box", {0.5f, 0}, {0, 128}, {412, 92});
     picture(e, &stars, "Star", "star_full", {0, 0.5f}, {52, 0}, {62, 62});
-    label(e, &stars, "Caption", "Stars", 19, kCream, {0, 0.5f}, {132, -16}, {110, 26});
+    label(e, &stars, "Caption", "Stars", textstyle::kStatCaption, {0, 0.5f}, {132, -16}, {110, 26});
     ui.values[StatisticsUI::Stars] =
-        &label(e, &stars, "Value", "0 / 900", 36, kGold, {0, 0.5f}, {272, 8}, {280, 46}, true);
+        &label(e, &stars, "Value", "0 / 900", textstyle::kStarsValue, {0, 0.5f}, {272, 8}, {280, 46});
 
     for (size_t i = 0; i < std::size(kBoxes); ++i) {
         const float x = i % 2 ? 106 : -106;

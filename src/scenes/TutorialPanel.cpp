@@ -14,7 +14,7 @@ SceneObject& buildTutorialPanel(Engine& e, SceneObject* parent) {
     SceneObject& screen = *panel.parent();
     picture(e, &panel, "Frame", "board_panel", {0.5f, 0}, {0, 235}, {400, 300});
     SceneObject& pic = picture(e, &panel, "Picture", "tutorial_1", {0.5f, 0}, {0, 235}, {378, 284});
-    auto& text = label(e, &panel, "Text", "", 23, kInk, {0.5f, 0}, {0, 465}, {430, 140});
+    auto& text = label(e, &panel, "Text", "", textstyle::kTutorialText, {0.5f, 0}, {0, 465}, {430, 140});
     text.bold = false;
 
     const ObjectRef self = screen.ref();

@@ -35,6 +35,20 @@ inline constexpr UiTextStyle kFrontLabel{.outline = kOutline, .outlineWidth = 3}
 inline constexpr UiTextStyle kTitle{.size = 36, .color = engine::Color::white(), .outlined = true, .outlineWidth = 3};
 inline constexpr UiTextStyle kButton{.color = engine::Color::white(), .outlined = true, .outlineWidth = 3};
 inline constexpr float kButtonSizeOfHeight = 0.36f;
+inline constexpr UiTextStyle kHeading{.size = 34, .color = kCream, .outlined = true, .outlineWidth = 3};
+inline constexpr UiTextStyle kPercent{.size = 32, .color = kCream, .outlined = true, .outlineWidth = 3};
+inline constexpr UiTextStyle kDialogQuestion{.size = 27, .color = kInk};
+inline constexpr UiTextStyle kConsentBody{.size = 25, .color = kInk};
+inline constexpr UiTextStyle kLink{.size = 22, .color = kInk};
+inline constexpr UiTextStyle kFootnote{.size = 18, .color = kCream.withAlpha(0.7f)};
+inline constexpr UiTextStyle kTutorialText{.size = 23, .color = kInk};
+inline constexpr UiTextStyle kRuleText{.size = 18, .color = kInk};
+inline constexpr UiTextStyle kSettingLabel{.size = 28, .color = kInk};
+inline constexpr UiTextStyle kStatCaption{.size = 19, .color = kCream};
+inline constexpr UiTextStyle kStatValue{.size = 34, .color = kGold, .outlined = true, .outlineWidth = 3};
+inline constexpr UiTextStyle kStarsValue{.size = 36, .color = kGold, .outlined = true, .outlineWidth = 3};
+inline constexpr UiTextStyle kWheelPrize{.size = 23, .color = engine::Color::white(), .outlined = true, .outlineWidth = 3};
+inline constexpr UiTextStyle kPrizeText{.size = 21, .color = kCream};
 
 // Play panels
 inline constexpr UiTextStyle kPlayTitle{.size = 40, .color = kPlayCream, .outlined = true, .outline = kPlayTitleOutline};

@@ -33,7 +33,7 @@ SceneObject& loadingScreen(Engine& e, SceneObject& root, WelcomeUI& ui) {
     img.color = kGold;
     img.style.fillMethod = ImageStyle::FillMethod::Horizontal;
     img.style.fillOrigin = ImageStyle::Left;
-    auto& pct = label(e, &screen, "Percentage", "0%", 32, kCream, {0.5f, 0.5f}, {0, 150}, {200, 50}, true);
+    auto& pct = label(e, &screen, "Percentage", "0%", textstyle::kPercent, {0.5f, 0.5f}, {0, 150}, {200, 50});
     ui.loadingBarSlider = &img;
     ui.loadingPercentageText = &pct;
     return screen;
@@ -42,7 +42,7 @@ SceneObject& loadingScreen(Engine& e, SceneObject& root, WelcomeUI& ui) {
 SceneObject& quitWindow(Engine& e, SceneObject& root, WelcomeUI& ui) {
     SceneObject& panel = dialog(e, &root, "QuitWindow", "Leaving?", {460, 440}, {0, 0});
     picture(e, &panel, "Icon", "deco_flower", {0.5f, 0}, {0, 130}, {90, 90});
-    auto& q = label(e, &panel, "Question", "Do you really want\nto quit?", 27, kInk, {0.5f, 0}, {0, 235},
+    auto& q = label(e, &panel, "Question", "Do you really want\nto quit?", textstyle::kDialogQuestion, {0.5f, 0}, {0, 235},
                     {400, 80});
     q.bold = true;
     SceneObject& buttons = node(e, &panel, "QuitButtons", {0.5f, 1}, {0, -100}, {420, 100});
@@ -59,10 +59,10 @@ SceneObject& quitWindow(Engine& e, SceneObject& root, WelcomeUI& ui) {
 
 SceneObject& consentSettings(Engine& e, SceneObject& root, SceneObject& button) {
     SceneObject& panel = dialog(e, &root, "AdsSettings", "Ads Settings", {470, 520}, {0, 0});
-    auto& q = label(e, &panel, "Question", "Show ads picked for\nyour interests?", 27, kInk, {0.5f, 0}, {0, 160},
+    auto& q = label(e, &panel, "Question", "Show ads picked for\nyour interests?", textstyle::kDialogQuestion, {0.5f, 0}, {0, 160},
                     {420, 100});
     q.bold = true;
-    auto& choice = label(e, &panel, "CurrentChoice", "", 22, kInk, {0.5f, 0}, {0, 236}, {420, 40});
+    auto& choice = label(e, &panel, "CurrentChoice", "", textstyle::kLink, {0.5f, 0}, {0, 236}, {420, 40});
     choice.bold = false;
     SceneObject& screen = *panel.parent();
     const ObjectRef self = root.ref();
@@ -72,7 +72,7 @@ SceneObject& consentSettings(Engine& e, SceneObject& root, SceneObject& button) 
                "noPersonalizeAds");
     SceneObject& privacy = node(e, &panel, "PrivacyButton", {0.5f, 1}, {0, -45}, {260, 40});
     privacy.add<UiButton>().bind(self, "privacyPolicy");
-    label(e, &privacy, "Label", "Privacy Policy", 22, kInk, {0.5f, 0.5f}, {0, 0}, {260, 40});
+    label(e, &privacy, "Label", "Privacy Policy", textstyle::kLink, {0.5f, 0.5f}, {0, 0}, {260, 40});
     SceneObject& close = roundButton(e, &panel, "CloseButton", "icon_close", {1, 0}, {-20, 20}, 76, {}, "");
     close.get<UiButton>()->cancel = true;
     close.get<UiButton>()->onClick = [panelRef = screen.ref()] {
