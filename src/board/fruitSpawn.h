@@ -53,6 +53,7 @@ public:
     void setThemes(std::vector<themes> t, engine::SpriteDisplay* background, engine::SpriteDisplay* foreground);
 
     void onCreate() override;
+    void references(engine::RefVisitor& v) override { v(gameBackground, gameForeground, fruits, screenscale); }
     void onStart() override;
     void onFrame() override;
 

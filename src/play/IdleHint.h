@@ -17,6 +17,7 @@ public:
     float pulseGrowth = 0.12f;  // of the tile's picture, at the top of a swell
 
     void onFrame() override;
+    void references(engine::RefVisitor& v) override { v(touch_, hinted_); }
     void onDisable() override { stop(); }
 
     // The tiles pulsing now, first to last along the chain; empty when none.

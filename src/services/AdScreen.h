@@ -22,6 +22,7 @@ public:
     AdScreen(const AdScreen& o) : Cloneable(o) {}
 
     void onFrame() override;
+    void references(engine::RefVisitor& v) override { v(banner_, screen_, countdown_); }
 
 private:
     void buildScreen(bool rewarded);

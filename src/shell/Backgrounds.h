@@ -12,6 +12,7 @@ public:
     std::vector<std::string> backgroundSprites;
 
     void onStart() override;
+    void references(engine::RefVisitor& v) override { v(thisBackground); }
     int chosen() const { return id; }
 
 private:

@@ -19,6 +19,7 @@ public:
     std::vector<std::string> musicClips;  // 0: menu music, 1: play music
 
     void onCreate() override;
+    void references(engine::RefVisitor& v) override { v(audioSrc); }
     void onDestroy() override;
 
     // Starts music clip `index` from its beginning on the live player (the menu and the play scene).
