@@ -89,7 +89,9 @@ TEST(Runner, WindowSettingsOutsideTheirRangeAreRefused) {
         std::ofstream(file) << c.toml;
         Result r = run("--headless --frames 1 --data-dir " + (d / "data").string() + " --settings " + file.string());
         EXPECT_EQ(r.status, c.status) << c.toml << r.output;
-        if (c.status == 2) EXPECT_NE(r.output.find(c.toml[0] == 'm' ? "maxFps" : "renderer"), std::string::npos) << r.output;
+        if (c.status == 2) {
+            EXPECT_NE(r.output.find(c.toml[0] == 'm' ? "maxFps" : "renderer"), std::string::npos) << r.output;
+        }
     }
 }
 

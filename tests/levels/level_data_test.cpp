@@ -316,7 +316,9 @@ TEST_F(LevelData, UnusableMainFileRestoresTheBackup) {
         auto stored = decode(file());
         ASSERT_TRUE(stored) << "the restored records are written back";
         EXPECT_EQ((*stored)[9]->HightScore, 1234);
-        if (c.main != Main::Missing && c.main != Main::DanglingLink) EXPECT_TRUE(fs::exists(file() + ".damaged-1"));
+        if (c.main != Main::Missing && c.main != Main::DanglingLink) {
+            EXPECT_TRUE(fs::exists(file() + ".damaged-1"));
+        }
     }
 }
 

@@ -42,7 +42,9 @@ TEST_F(IdleHintTest, PulsesOneLongClearingChainAfterFiveIdleSecondsUntilThePress
     std::set<int> kinds;
     for (size_t i = 0; i < chain.size(); ++i) {
         kinds.insert(PlayHarness::fruit(chain[i]).type);
-        if (i > 0) EXPECT_TRUE(touchSceen::distanceCheck(chain[i - 1], chain[i]));
+        if (i > 0) {
+            EXPECT_TRUE(touchSceen::distanceCheck(chain[i - 1], chain[i]));
+        }
     }
     EXPECT_EQ(kinds.size(), 1u);
     const float rest = 0.7f;  // the tile picture's own size

@@ -122,7 +122,9 @@ TEST_P(RewardedVideo, OutcomeReachesTheLevelFlow) {
     }
     step(2);
     EXPECT_EQ(ads().onScreen() != nullptr, c.expectInterstitial);
-    if (!c.interstitialLoaded) EXPECT_TRUE(logs.contains("Interstitial is not ready yet"));
+    if (!c.interstitialLoaded) {
+        EXPECT_TRUE(logs.contains("Interstitial is not ready yet"));
+    }
     EXPECT_EQ(GameOver::videoTimeMultiplier, c.expectVideosPaid);
     EXPECT_EQ(go.videoErrorText->object().activeSelf(), c.expectFailure);
     if (ads().onScreen()) ads().closeOnScreen();  // the game stands still until the player closes it

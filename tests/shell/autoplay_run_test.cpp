@@ -13,23 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "../support/GameProcess.h"
 #include "../support/LoopbackServer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string run(const std::string& args, int& status) {
-    const std::string cmd = std::string(PLUMTANGLE_BINARY) + " " + args + " 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    std::array<char, 4096> buf{};
-    for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
-    const int st = pclose(p);
-    status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-}
+using game_process::run;
 
 struct Play {
     int level;

@@ -87,7 +87,9 @@ TEST(CommandLine, NumbersMustBeFiniteAndWithinTheirRange) {
     for (const auto& c : cases) {
         const Parsed p = parse({c.option, c.value});
         EXPECT_EQ(p.status, c.accepted ? -1 : 2) << c.option << " " << c.value << ": " << p.err;
-        if (!c.accepted) EXPECT_NE(p.err.find(c.option), std::string::npos) << c.option << " " << c.value << ": " << p.err;
+        if (!c.accepted) {
+            EXPECT_NE(p.err.find(c.option), std::string::npos) << c.option << " " << c.value << ": " << p.err;
+        }
     }
     EXPECT_EQ(parse({"--seconds", "2.5"}).options.seconds, 2.5);
     EXPECT_EQ(parse({"--frames", "120"}).options.frames, 120);

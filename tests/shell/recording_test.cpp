@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "../support/GameProcess.h"
 #include "../support/LoopbackServer.h"
 #include "platform/Engine.h"
 #include "platform/Recording.h"
@@ -24,17 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string run(const std::string& args, int& status) {
-    const std::string cmd = std::string(PLUMTANGLE_BINARY) + " " + args + " 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    std::array<char, 4096> buf{};
-    for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
-    const int st = pclose(p);
-    status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-}
+using game_process::run;
 
 std::string slurp(const fs::path& f) {
     std::ifstream in(f, std::ios::binary);

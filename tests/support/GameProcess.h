@@ -20,9 +20,10 @@ struct Result {
 // A run that has been started and is read to its end by finish(): several can run side by side.
 class Running {
 public:
-    explicit Running(const std::string& args) {
-        // The time-out turns a run that would hang into a failure (status 124) instead of a stuck test.
-        const std::string cmd = "timeout 120 " + std::string(PLUMTANGLE_BINARY) + " " + args + " 2>&1";
+    // The time-out turns a run that would hang into a failure (status 124) instead of a stuck test.
+    explicit Running(const std::string& args, int timeoutSeconds = 120) {
+        const std::string cmd = "timeout " + std::to_string(timeoutSeconds) + " " + std::string(PLUMTANGLE_BINARY) +
+                                " " + args + " 2>&1";
         pipe_ = popen(cmd.c_str(), "r");
     }
     ~Running() {
@@ -48,6 +49,14 @@ private:
 };
 
 inline Result run(const std::string& args) { return Running(args).finish(); }
+
+// A long whole-game run (an autoplayed flow of several levels, slower under the sanitizers): its output,
+// with the exit status in `status`.
+inline std::string run(const std::string& args, int& status) {
+    Result r = Running(args, 600).finish();
+    status = r.status;
+    return r.output;
+}
 
 // An empty folder of this test's own under the temporary folder.
 inline std::filesystem::path scratch(const std::string& name) {
