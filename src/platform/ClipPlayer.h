@@ -46,6 +46,8 @@ public:
 
     void onEnable() override;
     void onFrame() override;
+    // Now while a clip plays or a cross-fade runs.
+    double nextChange() const override { return playing() || fadeLength_ > 0 ? 0 : kNever; }
     // Moves the playback by dt seconds of game time (what each frame step does).
     void advance(float dt);
 

@@ -41,6 +41,8 @@ public:
     UiButton* buttonAt(Vec2 outputPx) const;
 
     void poll() override;
+    // Presses, drags and the wheel are input, and the layout follows what frames change.
+    double nextChange() const override { return kNever; }
 
     // Counts layouts, so an element can tell whether the latest one placed it.
     static uint64_t layoutSerial() { return serial_; }

@@ -48,6 +48,8 @@ public:
     int framesPerTile = 6;  // about a tenth of a second on each tile
 
     void poll() override;
+    // A scene the autoplayer plays is never left to sleep: it looks, waits and drags frame by frame.
+    double nextChange() const override;
 
 private:
     void playBoard();
