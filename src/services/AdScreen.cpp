@@ -6,7 +6,7 @@
 #include "platform/ads.h"
 #include "platform/ui.h"
 #include "platform/video_ads.h"
-#include "scenes/Palette.h"
+#include "ui/Palette.h"
 
 using namespace engine;
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/Color.h"
-#include "scenes/Palette.h"
+#include "ui/Palette.h"
 
 namespace engine {
 class SceneObject;
