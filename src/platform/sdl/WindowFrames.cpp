@@ -71,7 +71,7 @@ void WindowFrames::note(double interval) {
     if (interval <= pacer_.nominal() * 1.5) return;
     ++late_;
     if (settling) ++lateSettling_;
-    if (late_ > 20) return;
+    if (late_ > 60) return;
     // The frame before ran from lastStart_ to the start of this one: its events and engine frame up to
     // showBegan_, drawing to drawn_, presenting to presented_, then the wait.
     auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
