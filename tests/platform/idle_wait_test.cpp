@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/AdNetwork.h"
+#include "platform/AudioDevice.h"
+#include "platform/AudioSource.h"
+#include "platform/ClipCache.h"
 #include "platform/FramePacer.h"
 #include "platform/animation.h"
 #include "platform/physics.h"
@@ -286,4 +292,37 @@ TEST(FramePacer, AnimationRunsAtTheCapWithoutSleeping) {
     EXPECT_EQ(loop.pacer.sleeps(), 0u);
     EXPECT_EQ(win.eventWaits, 0);
     EXPECT_NEAR(tick.frames, 60, 1);
+}
+
+TEST(AudioSource, MusicStillRenderingComesInOnceReadyInsteadOfHoldingTheFrame) {
+    const char* old = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = old ? old : "";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AudioDevice dev;
+    ASSERT_TRUE(dev.open());
+    dev.setRecording(true);
+    AudioDevice::setCurrent(&dev);
+    Engine eng;
+    ClipCache::prefetch({"music_play2"});
+    if (!ClipCache::rendering("music_play2")) {
+        AudioDevice::setCurrent(nullptr);
+        GTEST_SKIP() << "rendered already by an earlier test in this process";
+    }
+    auto& music = eng.create("music").add<AudioSource>("music_play2", 1.0f, true);
+    music.play();
+    EXPECT_TRUE(music.isPlaying()) << "playing as far as the game can tell";
+    EXPECT_TRUE(dev.played().empty()) << "not handed to the device before its render is done";
+    eng.frame(static_cast<float>(kFrame));
+    EXPECT_GT(eng.nextChange(), 0) << "it looks now and then, not every frame";
+    while (ClipCache::rendering("music_play2")) {
+        eng.frame(static_cast<float>(kFrame));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    eng.frame(static_cast<float>(kFrame));
+    ASSERT_EQ(dev.played().size(), 1u);
+    EXPECT_EQ(dev.played()[0].name, "music_play2");
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_TRUE(std::isinf(eng.nextChange()));
+    AudioDevice::setCurrent(nullptr);
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
 }
