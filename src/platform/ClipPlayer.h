@@ -48,6 +48,10 @@ public:
     void onFrame() override;
     // Now while a clip plays or a cross-fade runs.
     double nextChange() const override { return playing() || fadeLength_ > 0 ? 0 : kNever; }
+    // A cross-fade holds the objects it blends: in a spawned copy they are the copy's own.
+    void references(RefVisitor& v) override {
+        for (Held& h : fadeFrom_) v(h.target);
+    }
     // Moves the playback by dt seconds of game time (what each frame step does).
     void advance(float dt);
 
