@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/AudioDevice.h"
+#include "platform/Recording.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -39,6 +40,8 @@ Engine::~Engine() {
     // Back to the engine that was current before this one, if it still lives.
     if (current_ == this) current_ = std::find(live_.begin(), live_.end(), previous_) != live_.end() ? previous_ : nullptr;
 }
+
+void Engine::setRecording(std::unique_ptr<Recording> r) { recording_ = std::move(r); }
 
 void Engine::noEngine() {
     Log::error("A random draw, preference, device or share call was made with no engine running");

@@ -22,6 +22,7 @@ namespace engine {
 class AudioDevice;
 class Input;
 class Prefs;
+class Recording;
 
 struct Clock {
     float deltaTime = 0;       // scaled seconds of this frame
@@ -173,6 +174,9 @@ public:
         audio_ = std::move(device);
         return r;
     }
+    // The recording being made or replayed of this run (Recording.h), or null.
+    Recording* recording() const { return recording_.get(); }
+    void setRecording(std::unique_ptr<Recording> r);
     Random& random() { return random_; }
     Device& device() { return device_; }
     ShareSheet& shareSheet() { return shareSheet_; }
@@ -258,6 +262,7 @@ private:
     // Declared before the objects, so they outlive every object and system of the engine.
     std::unique_ptr<Prefs> prefs_;
     std::unique_ptr<AudioDevice> audio_;
+    std::unique_ptr<Recording> recording_;
     Random random_;
     Device device_;
     ShareSheet shareSheet_;

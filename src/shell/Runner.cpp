@@ -14,6 +14,7 @@
 #include "platform/Engine.h"
 #include "platform/FolderLock.h"
 #include "platform/Random.h"
+#include "platform/Recording.h"
 #include "platform/SceneRenderer.h"
 #include "platform/WallClock.h"
 #include "platform/WebClient.h"
@@ -67,11 +68,13 @@ void draw(engine::Engine& engine, engine::Canvas& canvas) { engine::SceneRendere
 // One run: the back end, the engine with the run's systems (preferences, sound, settings...) and what
 // the frame loop carries from one frame to the next.
 struct Session {
-    Session(const RunOptions& options, const std::string& dataDir, const Settings& settings)
+    Session(const RunOptions& options, const std::string& dataDir, const Settings& settings,
+            std::unique_ptr<engine::Recording> recording)
         : o(options),
           prefs(engine.setPrefs(std::make_unique<engine::SqlitePrefs>((fs::path(dataDir) / "prefs.db").string()))),
           audio(engine.setAudio(std::make_unique<engine::AudioDevice>())) {
         engine.state<Settings>() = settings;
+        RunRecording::attach(engine, std::move(recording));
     }
 
     int open();
@@ -207,7 +210,8 @@ int Session::finish() {
 
 int runGame(const RunOptions& given) {
     RunOptions o = given;
-    if (const int status = RunRecording::open(o); status >= 0) return status;
+    std::unique_ptr<engine::Recording> recording;
+    if (const int status = RunRecording::open(o, recording); status >= 0) return status;
     if (!o.printLevels.empty()) return FileUtils::printLevels(o.printLevels, std::cout, std::cerr);
     engine::Log::setEcho(o.verbose);
     if (const std::string unknown = o.scene.empty() ? "" : unknownSceneMessage(o.scene); !unknown.empty()) {
@@ -219,6 +223,7 @@ int runGame(const RunOptions& given) {
     if (!o.settingsFile.empty()) {
         std::vector<std::string> warnings;
         const std::string err = Settings::load(o.settingsFile, settings, warnings);
+        RunRecording::settingsRead(o);
         if (!err.empty()) {
             std::cerr << "Bad settings file: " << err << "\n";
             return 2;
@@ -243,7 +248,7 @@ int runGame(const RunOptions& given) {
 #else
     if (std::string why; !engine::Log::openFile(dataDir, &why)) engine::Log::warning("No log file: " + why);
 #endif
-    auto session = std::make_unique<Session>(o, dataDir, settings);
+    auto session = std::make_unique<Session>(o, dataDir, settings, std::move(recording));
     if (const int status = session->open(); status != 0) return status;
 #ifdef __EMSCRIPTEN__
     // The browser calls for each frame; runGame returns to it at once and the session lives on the heap.
