@@ -68,7 +68,7 @@ void FlowAutoplay::install(Autoplayer& player, bool endAtResult) {
             }
             for (const char* buttons : {"WinButtons", "GameOverButtons"}) {
                 if (!shownIn(e, buttons, "MenuButton", b)) continue;
-                if (endAtResult) GameStart::autoplayDone = true;
+                if (endAtResult) GameStart::endAutoplay(e);
                 else if (b) tap->press(e, *b);
                 return;
             }

@@ -42,8 +42,8 @@ public:
 
     void poll() override;
 
-    // Counts layouts, so an element can tell whether the latest one placed it.
-    static uint64_t layoutSerial() { return serial_; }
+    // Counts this system's layouts, so an element can tell whether the latest one placed it.
+    uint64_t layoutSerial() const { return serial_; }
 
     explicit UiSystem(Engine& e) : engine_(&e) {}
 
@@ -53,8 +53,7 @@ private:
     void releasePress();
     ScrollArea* scrollAt(Vec2 outputPx) const;
 
-    static inline uint64_t serial_ = 0;
-
+    uint64_t serial_ = 0;
     Engine* engine_;
     Input* input_ = nullptr;
     RectF playArea_{0, 0, 540, 960};

@@ -50,4 +50,6 @@ void GameStart::apply(engine::Engine& engine, const RunOptions& o) {
     else engine.loadSceneNow(s);
 }
 
-bool GameStart::finished(engine::Engine&) { return autoplayDone; }
+bool GameStart::finished(engine::Engine& engine) { return engine.state<GameStart>().autoplayDone; }
+
+void GameStart::endAutoplay(engine::Engine& engine) { engine.state<GameStart>().autoplayDone = true; }

@@ -10,5 +10,8 @@ class Engine;
 struct GameStart {
     static void apply(engine::Engine& engine, const RunOptions& options);
     static bool finished(engine::Engine& engine);
-    static inline bool autoplayDone = false;
+    // The autoplayer has played what it was to play: the run ends after this frame.
+    static void endAutoplay(engine::Engine& engine);
+
+    bool autoplayDone = false;  // one per run, kept by its engine
 };

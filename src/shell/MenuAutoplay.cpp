@@ -115,7 +115,7 @@ void MenuAutoplay::install(Autoplayer& player) {
             return;
         }
         if (UiButton* play = shownButton(e, "PlayButton")) {
-            if (static_cast<int>(PlayReport::plays().size()) >= levelsToPlay) GameStart::autoplayDone = true;
+            if (static_cast<int>(PlayReport::plays().size()) >= levelsToPlay) GameStart::endAutoplay(e);
             else finger->tap(e, *play);
         }
     });
