@@ -3,7 +3,7 @@
 // recorded one did, feeds each frame from it and closes it.
 #include <memory>
 
-#include "shell/Runner.h"
+#include "app/Runner.h"
 
 namespace engine {
 class Engine;

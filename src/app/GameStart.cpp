@@ -1,4 +1,4 @@
-#include "shell/GameStart.h"
+#include "app/GameStart.h"
 
 #include <algorithm>
 #include <cctype>
@@ -50,6 +50,7 @@ void GameStart::apply(engine::Engine& engine, const RunOptions& o) {
     else engine.loadSceneNow(s);
 }
 
-bool GameStart::finished(engine::Engine& engine) { return engine.state<GameStart>().autoplayDone; }
-
-void GameStart::endAutoplay(engine::Engine& engine) { engine.state<GameStart>().autoplayDone = true; }
+bool GameStart::finished(engine::Engine& engine) {
+    const Autoplayer* player = engine.system<Autoplayer>();
+    return player && player->finished;
+}
