@@ -33,9 +33,13 @@ Engine::Engine()
 }
 
 Engine::~Engine() {
-    // Tear down without hooks: the game is over, nothing may run any more.
-    routines_.clear();
-    for (auto& s : slots_) s.obj.reset();
+    // Tear down without hooks: the game is over, nothing may run any more. Whatever the objects'
+    // destructors reach through the static calls is this engine's.
+    {
+        const Acting acting(this);
+        routines_.clear();
+        for (auto& s : slots_) s.obj.reset();
+    }
     std::erase(live_, this);
     // Back to the engine that was current before this one, if it still lives.
     if (current_ == this) current_ = std::find(live_.begin(), live_.end(), previous_) != live_.end() ? previous_ : nullptr;
