@@ -1,9 +1,13 @@
 #include "platform/Engine.h"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "platform/AudioDevice.h"
+#include "platform/Recording.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/prefs.h"
 
 namespace engine {
 
@@ -27,18 +31,32 @@ struct Engine::RoutineEntry {
     }
 };
 
-Engine::Engine() : previous_(current_), engineSerial_(++lastSerial_), input_(std::make_unique<Input>()) {
+Engine::Engine()
+    : previous_(current_), engineSerial_(++lastSerial_), prefs_(std::make_unique<MemoryPrefs>()),
+      input_(std::make_unique<Input>()) {
     current_ = this;
     live_.push_back(this);
     slots_.emplace_back();  // index 0 is the null handle
 }
 
 Engine::~Engine() {
-    // Tear down without hooks: the game is over, nothing may run any more.
-    routines_.clear();
-    for (auto& s : slots_) s.obj.reset();
+    // Tear down without hooks: the game is over, nothing may run any more. Whatever the objects'
+    // destructors reach through the static calls is this engine's.
+    {
+        const Acting acting(this);
+        routines_.clear();
+        for (auto& s : slots_) s.obj.reset();
+    }
     std::erase(live_, this);
-    if (current_ == this) current_ = previous_;
+    // Back to the engine that was current before this one, if it still lives.
+    if (current_ == this) current_ = std::find(live_.begin(), live_.end(), previous_) != live_.end() ? previous_ : nullptr;
+}
+
+void Engine::setRecording(std::unique_ptr<Recording> r) { recording_ = std::move(r); }
+
+void Engine::noEngine() {
+    Log::error("A random draw, preference, device or share call was made with no engine running");
+    std::abort();
 }
 
 Engine* Engine::bySerial(uint32_t serial) {
@@ -249,6 +267,7 @@ void Engine::keepAcrossLoads(SceneObject& obj) {
 }
 
 void Engine::shutdown() {
+    const Acting acting(this);
     pendingLoad_ = nullptr;
     std::vector<ObjectRef> roots;
     for (SceneObject* o : liveObjects())
@@ -373,11 +392,13 @@ void Engine::loadScene(int index) {
 }
 
 void Engine::loadSceneNow(std::string_view name) {
+    const Acting acting(this);
     loadScene(name);
     if (pendingLoad_) doLoadScene(*std::exchange(pendingLoad_, nullptr));
 }
 
 void Engine::loadSceneNow(int index) {
+    const Acting acting(this);
     loadScene(index);
     if (pendingLoad_) doLoadScene(*std::exchange(pendingLoad_, nullptr));
 }
@@ -504,6 +525,7 @@ void Engine::runFrameSteps() {
 }
 
 void Engine::guiPass() {
+    const Acting acting(this);
     const size_t n = behaviours_.size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = behaviours_[i];
@@ -541,6 +563,7 @@ void Engine::endOfFrame() {
 }
 
 void Engine::frame(float unscaledDt) {
+    const Acting acting(this);
     clock_.unscaledDeltaTime = unscaledDt;
     clock_.unscaledTime += unscaledDt;
     ++clock_.frame;

@@ -298,14 +298,12 @@ TEST(AudioSource, MusicStillRenderingComesInOnceReadyInsteadOfHoldingTheFrame) {
     const char* old = std::getenv("SDL_AUDIODRIVER");
     const std::string saved = old ? old : "";
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    AudioDevice dev;
+    Engine eng;
+    AudioDevice& dev = eng.setAudio(std::make_unique<AudioDevice>());
     ASSERT_TRUE(dev.open());
     dev.setRecording(true);
-    AudioDevice::setCurrent(&dev);
-    Engine eng;
     ClipCache::prefetch({"music_play2"});
     if (!ClipCache::rendering("music_play2")) {
-        AudioDevice::setCurrent(nullptr);
         GTEST_SKIP() << "rendered already by an earlier test in this process";
     }
     auto& music = eng.create("music").add<AudioSource>("music_play2", 1.0f, true);
@@ -323,6 +321,5 @@ TEST(AudioSource, MusicStillRenderingComesInOnceReadyInsteadOfHoldingTheFrame) {
     EXPECT_EQ(dev.played()[0].name, "music_play2");
     EXPECT_TRUE(music.isPlaying());
     EXPECT_TRUE(std::isinf(eng.nextChange()));
-    AudioDevice::setCurrent(nullptr);
     setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
 }

@@ -151,6 +151,9 @@ void WindowFrames::logSummary() const {
     Log::line(buf);
     Log::line("textures: " + megabytes(canvas.textureBytes()) + " at the end (peak " +
               megabytes(canvas.peakTextureBytes()) + ")");
+    std::string held = "held at the peak:";
+    for (const std::string& t : canvas.textureMemory().atPeak()) held += "\n  " + t;
+    Log::line(held);
 }
 
 }  // namespace engine
