@@ -88,7 +88,7 @@ struct Session {
     std::unique_ptr<engine::SdlWindow> window;
     std::unique_ptr<engine::WindowFrames> frames;
     std::unique_ptr<engine::HeadlessSurface> surface;
-    std::chrono::steady_clock::time_point wallStart, last;
+    std::chrono::steady_clock::time_point wallStart;
 };
 
 int Session::open() {
@@ -135,17 +135,19 @@ int Session::open() {
 
     registerAllScenes(engine);
     GameStart::apply(engine, o);
-    wallStart = last = std::chrono::steady_clock::now();
+    wallStart = std::chrono::steady_clock::now();
     return 0;
 }
 
 bool Session::frame() {
     float dt = 1.0f / 60;
-    if (frames) frames->waitForNextFrame();
-    if (!o.headless) {
-        const auto now = std::chrono::steady_clock::now();
-        dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
-        last = now;
+    if (frames) {
+        // A recording keeps one frame time per frame and nothing in between, so a recorded or replayed
+        // run never sleeps through frames.
+        const double idle = frames->maySleep() && !engine::Recording::current() ? engine.nextChange() : 0;
+        const engine::FramePacer::Frame f = frames->waitForNextFrame(idle);
+        engine.skipIdleTime(f.idle);
+        dt = f.dt;
     }
     engine.input().beginFrame();
     if (window && !window->pumpEvents(engine.input())) return false;

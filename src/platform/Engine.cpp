@@ -11,6 +11,13 @@
 
 namespace engine {
 
+namespace {
+
+// Float frame times summed in double land a hair short of exact waits; a wait this close counts as due.
+constexpr double kDueTolerance = 1e-5;
+
+}  // namespace
+
 struct Engine::RoutineEntry {
     ObjectRef owner;
     const Behaviour* starter = nullptr;
@@ -484,8 +491,7 @@ void Engine::runRoutines() {
             e->cancelled = true;
             continue;
         }
-        // Small tolerance: float frame times summed in double land a hair short of exact waits.
-        if (clock_.frame < e->wakeFrame || clock_.time + 1e-5 < e->wakeTime) continue;
+        if (clock_.frame < e->wakeFrame || clock_.time + kDueTolerance < e->wakeTime) continue;
         auto leaf = std::exchange(e->leaf, {});
         RoutineEntry* prev = std::exchange(runningRoutine_, e);
         leaf.resume();
@@ -537,7 +543,7 @@ void Engine::compact() {
 
 void Engine::endOfFrame() {
     for (auto it = delayed_.begin(); it != delayed_.end();) {
-        if (clock_.time + 1e-5 >= it->due) {
+        if (clock_.time + kDueTolerance >= it->due) {
             destroy(it->obj.get());
             it = delayed_.erase(it);
         } else {
@@ -579,6 +585,43 @@ void Engine::frame(float unscaledDt) {
     runFrameSteps();
     if (!clock_.held) runRoutines();
     endOfFrame();
+}
+
+double Engine::unscaledSecondsFor(double gameSeconds) const {
+    if (gameSeconds <= 0) return 0;
+    if (clock_.held || !(clock_.timeScale > 0)) return kNever;
+    return gameSeconds / clock_.timeScale;
+}
+
+double Engine::nextChange() const {
+    if (pendingLoad_ || !pendingDestroy_.empty() || !deferred_.empty()) return 0;
+    for (const Behaviour* b : pendingStart_)
+        if (b) return 0;
+    double soonest = kNever;
+    auto dueAt = [&](double gameTime) {
+        soonest = std::min(soonest, unscaledSecondsFor(gameTime - kDueTolerance - clock_.time));
+    };
+    // Held game time stops routines as well as the clock: they fall due once the hold ends.
+    if (!clock_.held)
+        for (const auto& r : routines_)
+            if (r && !r->cancelled && r->leaf && r->owner.alive()) dueAt(r->wakeTime);
+    for (const Delayed& d : delayed_)
+        if (d.obj.alive()) dueAt(d.due);
+    for (const Behaviour* b : behaviours_) {
+        if (soonest <= 0) return 0;
+        if (b && b->started_ && b->enabledHookDone_) soonest = std::min(soonest, b->nextChange());
+    }
+    for (const auto& s : systems_) {
+        if (soonest <= 0) return 0;
+        soonest = std::min(soonest, s->nextChange());
+    }
+    return std::max(0.0, soonest);
+}
+
+void Engine::skipIdleTime(double seconds) {
+    if (!(seconds > 0)) return;
+    clock_.unscaledTime += seconds;
+    if (!clock_.held) clock_.time += seconds * clock_.timeScale;
 }
 
 // ---- behaviour glue ----

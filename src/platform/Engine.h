@@ -39,13 +39,21 @@ struct Clock {
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
-    virtual void poll() {}                   // once per frame, before physics
-    virtual void fixedStep(float /*dt*/) {}  // fixed physics steps
+    virtual void poll() { polls_ = false; }  // once per frame, before physics
+    virtual void fixedStep(float /*dt*/) {}   // fixed physics steps
     virtual void endOfFrame() {}
+    // How soon, in unscaled seconds, this system could change anything if no input arrives: 0 at the
+    // next frame, kNever not by itself (see Behaviour::nextChange). A system that does not poll only
+    // keeps state; one that polls and does not say is taken to need every frame. A fixed step that
+    // moves things says so here too (PhysicsWorld: while bodies are awake).
+    virtual double nextChange() const { return polls_ ? 0 : kNever; }
     // True while something covers the whole game, as a full-screen advert sends a phone's game to
     // the background: game time, physics and routines stand still; frame steps still run, with a
     // frame time of 0, so what is on top stays live.
     virtual bool holdsGameTime() const { return false; }
+
+private:
+    bool polls_ = true;  // until the first poll shows the base's empty one
 };
 
 struct SceneInfo {
@@ -141,6 +149,20 @@ public:
     const Clock& clock() const { return clock_; }
     void frame(float unscaledDt);  // one whole frame except drawing
     uint64_t frameCount() const { return clock_.frame; }
+    // How soon, in unscaled seconds from the clock's present time, a frame could change anything if no
+    // input arrives: 0 when something is due at the next frame (a start step, a scene load, a routine
+    // waiting a frame or whose time has come, a behaviour or system that says so), the time until the
+    // first routine, delayed destruction, behaviour or system falls due, kNever when only input can
+    // change anything. A window sleeps that long instead of running frames that change nothing.
+    double nextChange() const;
+    // Unscaled seconds that `gameSeconds` of game time take at the present time scale: kNever while
+    // game time stands still (a time scale of 0, or held), 0 for a time already reached.
+    double unscaledSecondsFor(double gameSeconds) const;
+    // Moves both clocks on by `seconds` of unscaled time that the window slept through, without a
+    // frame: nextChange() said none would have changed anything, so game time keeps step with the
+    // wall clock and what falls due after the sleep runs in the next frame, on time. Frame count,
+    // frame times and physics stay as they are (nothing was moving).
+    void skipIdleTime(double seconds);
 
     // Systems are owned by the engine and driven by the frame loop.
     template <class T, class... Args>

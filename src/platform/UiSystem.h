@@ -41,6 +41,8 @@ public:
     UiButton* buttonAt(Vec2 outputPx) const;
 
     void poll() override;
+    // Presses, drags and the wheel are input, and the layout follows what frames change.
+    double nextChange() const override { return kNever; }
 
     // Counts this system's layouts, so an element can tell whether the latest one placed it.
     uint64_t layoutSerial() const { return serial_; }
