@@ -202,9 +202,9 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
     }
     setClip(canvas, pa);
 
-    Gui::begin();
+    e.gui().begin();
     e.guiPass();
-    for (const Gui::Overlay& ov : Gui::sorted()) {
+    for (const Gui::Overlay& ov : e.gui().sorted()) {
         if (ov.image.empty())
             canvas.rect(pa, ov.tint);
         else
