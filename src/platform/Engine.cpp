@@ -1,6 +1,7 @@
 #include "platform/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/input.h"
 #include "platform/log.h"
@@ -24,6 +25,7 @@ Engine::Engine() : previous_(current_), engineSerial_(++lastSerial_), input_(std
     current_ = this;
     live_.push_back(this);
     slots_.emplace_back();  // index 0 is the null handle
+    publishTable();
 }
 
 Engine::~Engine() {
@@ -32,6 +34,19 @@ Engine::~Engine() {
     for (auto& s : slots_) s.obj.reset();
     std::erase(live_, this);
     if (current_ == this) current_ = previous_;
+    publishTable();
+}
+
+size_t Engine::nextSystemSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
+void Engine::publishTable() {
+    // An engine made before the current one may have gone first: only a live one is published.
+    Engine* e = std::find(live_.begin(), live_.end(), current_) != live_.end() ? current_ : nullptr;
+    ObjectRef::table_ = e ? ObjectRef::Table{e->slots_.data(), uint32_t(e->slots_.size()), e->engineSerial_}
+                          : ObjectRef::Table{};
 }
 
 Engine* Engine::bySerial(uint32_t serial) {
@@ -39,12 +54,6 @@ Engine* Engine::bySerial(uint32_t serial) {
     for (Engine* e : live_)
         if (e->engineSerial_ == serial) return e;
     return nullptr;
-}
-
-SceneObject* Engine::resolve(ObjectId id) const {
-    if (id.index == 0 || id.index >= slots_.size() || id.engine != engineSerial_) return nullptr;
-    const Slot& s = slots_[id.index];
-    return s.generation == id.generation ? s.obj.get() : nullptr;
 }
 
 SceneObject& Engine::newObject(std::string name) {
@@ -55,8 +64,9 @@ SceneObject& Engine::newObject(std::string name) {
     } else {
         index = static_cast<uint32_t>(slots_.size());
         slots_.emplace_back();
+        if (current_ == this) publishTable();
     }
-    Slot& s = slots_[index];
+    ObjectSlot& s = slots_[index];
     ObjectId id{index, s.generation, engineSerial_};
     s.obj.reset(new SceneObject(*this, id, std::move(name)));
     s.obj->creationSerial_ = ++serial_;
@@ -289,7 +299,7 @@ void Engine::destroyNow(SceneObject& obj) {
     }
     forgetName(obj.name_, obj.id());
     const uint32_t index = obj.id().index;
-    Slot& s = slots_[index];
+    ObjectSlot& s = slots_[index];
     auto dying = std::move(s.obj);
     ++s.generation;
     freeSlots_.push_back(index);

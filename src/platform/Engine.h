@@ -54,7 +54,10 @@ public:
 
     // The engine handles resolve against. Set by the constructor; tests may switch between engines.
     static Engine* current() { return current_; }
-    static void setCurrent(Engine* e) { current_ = e; }
+    static void setCurrent(Engine* e) {
+        current_ = e;
+        publishTable();
+    }
     // The live engine with this serial, or null once it is gone. Handles find their engine this way.
     static Engine* bySerial(uint32_t serial);
     uint32_t serial() const { return engineSerial_; }
@@ -76,7 +79,11 @@ public:
     // Destroys every object with its hooks, kept ones included: the end of a run that should
     // store what objects store when they go (the music player's sound switch).
     void shutdown();
-    SceneObject* resolve(ObjectId id) const;
+    SceneObject* resolve(ObjectId id) const {
+        if (id.index == 0 || id.index >= slots_.size() || id.engine != engineSerial_) return nullptr;
+        const ObjectSlot& s = slots_[id.index];
+        return s.generation == id.generation ? s.obj.get() : nullptr;
+    }
 
     // Lookups over shown, non-template objects, in creation order.
     SceneObject* find(std::string_view name) const;
@@ -131,13 +138,22 @@ public:
         auto s = std::make_unique<T>(std::forward<Args>(args)...);
         T& r = *s;
         systems_.push_back(std::move(s));
+        systemLookups_.clear();
         return r;
     }
     template <class T>
     T* system() const {
+        // Asked for many times a frame: each type's answer (none included) is remembered in a slot
+        // of its own until the next system is added.
+        const size_t slot = systemSlot<T>();
+        if (slot < systemLookups_.size() && systemLookups_[slot] != &unknownSystem_)
+            return static_cast<T*>(systemLookups_[slot]);
+        T* found = nullptr;
         for (auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(s.get()))) break;
+        if (slot >= systemLookups_.size()) systemLookups_.resize(slot + 1, &unknownSystem_);
+        systemLookups_[slot] = found;
+        return found;
     }
 
     // Routines (see Routine.h).
@@ -156,10 +172,6 @@ public:
     void suspendCurrentRoutine(std::coroutine_handle<> h, double wakeTime, uint64_t wakeFrame);
 
 private:
-    struct Slot {
-        uint32_t generation = 1;
-        std::unique_ptr<SceneObject> obj;
-    };
     struct RoutineEntry;
     struct Delayed {
         ObjectRef obj;
@@ -181,6 +193,9 @@ private:
     const SceneInfo* findScene(std::string_view name) const;
     const SceneInfo* findScene(int index) const;
     void compact();
+    // Points the inline handle lookup at the current engine's table; after any change of the
+    // current engine or of its table's storage.
+    static void publishTable();
 
     static inline Engine* current_ = nullptr;
     static inline uint32_t lastSerial_ = 0;
@@ -188,7 +203,7 @@ private:
     Engine* previous_ = nullptr;
     uint32_t engineSerial_ = 0;
 
-    std::vector<Slot> slots_;
+    std::vector<ObjectSlot> slots_;
     std::vector<uint32_t> freeSlots_;
     std::vector<ObjectId> order_;  // creation order; may hold freed ids until compacted
     // Objects by name for find(); entries of freed objects are dropped when their object goes.
@@ -211,6 +226,14 @@ private:
     const SceneInfo* pendingLoad_ = nullptr;
 
     std::vector<std::unique_ptr<EngineSystem>> systems_;
+    static size_t nextSystemSlot();
+    template <class T>
+    static size_t systemSlot() {
+        static const size_t slot = nextSystemSlot();
+        return slot;
+    }
+    static inline char unknownSystem_ = 0;  // marks a slot whose type was not looked up yet
+    mutable std::vector<void*> systemLookups_;
     std::unique_ptr<Input> input_;
     Clock clock_;
     double fixedAccumulator_ = 0;
