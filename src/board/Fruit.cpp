@@ -158,7 +158,7 @@ void Fruit::onCollisionBegin(const engine::Collision& c) {
 }
 
 void Fruit::AddEffect(int32_t power) {
-    if (TilePower::find(power) && !spawn) {
+    if (!spawn && TilePower::find(power)) {
         EffectSpawn(object(), FruitPower);
         spawn = true;
     }

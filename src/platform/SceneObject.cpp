@@ -55,8 +55,6 @@ void SceneObject::setActive(bool on) {
     if (parentShown) engine_->activeChanged(*this, on);
 }
 
-SceneObject* SceneObject::parent() const { return parent_.get(); }
-
 SceneObject* SceneObject::child(size_t index) const {
     return index < children_.size() ? children_[index].get() : nullptr;
 }
