@@ -2,7 +2,7 @@
 include(GNUInstallDirs)
 
 # Only the command line reads the version; a new version rebuilds one file.
-set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/shell/CommandLine.cpp APPEND PROPERTY
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/app/CommandLine.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS PLUMTANGLE_VERSION="${PROJECT_VERSION}")
 # The day this version was released, for the AppStream release list: set it with the version.
 set(PLUMTANGLE_RELEASE_DATE 2026-12-24)
@@ -19,7 +19,7 @@ set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/AssetFolder.cpp APPEND PROP
 set(DIST ${CMAKE_BINARY_DIR}/dist)
 set(PKG ${CMAKE_SOURCE_DIR}/packaging)
 add_executable(plumtangle_dist_tool ${PKG}/dist_tool.cpp)
-target_link_libraries(plumtangle_dist_tool PRIVATE plumtangle_game PkgConfig::SDL2)
+target_link_libraries(plumtangle_dist_tool PRIVATE plumtangle_app PkgConfig::SDL2)
 
 set(ICON_SIZES 16 22 24 32 48 64 128 256)
 set(DIST_FILES ${DIST}/plumtangle.6.gz)

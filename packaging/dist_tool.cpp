@@ -10,7 +10,7 @@
 #include <iostream>
 #include <string>
 
-#include "shell/CommandLine.h"
+#include "app/CommandLine.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "platform/video_ads.h"
 #include "play/Autoplayer.h"
 #include "services/AdScreen.h"
-#include "shell/GameStart.h"
 #include "shell/MenuAutoplay.h"
 
 using engine::Engine;
@@ -68,7 +67,7 @@ void FlowAutoplay::install(Autoplayer& player, bool endAtResult) {
             }
             for (const char* buttons : {"WinButtons", "GameOverButtons"}) {
                 if (!shownIn(e, buttons, "MenuButton", b)) continue;
-                if (endAtResult) GameStart::autoplayDone = true;
+                if (endAtResult) a.finished = true;
                 else if (b) tap->press(e, *b);
                 return;
             }

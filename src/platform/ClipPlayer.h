@@ -46,6 +46,10 @@ public:
 
     void onEnable() override;
     void onFrame() override;
+    // A cross-fade holds the objects it blends: in a spawned copy they are the copy's own.
+    void references(RefVisitor& v) override {
+        for (Held& h : fadeFrom_) v(h.target);
+    }
     // Moves the playback by dt seconds of game time (what each frame step does).
     void advance(float dt);
 

@@ -46,6 +46,8 @@ public:
     engine::Vec2 toScreen(engine::Vec2 world) const;
 
     int framesPerTile = 6;  // about a tenth of a second on each tile
+    // Set by a strategy once the autoplayed run has reached its end; the runner then stops.
+    bool finished = false;
 
     void poll() override;
 

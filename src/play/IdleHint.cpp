@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "board/BoardCheck.h"
+#include "board/PlayLayout.h"
 #include "board/Fruit.h"
 #include "flow/GameOver.h"
 #include "play/Autoplayer.h"
@@ -13,7 +14,6 @@
 #include "platform/SpriteDisplay.h"
 #include "platform/UiSystem.h"
 #include "platform/input.h"
-#include "scenes/PlayScene.h"
 
 bool IdleHint::playable() const {
     if (!GlobalValues::cdstart || GlobalValues::isPause || GlobalValues::isWinUI || GlobalValues::isGameoverUI)

@@ -6,8 +6,8 @@
 #include "platform/Color.h"
 #include "platform/ObjectRef.h"
 #include "platform/Vec2.h"
-#include "scenes/Palette.h"
-#include "scenes/UiTextStyle.h"
+#include "ui/Palette.h"
+#include "ui/UiTextStyle.h"
 
 namespace engine {
 class Engine;

@@ -7,7 +7,7 @@
 #include "platform/GridLayout.h"
 #include "platform/TextOutline.h"
 #include "platform/ui.h"
-#include "scenes/UiTextStyle.h"
+#include "ui/UiTextStyle.h"
 
 using namespace engine;
 

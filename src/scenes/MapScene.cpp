@@ -12,7 +12,7 @@
 #include "platform/TextOutline.h"
 #include "platform/sprites.h"
 #include "platform/ui.h"
-#include "scenes/UiTextStyle.h"
+#include "ui/UiTextStyle.h"
 
 using namespace engine;
 

@@ -14,8 +14,8 @@
 #include "platform/ui.h"
 #include "play/PauseScrips.h"
 #include "play/touchSceen.h"
-#include "scenes/Palette.h"
-#include "scenes/UiTextStyle.h"
+#include "ui/Palette.h"
+#include "ui/UiTextStyle.h"
 #include "scenes/TutorialPanel.h"
 
 using namespace engine;

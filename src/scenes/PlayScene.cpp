@@ -25,7 +25,7 @@
 #include "platform/UiRect.h"
 #include "platform/UiText.h"
 #include "scenes/PlayFlowUi.h"
-#include "scenes/UiTextStyle.h"
+#include "ui/UiTextStyle.h"
 
 using namespace engine;
 

@@ -6,11 +6,9 @@
 #include "platform/ads.h"
 #include "platform/ui.h"
 #include "platform/video_ads.h"
-#include "scenes/Palette.h"
+#include "ui/UiTextStyle.h"
 
 using namespace engine;
-
-using palette::kAdvertInk;
 
 void AdScreen::onFrame() {
     Engine& e = object().engine();
@@ -24,7 +22,7 @@ void AdScreen::onFrame() {
         b.add<UiImage>("ad_banner").raycastTarget = true;
         SceneObject& t = e.create("Text", &b);
         t.add<UiRect>().stretch();
-        t.add<UiText>("Test advert", 26, kAdvertInk);
+        textstyle::kAdvertBanner.addTo(t, "Test advert");
         banner_ = b.ref();
     } else if (!bannerUp && banner_) {
         e.destroy(banner_);
@@ -71,15 +69,15 @@ void AdScreen::buildScreen(bool rewarded) {
     // The texts keep inside the card the advert art draws (420 wide), shrinking to fit it.
     SceneObject& title = e.create("Title", &s);
     title.add<UiRect>(Vec2{0.5f, 0.0f}, Vec2{0, 385}, Vec2{380, 80});
-    title.add<UiText>(rewarded ? "Test video" : "Test advert", 52, kAdvertInk);
+    textstyle::kAdvertTitle.addTo(title, rewarded ? "Test video" : "Test advert");
 
     SceneObject& sub = e.create("Network", &s);
     sub.add<UiRect>(Vec2{0.5f, 0.0f}, Vec2{0, 445}, Vec2{380, 40});
-    sub.add<UiText>("Test mode: no real advert is shown", 22, kAdvertInk.withAlpha(0.75f)).bold = false;
+    textstyle::kAdvertNote.addTo(sub, "Test mode: no real advert is shown").bold = false;
 
     SceneObject& cd = e.create("Countdown", &s);
     cd.add<UiRect>(Vec2{0.5f, 0.0f}, Vec2{0, 545}, Vec2{380, 50});
-    cd.add<UiText>("", 30, kAdvertInk);
+    textstyle::kAdvertCountdown.addTo(cd, "");
     countdown_ = cd.ref();
 
     SceneObject& close = e.create(kCloseName, &s);

@@ -9,7 +9,6 @@
 #include "platform/UiText.h"
 #include "platform/input.h"
 #include "play/Autoplayer.h"
-#include "shell/GameStart.h"
 
 using engine::Engine;
 using engine::SceneObject;
@@ -115,7 +114,7 @@ void MenuAutoplay::install(Autoplayer& player) {
             return;
         }
         if (UiButton* play = shownButton(e, "PlayButton")) {
-            if (static_cast<int>(PlayReport::plays().size()) >= levelsToPlay) GameStart::autoplayDone = true;
+            if (static_cast<int>(PlayReport::plays().size()) >= levelsToPlay) a.finished = true;
             else finger->tap(e, *play);
         }
     });

@@ -242,6 +242,10 @@ TEST_F(SceneTest, SpawnDeepCopiesAndRemapsHandlesInsideTheTree) {
     h.pair[0] = tmpl.ref();
     h.pair[1] = tmpl.child(1);
     tmpl.add<Recorder>("t");
+    // A cross-fade under way when the template is copied: its held pose is on the child "third".
+    auto& fade = tmpl.add<ClipPlayer>();
+    fade.addClip(AnimationClip("rest", 1.0f)).track(AnimProperty::PositionX, "third").key(0, 10).key(1, 10);
+    ASSERT_TRUE(fade.crossFade("rest", 1.0f));
     EXPECT_TRUE(log.empty()) << "template behaviours never wake";
 
     auto& copy = eng.spawn(tmpl, {2, 3, 0}, 90);
@@ -263,6 +267,10 @@ TEST_F(SceneTest, SpawnDeepCopiesAndRemapsHandlesInsideTheTree) {
     EXPECT_NEAR(copy.child(1)->position().x, 1.0f, 1e-5);
     EXPECT_NEAR(copy.child(1)->position().y, 3.0f, 1e-5);
     EXPECT_EQ(log, (std::vector<std::string>{"t:create", "t:enable"}));
+    // Half way through the copy's fade its own child blends from 0 to 10; the template's stays put.
+    copy.get<ClipPlayer>()->advance(0.5f);
+    EXPECT_NEAR(copy.child(1)->localPosition.x, 5.0f, 1e-4);
+    EXPECT_NEAR(tmpl.child(1)->localPosition.x, 0.0f, 1e-4);
     // Writing into the template changes later spawns only.
     tmpl.setName("fruit2");
     EXPECT_EQ(eng.spawn(tmpl).name(), "fruit2");
@@ -278,13 +286,19 @@ TEST_F(SceneTest, StaleReferencesNamesEveryHandleToAGoneObject) {
     h.kids = {kept.ref(), gone.ref(), ObjectRef()};
     auto& child = eng.create("look", &tmpl);
     child.add<Holder>().peer = &gone.add<Holder>();
+    // A cross-fade that held the pose of a child since destroyed.
+    auto& shine = eng.create("shine", &child);
+    auto& fade = child.add<ClipPlayer>();
+    fade.addClip(AnimationClip("glow", 1.0f)).track(AnimProperty::ScaleX, "shine").key(0, 2);
+    ASSERT_TRUE(fade.crossFade("glow", 1.0f));
     eng.destroy(&gone);
+    eng.destroy(&shine);
     step(1);
     ASSERT_FALSE(h.outside.alive());
     auto& copy = eng.spawn(tmpl);
     auto stale = Engine::staleReferences(copy);
     std::sort(stale.begin(), stale.end());
-    EXPECT_EQ(stale, (std::vector<std::string>{"look", "tile", "tile"})) << "null handles are not stale";
+    EXPECT_EQ(stale, (std::vector<std::string>{"look", "look", "tile", "tile"})) << "null handles are not stale";
 }
 
 TEST_F(SceneTest, ReparentingKeepsWorldPlacement) {

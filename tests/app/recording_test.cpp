@@ -19,7 +19,7 @@
 #include "platform/UiRect.h"
 #include "platform/WebClient.h"
 #include "scenes/Scenes.h"
-#include "shell/CommandLine.h"
+#include "app/CommandLine.h"
 
 namespace fs = std::filesystem;
 

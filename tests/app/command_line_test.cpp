@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/CommandLine.h"
+#include "app/CommandLine.h"
 
 namespace {
 

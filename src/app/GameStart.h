@@ -1,14 +1,13 @@
 #pragma once
-#include "shell/Runner.h"
+#include "app/Runner.h"
 
 namespace engine {
 class Engine;
 }
 
-// What the runner asks of the game: the first scene (with the chosen level), the autoplayer, and
+// How the runner starts the game: the first scene (with the chosen level) and the autoplayer; and
 // whether an autoplayed run has reached its end.
 struct GameStart {
     static void apply(engine::Engine& engine, const RunOptions& options);
     static bool finished(engine::Engine& engine);
-    static inline bool autoplayDone = false;
 };

@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "platform/AlsaMessages.h"
-#include "shell/CommandLine.h"
-#include "shell/Runner.h"
+#include "app/CommandLine.h"
+#include "app/Runner.h"
 
 int main(int argc, char** argv) {
     RunOptions options;

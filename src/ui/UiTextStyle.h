@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/Color.h"
-#include "scenes/Palette.h"
+#include "ui/Palette.h"
 
 namespace engine {
 class SceneObject;
@@ -75,5 +75,11 @@ inline constexpr UiTextStyle kMapTitle{.size = 40, .color = kCream, .outlined = 
 inline constexpr UiTextStyle kMapLevelNumber{.size = 24, .color = kCream, .outlined = true, .outline = kInk};
 inline constexpr UiTextStyle kLevelNumber{.size = 34, .color = kCream, .outlined = true, .outline = kInk};
 inline constexpr UiTextStyle kLevelListTitle{.size = 40, .color = kInk};
+
+// Test-mode adverts: the banner strip and the full-screen advert's title, note and countdown.
+inline constexpr UiTextStyle kAdvertBanner{.size = 26, .color = kAdvertInk};
+inline constexpr UiTextStyle kAdvertTitle{.size = 52, .color = kAdvertInk};
+inline constexpr UiTextStyle kAdvertNote{.size = 22, .color = kAdvertInk.withAlpha(0.75f)};
+inline constexpr UiTextStyle kAdvertCountdown{.size = 30, .color = kAdvertInk};
 
 }  // namespace textstyle

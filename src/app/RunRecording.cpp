@@ -1,4 +1,4 @@
-#include "shell/RunRecording.h"
+#include "app/RunRecording.h"
 
 #include <unistd.h>
 
@@ -12,7 +12,7 @@
 #include "platform/Engine.h"
 #include "platform/Recording.h"
 #include "platform/UiSystem.h"
-#include "shell/CommandLine.h"
+#include "app/CommandLine.h"
 
 namespace {
 

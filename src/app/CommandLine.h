@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Runner.h"
+#include "app/Runner.h"
 
 namespace CLI {
 class App;

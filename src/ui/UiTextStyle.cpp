@@ -1,4 +1,4 @@
-#include "scenes/UiTextStyle.h"
+#include "ui/UiTextStyle.h"
 
 #include "platform/SceneObject.h"
 #include "platform/TextOutline.h"

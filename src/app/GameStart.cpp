@@ -1,4 +1,4 @@
-#include "shell/GameStart.h"
+#include "app/GameStart.h"
 
 #include <algorithm>
 #include <cctype>
@@ -50,4 +50,7 @@ void GameStart::apply(engine::Engine& engine, const RunOptions& o) {
     else engine.loadSceneNow(s);
 }
 
-bool GameStart::finished(engine::Engine&) { return autoplayDone; }
+bool GameStart::finished(engine::Engine& engine) {
+    const Autoplayer* player = engine.system<Autoplayer>();
+    return player && player->finished;
+}

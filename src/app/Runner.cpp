@@ -1,4 +1,4 @@
-#include "shell/Runner.h"
+#include "app/Runner.h"
 
 #include <chrono>
 #include <filesystem>
@@ -25,8 +25,8 @@
 #include "platform/sdl/SdlWindow.h"
 #include "platform/sdl/WindowFrames.h"
 #include "scenes/Scenes.h"
-#include "shell/GameStart.h"
-#include "shell/RunRecording.h"
+#include "app/GameStart.h"
+#include "app/RunRecording.h"
 #include "shell/Settings.h"
 #include "shell/SoundVolumes.h"
 #include "shell/WindowPlacement.h"

@@ -1,7 +1,7 @@
 #pragma once
 // --record and --replay for the runner: opens the recording, makes a replayed run start as the
 // recorded one did, feeds each frame from it and closes it.
-#include "shell/Runner.h"
+#include "app/Runner.h"
 
 namespace engine {
 class Engine;
