@@ -16,9 +16,6 @@
 
 namespace {
 
-std::unique_ptr<engine::Recording> active;
-std::string replaySettings;  // the recorded settings, written out for the settings loader
-
 uint64_t frameNow() {
     engine::Engine* e = engine::Engine::current();
     return e ? e->frameCount() : 0;
@@ -26,19 +23,18 @@ uint64_t frameNow() {
 
 }  // namespace
 
-int RunRecording::open(RunOptions& o) {
+int RunRecording::open(RunOptions& o, std::unique_ptr<engine::Recording>& into) {
     if (o.record.empty() && o.replay.empty()) return -1;
     if (!o.record.empty() && !o.replay.empty()) {
         std::cerr << "--record and --replay cannot be used together\n";
         return 2;
     }
-    active = std::make_unique<engine::Recording>();
+    auto active = std::make_unique<engine::Recording>();
     engine::Recording::Header h;
     if (!o.replay.empty()) {
         bool wrongVersion = false;
         if (std::string err = active->startReplay(o.replay, CommandLine::version(), h, wrongVersion); !err.empty()) {
             std::cerr << err << "\n";
-            active.reset();
             return 2;
         }
         o.seed = h.seed;
@@ -48,10 +44,10 @@ int RunRecording::open(RunOptions& o) {
         o.autoplaySkill = h.skill;
         o.settingsFile.clear();
         if (!h.settings.empty()) {
-            replaySettings = (std::filesystem::temp_directory_path() /
+            // The recorded settings, written out for the settings loader.
+            o.settingsFile = (std::filesystem::temp_directory_path() /
                               ("plumtangle-replay-" + std::to_string(::getpid()) + ".toml")).string();
-            std::ofstream(replaySettings, std::ios::binary) << h.settings;
-            o.settingsFile = replaySettings;
+            std::ofstream(o.settingsFile, std::ios::binary) << h.settings;
         }
     } else {
         h.game = CommandLine::version();
@@ -68,20 +64,32 @@ int RunRecording::open(RunOptions& o) {
         }
         if (std::string err = active->startRecording(o.record, h); !err.empty()) {
             std::cerr << err << "\n";
-            active.reset();
             return 2;
         }
     }
-    engine::Recording::setCurrent(active.get());
+    into = std::move(active);
+    return -1;
+}
+
+void RunRecording::settingsRead(const RunOptions& o) {
+    if (!o.replay.empty() && !o.settingsFile.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(o.settingsFile, ec);
+    }
+}
+
+void RunRecording::attach(engine::Engine& e, std::unique_ptr<engine::Recording> recording) {
+    if (!recording) return;
+    e.setRecording(std::move(recording));
     PlayerInfo::tickClock = [] {
         engine::Recording* r = engine::Recording::current();
         const uint64_t live = PlayerInfo::SystemTickCount();
         return r ? r->tick(frameNow(), live) : live;
     };
-    return -1;
 }
 
 bool RunRecording::frame(engine::Engine& e, float& dt) {
+    engine::Recording* active = e.recording();
     if (!active) return true;
     if (active->replaying() && e.frameCount() >= active->recordedFrames()) return false;
     active->frame(e.frameCount(), dt, e.input(), engine::UiSystem::of(e).playArea());
@@ -89,12 +97,11 @@ bool RunRecording::frame(engine::Engine& e, float& dt) {
 }
 
 double RunRecording::close(engine::Engine& e, double wallSeconds) {
+    engine::Recording* active = e.recording();
     if (!active) return wallSeconds;
     const double reported = active->replaying() ? active->recordedWallSeconds() : wallSeconds;
     active->finish(e.frameCount(), wallSeconds);
-    if (!replaySettings.empty()) std::filesystem::remove(replaySettings);
     PlayerInfo::tickClock = nullptr;
-    engine::Recording::setCurrent(nullptr);
-    active.reset();
+    e.setRecording(nullptr);
     return reported;
 }

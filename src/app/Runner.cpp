@@ -14,6 +14,7 @@
 #include "platform/Engine.h"
 #include "platform/FolderLock.h"
 #include "platform/Random.h"
+#include "platform/Recording.h"
 #include "platform/SceneRenderer.h"
 #include "platform/WallClock.h"
 #include "platform/WebClient.h"
@@ -64,29 +65,34 @@ std::string prepareDataFolder(const std::string& dir) {
 
 void draw(engine::Engine& engine, engine::Canvas& canvas) { engine::SceneRenderer::draw(engine, canvas); }
 
-// One run: the back end, the engine and what the frame loop carries from one frame to the next.
+// One run: the back end, the engine with the run's systems (preferences, sound, settings...) and what
+// the frame loop carries from one frame to the next.
 struct Session {
-    Session(const RunOptions& options, const std::string& dataDir)
-        : o(options), prefs((fs::path(dataDir) / "prefs.db").string()) {}
+    Session(const RunOptions& options, const std::string& dataDir, const Settings& settings,
+            std::unique_ptr<engine::Recording> recording)
+        : o(options),
+          prefs(engine.setPrefs(std::make_unique<engine::SqlitePrefs>((fs::path(dataDir) / "prefs.db").string()))),
+          audio(engine.setAudio(std::make_unique<engine::AudioDevice>())) {
+        engine.state<Settings>() = settings;
+        RunRecording::attach(engine, std::move(recording));
+    }
 
     int open();
     bool frame();  // false once the run is over
     int finish();  // screenshot, report and shutdown; the exit status
 
     RunOptions o;
-    engine::SqlitePrefs prefs;
     engine::Engine engine;
+    engine::SqlitePrefs& prefs;
+    engine::AudioDevice& audio;
     std::unique_ptr<engine::SdlWindow> window;
     std::unique_ptr<engine::WindowFrames> frames;
     std::unique_ptr<engine::HeadlessSurface> surface;
-    engine::AudioDevice audio;
-    std::chrono::steady_clock::time_point wallStart, last;
+    std::chrono::steady_clock::time_point wallStart;
 };
 
 int Session::open() {
-    engine::Prefs::setCurrent(&prefs);
     engine::Random::seed(o.seed);
-    engine::AudioDevice::setCurrent(&audio);
     SoundVolumes::apply();
     if (o.headless) {
         audio.setRecording(true);
@@ -98,7 +104,7 @@ int Session::open() {
         engine::WallClock::followGameTime([this] { return engine.clock().time; });
     } else {
         engine::SdlWindow::Options wo;
-        wo.renderer = Settings::current().renderer;
+        wo.renderer = engine.state<Settings>().renderer;
 #ifdef __EMSCRIPTEN__
         wo.vsync = false;  // the browser paces the frames itself
 #endif
@@ -108,37 +114,40 @@ int Session::open() {
             return 1;
         }
 #ifdef __EMSCRIPTEN__
-        frames = std::make_unique<engine::WindowFrames>(*window, Settings::current().maxFps, false);
+        frames = std::make_unique<engine::WindowFrames>(*window, engine.state<Settings>().maxFps, false);
 #else
-        frames = std::make_unique<engine::WindowFrames>(*window, Settings::current().maxFps);
+        frames = std::make_unique<engine::WindowFrames>(*window, engine.state<Settings>().maxFps);
 #endif
-        engine::Device::openUrlHandler = [w = window.get()](const std::string& url) { return w->openUrl(url); };
+        engine::Device& device = engine.device();
+        device.openUrlHandler = [w = window.get()](const std::string& url) { return w->openUrl(url); };
         // The game's screen is the 9:16 area it is letterboxed into, not the wide desktop display
         // (whose shape made the loading screen's logo grow past the play area).
-        engine::Device::screenSizeHandler = [w = window.get()](int& wd, int& ht) {
+        device.screenSizeHandler = [w = window.get()](int& wd, int& ht) {
             if (!w->screenSize(wd, ht)) wd = 540, ht = 960;
             const engine::RectF pa = engine::Canvas::playAreaFor(static_cast<float>(wd), static_cast<float>(ht));
             wd = static_cast<int>(pa.w + 0.5f);
             ht = static_cast<int>(pa.h + 0.5f);
         };
-        engine::Device::keepScreenOnHandler = [] { engine::SdlWindow::keepScreenOn(); };
+        device.keepScreenOnHandler = [] { engine::SdlWindow::keepScreenOn(); };
         WindowPlacement::restore(*window);
         audio.open();
     }
 
     registerAllScenes(engine);
     GameStart::apply(engine, o);
-    wallStart = last = std::chrono::steady_clock::now();
+    wallStart = std::chrono::steady_clock::now();
     return 0;
 }
 
 bool Session::frame() {
     float dt = 1.0f / 60;
-    if (frames) frames->waitForNextFrame();
-    if (!o.headless) {
-        const auto now = std::chrono::steady_clock::now();
-        dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
-        last = now;
+    if (frames) {
+        // A recording keeps one frame time per frame and nothing in between, so a recorded or replayed
+        // run never sleeps through frames.
+        const double idle = frames->maySleep() && !engine::Recording::current() ? engine.nextChange() : 0;
+        const engine::FramePacer::Frame f = frames->waitForNextFrame(idle);
+        engine.skipIdleTime(f.idle);
+        dt = f.dt;
     }
     engine.input().beginFrame();
     if (window && !window->pumpEvents(engine.input())) return false;
@@ -196,9 +205,6 @@ int Session::finish() {
         status = 1;
     }
     prefs.flush();
-    engine::Prefs::setCurrent(nullptr);
-    engine::AudioDevice::setCurrent(nullptr);
-    engine::WallClock::useSystemClock();
     return status;
 }
 
@@ -206,7 +212,8 @@ int Session::finish() {
 
 int runGame(const RunOptions& given) {
     RunOptions o = given;
-    if (const int status = RunRecording::open(o); status >= 0) return status;
+    std::unique_ptr<engine::Recording> recording;
+    if (const int status = RunRecording::open(o, recording); status >= 0) return status;
     if (!o.printLevels.empty()) return FileUtils::printLevels(o.printLevels, std::cout, std::cerr);
     engine::Log::setEcho(o.verbose);
     if (const std::string unknown = o.scene.empty() ? "" : unknownSceneMessage(o.scene); !unknown.empty()) {
@@ -214,16 +221,16 @@ int runGame(const RunOptions& given) {
         return 2;
     }
 
+    Settings settings;
     if (!o.settingsFile.empty()) {
         std::vector<std::string> warnings;
-        Settings loaded;
-        const std::string err = Settings::load(o.settingsFile, loaded, warnings);
+        const std::string err = Settings::load(o.settingsFile, settings, warnings);
+        RunRecording::settingsRead(o);
         if (!err.empty()) {
             std::cerr << "Bad settings file: " << err << "\n";
             return 2;
         }
         for (auto& w : warnings) engine::Log::warning(w);
-        Settings::current() = loaded;
     }
 
     const std::string dataDir = o.dataDir.empty() ? defaultDataFolder() : o.dataDir;
@@ -243,7 +250,7 @@ int runGame(const RunOptions& given) {
 #else
     if (std::string why; !engine::Log::openFile(dataDir, &why)) engine::Log::warning("No log file: " + why);
 #endif
-    auto session = std::make_unique<Session>(o, dataDir);
+    auto session = std::make_unique<Session>(o, dataDir, settings, std::move(recording));
     if (const int status = session->open(); status != 0) return status;
 #ifdef __EMSCRIPTEN__
     // The browser calls for each frame; runGame returns to it at once and the session lives on the heap.

@@ -2,16 +2,28 @@
 
 #include <cstdio>
 
+#include "platform/Engine.h"
+
+std::vector<PlayRecord>& PlayReport::ofThisRun() { return engine::Engine::active().state<PlayReport>().plays_; }
+
+const std::vector<PlayRecord>& PlayReport::plays() { return ofThisRun(); }
+
 PlayRecord& PlayReport::begin(int level, int target) {
-    plays_.push_back({});
-    plays_.back().level = level;
-    plays_.back().target = target;
-    return plays_.back();
+    std::vector<PlayRecord>& plays = ofThisRun();
+    plays.push_back({});
+    plays.back().level = level;
+    plays.back().target = target;
+    return plays.back();
 }
 
-PlayRecord* PlayReport::current() { return plays_.empty() ? nullptr : &plays_.back(); }
+PlayRecord* PlayReport::current() {
+    std::vector<PlayRecord>& plays = ofThisRun();
+    return plays.empty() ? nullptr : &plays.back();
+}
 
-std::string PlayReport::toJson(long long frames, double wallSeconds) {
+std::string PlayReport::toJson(long long frames, double wallSeconds) { return toJson(ofThisRun(), frames, wallSeconds); }
+
+std::string PlayReport::toJson(const std::vector<PlayRecord>& plays_, long long frames, double wallSeconds) {
     std::string s = "{\n  \"frames\": " + std::to_string(frames) + ",\n";
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.3f", wallSeconds);

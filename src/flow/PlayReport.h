@@ -1,5 +1,6 @@
 #pragma once
 // What happened in each play of this run, for `--report`. Filled by the play scene and the level flow.
+// Each run's engine keeps its own; the static calls act on the current engine's.
 #include <string>
 #include <vector>
 
@@ -24,10 +25,12 @@ public:
     static PlayRecord& begin(int level, int target);
     // The play in progress, or null before the first play.
     static PlayRecord* current();
-    static const std::vector<PlayRecord>& plays() { return plays_; }
-    static void clear() { plays_.clear(); }
+    static const std::vector<PlayRecord>& plays();
     static std::string toJson(long long frames, double wallSeconds);
+    static std::string toJson(const std::vector<PlayRecord>& plays, long long frames, double wallSeconds);
 
 private:
-    static inline std::vector<PlayRecord> plays_;
+    static std::vector<PlayRecord>& ofThisRun();
+
+    std::vector<PlayRecord> plays_;
 };

@@ -12,6 +12,8 @@ public:
 
     void onEnable() override { show(); }
     void onFrame() override { show(); }
+    // Now when the clock no longer reads what the label shows.
+    double nextChange() const override;
     void references(engine::RefVisitor& v) override { v(text); }
 
     // Whole seconds, counted up so the clock reads 0:00 only once the time is gone.

@@ -31,6 +31,8 @@ public:
 
     void onStart() override;
     void onFrame() override;
+    // Presses, holds, releases and the back key are input; what they start says when it is due.
+    double nextChange() const override { return engine::kNever; }
     void references(engine::RefVisitor& v) override;
 
     engine::SceneObject* checkTouch(engine::Vec2 screenPosition) const;

@@ -120,6 +120,19 @@ void AdNetwork::closeOnScreen() {
             });
 }
 
+double AdNetwork::nextChange() const {
+    if (!queued_.empty()) return 0;
+    const double t = now();
+    double soonest = kNever;
+    for (const auto& p : units_) {
+        const AdUnit& u = *p;
+        if (u.state_ == AdUnit::State::Loading) soonest = std::min(soonest, u.readyAt_ - t);
+        if (u.state_ == AdUnit::State::Showing && u.format() == AdUnit::Format::RewardedVideo && !u.rewardPaid_)
+            soonest = std::min(soonest, u.shownAt_ + videoSeconds - t);
+    }
+    return std::max(0.0, soonest);
+}
+
 void AdNetwork::poll() {
     // The back key is the desktop's way out of a full-screen advert: its close button, and nothing
     // beneath the advert hears the key.

@@ -56,6 +56,8 @@ public:
     void scriptFill(AdUnit::Format f, bool fills);
 
     void poll() override;
+    // The next load to complete or reward to pay; now while answers wait for delivery.
+    double nextChange() const override;
     bool holdsGameTime() const override { return onScreen() != nullptr; }
 
 private:

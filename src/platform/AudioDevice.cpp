@@ -8,9 +8,15 @@
 #include <fstream>
 #include <limits>
 
+#include "platform/Engine.h"
 #include "platform/log.h"
 
 namespace engine {
+
+AudioDevice* AudioDevice::current() {
+    Engine* e = Engine::current();
+    return e ? e->audio() : nullptr;
+}
 
 namespace {
 
@@ -30,7 +36,6 @@ AudioDevice::AudioDevice() = default;
 
 AudioDevice::~AudioDevice() {
     close();
-    if (current_ == this) current_ = nullptr;
 }
 
 double AudioDevice::now() const {

@@ -69,8 +69,8 @@ public:
     void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
     double now() const;
 
-    static AudioDevice* current() { return current_; }
-    static void setCurrent(AudioDevice* device) { current_ = device; }
+    // The current engine's device (Engine::setAudio), or null when it has none.
+    static AudioDevice* current();
 
 private:
     struct Voice {
@@ -94,7 +94,6 @@ private:
     std::vector<PlayedSound> played_;
     std::function<double()> clock_;
     std::chrono::steady_clock::time_point born_ = std::chrono::steady_clock::now();
-    static inline AudioDevice* current_ = nullptr;
 };
 
 }  // namespace engine

@@ -26,6 +26,16 @@ AudioSource::Voice AudioSource::startVoice(const std::string& name, bool looping
     v.scale = scale;
     AudioDevice* d = AudioDevice::current();
     if (d && d->wantsSamples()) {
+        // Music rendered ahead on a worker may not be done when a scene starts: played aloud, it comes in
+        // once it is rather than holding the frame (and the picture) for the rest of the render. A
+        // captured run, mixed in step with the game clock, waits as before and sounds the same each time.
+        if (d->isOpen() && ClipCache::rendering(name, pitch)) {
+            v.length = ClipCache::length(name);
+            v.waiting = true;
+            v.name = name;
+            v.pitch = pitch;
+            return v;
+        }
         const PcmClip& pcm = ClipCache::get(name, pitch);
         v.length = pcm.length();
         v.id = d->play(name, pcm, mute_ ? 0.f : volume_ * scale, looping, true);
@@ -89,5 +99,15 @@ void AudioSource::onEnable() {
 }
 
 void AudioSource::onDisable() { stop(); }
+
+void AudioSource::onFrame() {
+    if (!main_.waiting || ClipCache::rendering(main_.name, main_.pitch)) return;
+    main_.waiting = false;
+    AudioDevice* d = AudioDevice::current();
+    if (!d || !d->wantsSamples()) return;
+    const PcmClip& pcm = ClipCache::get(main_.name, main_.pitch);
+    main_.length = pcm.length();
+    main_.id = d->play(main_.name, pcm, mute_ ? 0.f : volume_ * main_.scale, main_.loop, true);
+}
 
 }  // namespace engine

@@ -38,14 +38,22 @@ public:
 
     void onEnable() override;
     void onDisable() override;
+    // Starts the main clip once its render ahead is done (see play()).
+    void onFrame() override;
+    double nextChange() const override { return main_.waiting ? kRenderPollSeconds : kNever; }
 
 private:
+    // How often a clip waiting for its render looks whether it is done.
+    static constexpr double kRenderPollSeconds = 0.05;
     struct Voice {
         int id = -1;        // the device's voice, -1 without a device
         double start = -1;  // -1: nothing started
         float length = 0;
         bool loop = false;
         float scale = 1;
+        bool waiting = false;  // counts as playing while its clip is rendered; heard once it is
+        std::string name;      // of the clip it waits for
+        float pitch = 1;
     };
     Voice startVoice(const std::string& name, bool looping, float scale);
     bool alive(const Voice& v) const;

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <limits>
 #include <string>
 #include <unordered_map>
 
@@ -11,18 +12,28 @@ namespace engine {
 class SceneObject;
 struct Collision;
 
+// What nextChange() answers when nothing is due without new input.
+inline constexpr double kNever = std::numeric_limits<double>::infinity();
+
 // A component with hooks the engine calls. The order is documented in scene.h.
 class Behaviour : public Component {
 public:
     virtual void onCreate() {}
     virtual void onEnable() {}
     virtual void onStart() {}
-    virtual void onFrame() {}
+    virtual void onFrame() { framesItself_ = false; }
     virtual void onGui() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onSceneLoaded() {}
     virtual void onCollisionBegin(const Collision&) {}
+
+    // How soon, in unscaled seconds, this behaviour's frame step could next change anything, what is
+    // drawn or state that will be later, if no input arrives: 0 at the next frame, kNever not by itself.
+    // A window sleeps through frames that would change nothing (Engine::nextChange), so a behaviour
+    // that counts time in its frame step answers 0 while it counts. Without an answer of its own, a
+    // behaviour with a frame step is taken to change something every frame.
+    virtual double nextChange() const { return framesItself_ ? 0 : kNever; }
 
     // Starts a timed routine owned by this behaviour's object; it runs at once up to its first wait.
     void startRoutine(Routine r);
@@ -52,6 +63,7 @@ private:
     bool created_ = false;
     bool started_ = false;
     bool enabledHookDone_ = false;  // onEnable ran and onDisable has not
+    bool framesItself_ = true;      // until the first frame step shows that it has none of its own
     std::unordered_map<std::string, std::function<void()>> methods_;
 };
 

@@ -44,23 +44,22 @@ std::vector<std::string_view> splitLines(std::string_view s) {
 
 Canvas::Canvas(SDL_Renderer* renderer)
     : renderer_(renderer),
-      textures_(std::make_unique<TextureCache>(renderer)),
-      texts_(std::make_unique<TextCache>(renderer)) {}
+      textures_(std::make_unique<TextureCache>(renderer, memory_)),
+      texts_(std::make_unique<TextCache>(renderer, memory_)) {}
 
 Canvas::~Canvas() = default;
 
 void Canvas::setRenderer(SDL_Renderer* renderer) {
     auto folder = textures_->folder();
-    textures_ = std::make_unique<TextureCache>(renderer);
+    textures_ = std::make_unique<TextureCache>(renderer, memory_);
     textures_->setFolder(folder);
-    texts_ = std::make_unique<TextCache>(renderer);
+    texts_ = std::make_unique<TextCache>(renderer, memory_);
     textures_->setWindowMode(windowMode_);
     renderer_ = renderer;
 }
 
 void Canvas::setWindowMode(bool on) {
     windowMode_ = on;
-    textures_->clear();
     textures_->setWindowMode(on);
 }
 
@@ -96,6 +95,7 @@ void Canvas::clear(Color c) {
     using K = FrameRecorder::Command::Kind;
     if (recorder_) return recorder_->keep({.kind = K::Clear, .color = c});
     ++frame_;
+    memory_->setFrame(frame_);
     textures_->setFrame(frame_);
     texts_->setFrame(frame_);
     stats_ = {};
@@ -136,6 +136,13 @@ void Canvas::clip(const RectF* r) {
 void Canvas::dropUnusedSince(uint64_t frame) {
     textures_->dropUnusedSince(frame);
     texts_->dropUnusedSince(frame);
+}
+
+void Canvas::setCover(std::string_view asset) {
+    if (asset == cover_) return;
+    if (!cover_.empty()) textures_->release(cover_);
+    if (!asset.empty()) memory_->hidePrevious();
+    cover_ = asset;
 }
 
 void Canvas::rect(RectF r, Color c) {
@@ -354,11 +361,30 @@ TextStyle Canvas::fit(std::string_view utf8, RectF inner, const TextStyle& style
 }
 
 void Canvas::text(std::string_view utf8, RectF box, const TextStyle& requested) {
-    using H = TextStyle::HAlign;
-    using V = TextStyle::VAlign;
     using K = FrameRecorder::Command::Kind;
     if (recorder_) return recorder_->keep({.kind = K::Text, .str = std::string(utf8), .r = box, .text = requested});
     if (utf8.empty() || (requested.color.a <= 0 && (!requested.outline || requested.outlineColor.a <= 0))) return;
+    const float s = requested.drawnScale;
+    if (s > 0 && s < 1) {
+        TextStyle full = requested;
+        full.drawnScale = 1;
+        if (windowMode_) {
+            // Laid out and rendered at full size in the box it grows to, then scaled into this one:
+            // one set of textures for the whole animation.
+            return layoutText(utf8, {0, 0, box.w / s, box.h / s}, full, box.x, box.y, s);
+        }
+        full.sizePx *= s;
+        full.marginPx *= s;
+        full.minSizePx *= s;
+        full.outlineWidthPx = std::max(1.f, full.outlineWidthPx * s);
+        return layoutText(utf8, box, full, 0, 0, 1);
+    }
+    layoutText(utf8, box, requested, 0, 0, 1);
+}
+
+void Canvas::layoutText(std::string_view utf8, RectF box, const TextStyle& requested, float ox, float oy, float scale) {
+    using H = TextStyle::HAlign;
+    using V = TextStyle::VAlign;
     const float m = std::clamp(requested.marginPx, 0.f, std::min(box.w, box.h) * 0.25f);
     const RectF inner{box.x + m, box.y + m, box.w - 2 * m, box.h - 2 * m};
     std::vector<std::string_view> lines;
@@ -370,6 +396,10 @@ void Canvas::text(std::string_view utf8, RectF box, const TextStyle& requested) 
     float y0 = style.vAlign == V::Top      ? inner.y
                : style.vAlign == V::Bottom ? inner.y + inner.h - blockH
                                            : inner.y + (inner.h - blockH) * 0.5f;
+    // Where a rectangle of the layout lands on the output.
+    auto place = [&](float x, float y, float w, float h) {
+        return SDL_FRect{ox + x * scale, oy + y * scale, w * scale, h * scale};
+    };
     float bx0 = 1e9f, by0 = 1e9f, bx1 = -1e9f, by1 = -1e9f;
     for (size_t i = 0; i < lines.size(); ++i) {
         TextCache::Line ln = texts_->line(lines[i], style);
@@ -383,13 +413,13 @@ void Canvas::text(std::string_view utf8, RectF box, const TextStyle& requested) 
         if (ln.outline) {
             SDL_SetTextureAlphaMod(ln.outline, Color::toByte(style.outlineColor.a));
             const SDL_Rect part{0, 0, ln.outlineW, ln.outlineH};  // the texture may be larger
-            SDL_FRect r{x - ln.outlineWidth, y - ln.outlineWidth, static_cast<float>(ln.outlineW),
-                        static_cast<float>(ln.outlineH)};
+            const SDL_FRect r = place(x - ln.outlineWidth, y - ln.outlineWidth, static_cast<float>(ln.outlineW),
+                                      static_cast<float>(ln.outlineH));
             SDL_RenderCopyF(renderer_, ln.outline, &part, &r);
             count(r.w, r.h);
         }
         SDL_SetTextureAlphaMod(ln.fill, Color::toByte(style.color.a));
-        SDL_FRect r{x, y, static_cast<float>(ln.width), static_cast<float>(ln.height)};
+        const SDL_FRect r = place(x, y, static_cast<float>(ln.width), static_cast<float>(ln.height));
         const SDL_Rect part{0, 0, ln.width, ln.height};
         SDL_RenderCopyF(renderer_, ln.fill, &part, &r);
         count(r.w, r.h);
@@ -398,8 +428,21 @@ void Canvas::text(std::string_view utf8, RectF box, const TextStyle& requested) 
         bx1 = std::max(bx1, x + ln.width + ow);
         by1 = std::max(by1, y + ln.height + ow);
     }
-    if (textLog_ && bx1 > bx0)
-        textLog_->push_back({std::string(utf8), box, inner, {bx0, by0, bx1 - bx0, by1 - by0}, style, lines.size()});
+    if (textLog_ && bx1 > bx0) {
+        auto mapped = [&](RectF a) {
+            const SDL_FRect r = place(a.x, a.y, a.w, a.h);
+            return RectF{r.x, r.y, r.w, r.h};
+        };
+        TextStyle drawn = style;
+        if (scale != 1) {
+            drawn.sizePx *= scale;
+            drawn.outlineWidthPx *= scale;
+            drawn.marginPx *= scale;
+            drawn.minSizePx *= scale;
+        }
+        textLog_->push_back({std::string(utf8), mapped(box), mapped(inner), mapped({bx0, by0, bx1 - bx0, by1 - by0}),
+                             drawn, lines.size()});
+    }
 }
 
 bool Canvas::screenshot(const std::string& pngPath) {

@@ -11,6 +11,7 @@
 #include "platform/TextStyle.h"
 #include "platform/TextCache.h"
 #include "platform/TextureCache.h"
+#include "platform/TextureMemory.h"
 #include "platform/Vec2.h"
 
 struct SDL_Renderer;
@@ -82,8 +83,18 @@ public:
     uint64_t frame() const { return frame_; }
     // Drops cached textures and text not drawn since picture `frame` (the last scene's).
     void dropUnusedSince(uint64_t frame);
-    size_t textureBytes() const { return textures_->bytes() + texts_->bytes(); }
-    size_t peakTextureBytes() const { return textures_->peakBytes() + texts_->peakBytes(); }
+    // Every texture the caches hold for this renderer, art and text, under one budget.
+    size_t textureBytes() const { return memory_->bytes(); }
+    size_t peakTextureBytes() const { return memory_->peakBytes(); }
+    const TextureMemory& textureMemory() const { return *memory_; }
+
+    // The opaque art the next picture shows over the whole play area, hiding all drawn before it
+    // ("" when there is none). When it comes up, what the last picture drew need no longer be kept;
+    // when it goes, so does its raster.
+    void setCover(std::string_view asset);
+    const std::string& cover() const { return cover_; }
+    // What the last picture drew need no longer be kept for the next one.
+    void hideLastPicture() { memory_->hidePrevious(); }
 
     // PNG of what has been drawn since the last present.
     bool screenshot(const std::string& pngPath);
@@ -102,11 +113,14 @@ private:
     std::vector<std::string_view> wrapLines(std::string_view utf8, float width, const TextStyle& style);
     // The style scaled to the largest size that fits `inner`, and the lines to draw at it.
     TextStyle fit(std::string_view utf8, RectF inner, const TextStyle& style, std::vector<std::string_view>& lines);
+    // Lays the text out in `box` and draws it scaled by `scale` about the output point (ox, oy).
+    void layoutText(std::string_view utf8, RectF box, const TextStyle& style, float ox, float oy, float scale);
     void placeholder(RectF dst, float angleDeg);
     void radialFill(SDL_Texture* tex, RectF dst, float angleDeg, Color tint, const ImageStyle& style);
     void count(float w, float h);
 
     SDL_Renderer* renderer_;
+    std::shared_ptr<TextureMemory> memory_ = std::make_shared<TextureMemory>();
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<TextCache> texts_;
     FrameRecorder* recorder_ = nullptr;
@@ -114,6 +128,7 @@ private:
     uint64_t frame_ = 0;
     bool clipped_ = false;
     bool windowMode_ = true;
+    std::string cover_;
     RectF clip_;
     std::vector<DrawnText>* textLog_ = nullptr;
 };

@@ -75,6 +75,13 @@ const PcmClip& ClipCache::get(const std::string& name, float pitch) {
     return clip.get();
 }
 
+bool ClipCache::rendering(const std::string& name, float pitch) {
+    Store& s = store();
+    std::lock_guard guard(s.mutex);
+    auto it = s.clips.find(keyFor(name, pitch));
+    return it != s.clips.end() && it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+
 float ClipCache::length(const std::string& name) {
     Store& s = store();
     {

@@ -16,6 +16,8 @@ public:
     // Seconds, as get(name) would give, but worked out from the recipe when the clip is not rendered yet:
     // a run that plays nothing aloud never renders its music. 0 for an unknown recipe.
     static float length(const std::string& name);
+    // Whether prefetch() is still rendering this clip: get() would wait for it.
+    static bool rendering(const std::string& name, float pitch = 1);
     // Starts rendering the clips in the background, one after the other; names already cached are skipped.
     // Only when the current audio device will play samples.
     static void prefetch(std::vector<std::string> names);

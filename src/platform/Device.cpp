@@ -1,5 +1,6 @@
 #include "platform/Device.h"
 
+#include "platform/Engine.h"
 #include "platform/log.h"
 
 namespace engine {
@@ -10,25 +11,35 @@ bool isWebAddress(const std::string& url) {
 }
 }  // namespace
 
+Device& Device::current() { return Engine::active().device(); }
+
 bool Device::openUrl(const std::string& url) {
     if (!isWebAddress(url)) {
         Log::warning("Refused to open '" + url + "': only http and https addresses are opened");
         return false;
     }
-    if (openUrlHandler) return openUrlHandler(url);
-    openedUrls.push_back(url);
+    Device& d = current();
+    if (d.openUrlHandler) return d.openUrlHandler(url);
+    d.openedUrls.push_back(url);
     Log::line("Open address: " + url);
     return true;
 }
 
+void Device::quit() { current().quitRequested_ = true; }
+
+bool Device::quitRequested() { return current().quitRequested_; }
+
+void Device::resetQuit() { current().quitRequested_ = false; }
+
 void Device::screenSize(int& width, int& height) {
-    if (screenSizeHandler) return screenSizeHandler(width, height);
+    Device& d = current();
+    if (d.screenSizeHandler) return d.screenSizeHandler(width, height);
     width = 540;
     height = 960;
 }
 
 void Device::keepScreenOn() {
-    if (keepScreenOnHandler) keepScreenOnHandler();
+    if (Device& d = current(); d.keepScreenOnHandler) d.keepScreenOnHandler();
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
-// Device services: the browser, quitting, the screen. The runner installs the window's versions;
-// without a window (headless, tests) addresses are logged and remembered instead of opened.
+// Device services: the browser, quitting, the screen. Each engine has its own (Engine::device()), into
+// which the runner installs the window's versions; the static calls act on the current engine's.
+// Without a window (headless, tests) addresses are logged and remembered instead of opened.
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,21 +12,23 @@ class Device {
 public:
     // Opens an http or https address in the browser or store; anything else is refused.
     static bool openUrl(const std::string& url);
-    static void quit() { quitRequested_ = true; }
-    static bool quitRequested() { return quitRequested_; }
-    static void resetQuit() { quitRequested_ = false; }
+    static void quit();
+    static bool quitRequested();
+    static void resetQuit();
     static void screenSize(int& width, int& height);
     static void keepScreenOn();
 
     // Back-end hooks.
-    static inline std::function<bool(const std::string&)> openUrlHandler;
-    static inline std::function<void(int&, int&)> screenSizeHandler;
-    static inline std::function<void()> keepScreenOnHandler;
+    std::function<bool(const std::string&)> openUrlHandler;
+    std::function<void(int&, int&)> screenSizeHandler;
+    std::function<void()> keepScreenOnHandler;
     // Addresses asked for while no browser is attached (headless runs, tests).
-    static inline std::vector<std::string> openedUrls;
+    std::vector<std::string> openedUrls;
 
 private:
-    static inline bool quitRequested_ = false;
+    static Device& current();
+
+    bool quitRequested_ = false;
 };
 
 }  // namespace engine

@@ -2,11 +2,22 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 
+#include "platform/AudioDevice.h"
+#include "platform/Recording.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/prefs.h"
 
 namespace engine {
+
+namespace {
+
+// Float frame times summed in double land a hair short of exact waits; a wait this close counts as due.
+constexpr double kDueTolerance = 1e-5;
+
+}  // namespace
 
 struct Engine::RoutineEntry {
     ObjectRef owner;
@@ -21,7 +32,9 @@ struct Engine::RoutineEntry {
     }
 };
 
-Engine::Engine() : previous_(current_), engineSerial_(++lastSerial_), input_(std::make_unique<Input>()) {
+Engine::Engine()
+    : previous_(current_), engineSerial_(++lastSerial_), prefs_(std::make_unique<MemoryPrefs>()),
+      input_(std::make_unique<Input>()) {
     current_ = this;
     live_.push_back(this);
     slots_.emplace_back();  // index 0 is the null handle
@@ -29,12 +42,24 @@ Engine::Engine() : previous_(current_), engineSerial_(++lastSerial_), input_(std
 }
 
 Engine::~Engine() {
-    // Tear down without hooks: the game is over, nothing may run any more.
-    routines_.clear();
-    for (auto& s : slots_) s.obj.reset();
+    // Tear down without hooks: the game is over, nothing may run any more. Whatever the objects'
+    // destructors reach through the static calls is this engine's.
+    {
+        const Acting acting(this);
+        routines_.clear();
+        for (auto& s : slots_) s.obj.reset();
+    }
     std::erase(live_, this);
-    if (current_ == this) current_ = previous_;
+    // Back to the engine that was current before this one, if it still lives.
+    if (current_ == this) current_ = std::find(live_.begin(), live_.end(), previous_) != live_.end() ? previous_ : nullptr;
     publishTable();
+}
+
+void Engine::setRecording(std::unique_ptr<Recording> r) { recording_ = std::move(r); }
+
+void Engine::noEngine() {
+    Log::error("A random draw, preference, device or share call was made with no engine running");
+    std::abort();
 }
 
 size_t Engine::nextSystemSlot() {
@@ -252,6 +277,7 @@ void Engine::keepAcrossLoads(SceneObject& obj) {
 }
 
 void Engine::shutdown() {
+    const Acting acting(this);
     pendingLoad_ = nullptr;
     std::vector<ObjectRef> roots;
     for (SceneObject* o : liveObjects())
@@ -376,11 +402,13 @@ void Engine::loadScene(int index) {
 }
 
 void Engine::loadSceneNow(std::string_view name) {
+    const Acting acting(this);
     loadScene(name);
     if (pendingLoad_) doLoadScene(*std::exchange(pendingLoad_, nullptr));
 }
 
 void Engine::loadSceneNow(int index) {
+    const Acting acting(this);
     loadScene(index);
     if (pendingLoad_) doLoadScene(*std::exchange(pendingLoad_, nullptr));
 }
@@ -473,8 +501,7 @@ void Engine::runRoutines() {
             e->cancelled = true;
             continue;
         }
-        // Small tolerance: float frame times summed in double land a hair short of exact waits.
-        if (clock_.frame < e->wakeFrame || clock_.time + 1e-5 < e->wakeTime) continue;
+        if (clock_.frame < e->wakeFrame || clock_.time + kDueTolerance < e->wakeTime) continue;
         auto leaf = std::exchange(e->leaf, {});
         RoutineEntry* prev = std::exchange(runningRoutine_, e);
         leaf.resume();
@@ -508,6 +535,7 @@ void Engine::runFrameSteps() {
 }
 
 void Engine::guiPass() {
+    const Acting acting(this);
     const size_t n = behaviours_.size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = behaviours_[i];
@@ -525,7 +553,7 @@ void Engine::compact() {
 
 void Engine::endOfFrame() {
     for (auto it = delayed_.begin(); it != delayed_.end();) {
-        if (clock_.time + 1e-5 >= it->due) {
+        if (clock_.time + kDueTolerance >= it->due) {
             destroy(it->obj.get());
             it = delayed_.erase(it);
         } else {
@@ -545,6 +573,7 @@ void Engine::endOfFrame() {
 }
 
 void Engine::frame(float unscaledDt) {
+    const Acting acting(this);
     clock_.unscaledDeltaTime = unscaledDt;
     clock_.unscaledTime += unscaledDt;
     ++clock_.frame;
@@ -566,6 +595,43 @@ void Engine::frame(float unscaledDt) {
     runFrameSteps();
     if (!clock_.held) runRoutines();
     endOfFrame();
+}
+
+double Engine::unscaledSecondsFor(double gameSeconds) const {
+    if (gameSeconds <= 0) return 0;
+    if (clock_.held || !(clock_.timeScale > 0)) return kNever;
+    return gameSeconds / clock_.timeScale;
+}
+
+double Engine::nextChange() const {
+    if (pendingLoad_ || !pendingDestroy_.empty() || !deferred_.empty()) return 0;
+    for (const Behaviour* b : pendingStart_)
+        if (b) return 0;
+    double soonest = kNever;
+    auto dueAt = [&](double gameTime) {
+        soonest = std::min(soonest, unscaledSecondsFor(gameTime - kDueTolerance - clock_.time));
+    };
+    // Held game time stops routines as well as the clock: they fall due once the hold ends.
+    if (!clock_.held)
+        for (const auto& r : routines_)
+            if (r && !r->cancelled && r->leaf && r->owner.alive()) dueAt(r->wakeTime);
+    for (const Delayed& d : delayed_)
+        if (d.obj.alive()) dueAt(d.due);
+    for (const Behaviour* b : behaviours_) {
+        if (soonest <= 0) return 0;
+        if (b && b->started_ && b->enabledHookDone_) soonest = std::min(soonest, b->nextChange());
+    }
+    for (const auto& s : systems_) {
+        if (soonest <= 0) return 0;
+        soonest = std::min(soonest, s->nextChange());
+    }
+    return std::max(0.0, soonest);
+}
+
+void Engine::skipIdleTime(double seconds) {
+    if (!(seconds > 0)) return;
+    clock_.unscaledTime += seconds;
+    if (!clock_.held) clock_.time += seconds * clock_.timeScale;
 }
 
 // ---- behaviour glue ----

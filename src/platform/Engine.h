@@ -4,15 +4,25 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/Behaviour.h"
+#include "platform/Device.h"
+#include "platform/Gui.h"
+#include "platform/Random.h"
 #include "platform/SceneObject.h"
+#include "platform/ShareSheet.h"
+#include "platform/WallClock.h"
 
 namespace engine {
 
+class AudioDevice;
 class Input;
+class Prefs;
+class Recording;
 
 struct Clock {
     float deltaTime = 0;       // scaled seconds of this frame
@@ -29,13 +39,21 @@ struct Clock {
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
-    virtual void poll() {}                   // once per frame, before physics
-    virtual void fixedStep(float /*dt*/) {}  // fixed physics steps
+    virtual void poll() { polls_ = false; }  // once per frame, before physics
+    virtual void fixedStep(float /*dt*/) {}   // fixed physics steps
     virtual void endOfFrame() {}
+    // How soon, in unscaled seconds, this system could change anything if no input arrives: 0 at the
+    // next frame, kNever not by itself (see Behaviour::nextChange). A system that does not poll only
+    // keeps state; one that polls and does not say is taken to need every frame. A fixed step that
+    // moves things says so here too (PhysicsWorld: while bodies are awake).
+    virtual double nextChange() const { return polls_ ? 0 : kNever; }
     // True while something covers the whole game, as a full-screen advert sends a phone's game to
     // the background: game time, physics and routines stand still; frame steps still run, with a
     // frame time of 0, so what is on top stays live.
     virtual bool holdsGameTime() const { return false; }
+
+private:
+    bool polls_ = true;  // until the first poll shows the base's empty one
 };
 
 struct SceneInfo {
@@ -52,11 +70,18 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine handles resolve against. Set by the constructor; tests may switch between engines.
+    // The engine handles resolve against and the static calls (Time, Random, Prefs::current(),
+    // Device, ShareSheet, Gui) act on. Set by the constructor; tests may switch between engines.
     static Engine* current() { return current_; }
     static void setCurrent(Engine* e) {
         current_ = e;
         publishTable();
+    }
+    // The current engine for those static calls. Calling one with no engine is a mistake of the
+    // caller: it is reported and stops the process here, as no state outside an engine could serve it.
+    static Engine& active() {
+        if (!current_) noEngine();
+        return *current_;
     }
     // The live engine with this serial, or null once it is gone. Handles find their engine this way.
     static Engine* bySerial(uint32_t serial);
@@ -131,6 +156,20 @@ public:
     const Clock& clock() const { return clock_; }
     void frame(float unscaledDt);  // one whole frame except drawing
     uint64_t frameCount() const { return clock_.frame; }
+    // How soon, in unscaled seconds from the clock's present time, a frame could change anything if no
+    // input arrives: 0 when something is due at the next frame (a start step, a scene load, a routine
+    // waiting a frame or whose time has come, a behaviour or system that says so), the time until the
+    // first routine, delayed destruction, behaviour or system falls due, kNever when only input can
+    // change anything. A window sleeps that long instead of running frames that change nothing.
+    double nextChange() const;
+    // Unscaled seconds that `gameSeconds` of game time take at the present time scale: kNever while
+    // game time stands still (a time scale of 0, or held), 0 for a time already reached.
+    double unscaledSecondsFor(double gameSeconds) const;
+    // Moves both clocks on by `seconds` of unscaled time that the window slept through, without a
+    // frame: nextChange() said none would have changed anything, so game time keeps step with the
+    // wall clock and what falls due after the sleep runs in the next frame, on time. Frame count,
+    // frame times and physics stay as they are (nothing was moving).
+    void skipIdleTime(double seconds);
 
     // Systems are owned by the engine and driven by the frame loop.
     template <class T, class... Args>
@@ -154,6 +193,42 @@ public:
         if (slot >= systemLookups_.size()) systemLookups_.resize(slot + 1, &unknownSystem_);
         systemLookups_[slot] = found;
         return found;
+    }
+
+    // What a run has of the outside world, each one this engine's own and gone with it. The
+    // preference store starts as an empty one in memory until the run installs its own.
+    Prefs& prefs() { return *prefs_; }
+    template <class P>
+    P& setPrefs(std::unique_ptr<P> store) {
+        P& r = *store;
+        prefs_ = std::move(store);
+        return r;
+    }
+    // The sound output; null (sounds only keep their time) until one is installed.
+    AudioDevice* audio() const { return audio_.get(); }
+    template <class A>
+    A& setAudio(std::unique_ptr<A> device) {
+        A& r = *device;
+        audio_ = std::move(device);
+        return r;
+    }
+    // The recording being made or replayed of this run (Recording.h), or null.
+    Recording* recording() const { return recording_.get(); }
+    void setRecording(std::unique_ptr<Recording> r);
+    Random& random() { return random_; }
+    Device& device() { return device_; }
+    ShareSheet& shareSheet() { return shareSheet_; }
+    Gui& gui() { return gui_; }
+    WallClock& wallClock() { return wallClock_; }
+
+    // One value of each of the game's own types that the run keeps (its settings), made by T's
+    // default constructor on first use and gone with the engine, which needs no game header for it.
+    template <class T>
+    T& state() {
+        for (auto& [type, held] : states_)
+            if (type == std::type_index(typeid(T))) return static_cast<HeldState<T>&>(*held).value;
+        states_.emplace_back(std::type_index(typeid(T)), std::make_unique<HeldState<T>>());
+        return static_cast<HeldState<T>&>(*states_.back().second).value;
     }
 
     // Routines (see Routine.h).
@@ -196,12 +271,45 @@ private:
     // Points the inline handle lookup at the current engine's table; after any change of the
     // current engine or of its table's storage.
     static void publishTable();
+    [[noreturn]] static void noEngine();
+    // While an engine runs a frame, a scene load, its GUI pass or its shutdown, the static calls made
+    // from its objects act on it, whichever engine is current around it.
+    struct Acting {
+        explicit Acting(Engine* e) : previous(std::exchange(current_, e)) {
+            if (previous != e) publishTable();
+        }
+        ~Acting() {
+            if (std::exchange(current_, previous) != previous) publishTable();
+        }
+        Acting(const Acting&) = delete;
+        Acting& operator=(const Acting&) = delete;
+        Engine* previous;
+    };
+
+    struct AnyState {
+        virtual ~AnyState() = default;
+    };
+    template <class T>
+    struct HeldState : AnyState {
+        T value{};
+    };
 
     static inline Engine* current_ = nullptr;
     static inline uint32_t lastSerial_ = 0;
     static inline std::vector<Engine*> live_;  // rarely more than two: a run's, and a test's spare
     Engine* previous_ = nullptr;
     uint32_t engineSerial_ = 0;
+
+    // Declared before the objects, so they outlive every object and system of the engine.
+    std::unique_ptr<Prefs> prefs_;
+    std::unique_ptr<AudioDevice> audio_;
+    std::unique_ptr<Recording> recording_;
+    Random random_;
+    Device device_;
+    ShareSheet shareSheet_;
+    Gui gui_;
+    WallClock wallClock_;
+    std::vector<std::pair<std::type_index, std::unique_ptr<AnyState>>> states_;
 
     std::vector<ObjectSlot> slots_;
     std::vector<uint32_t> freeSlots_;

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/Engine.h"
+
 namespace engine {
 
 void Gui::drawOverlay(Color tint, int depth, std::string_view image) {
-    queue_.push_back({tint, depth, std::string(image), queue_.size()});
+    std::vector<Overlay>& q = Engine::active().gui().queue_;
+    q.push_back({tint, depth, std::string(image), q.size()});
 }
 
 void Gui::begin() { queue_.clear(); }

@@ -9,7 +9,8 @@ namespace engine {
 
 // Full-screen overlays requested from onGui. They are drawn after the sprites and the UI, over the
 // whole play area. Depth works the way immediate-mode GUIs use it: a lower depth is drawn later and
-// so lies in front; equal depths keep the order of the calls.
+// so lies in front; equal depths keep the order of the calls. Each engine has its own queue
+// (Engine::gui()); drawOverlay adds to the current engine's.
 class Gui {
 public:
     struct Overlay {
@@ -23,11 +24,11 @@ public:
     static void drawOverlay(Color tint, int depth, std::string_view image = {});
 
     // For the renderer: forget last pass's overlays / the queued ones, in drawing order.
-    static void begin();
-    static const std::vector<Overlay>& sorted();
+    void begin();
+    const std::vector<Overlay>& sorted();
 
 private:
-    static inline std::vector<Overlay> queue_;
+    std::vector<Overlay> queue_;
 };
 
 }  // namespace engine

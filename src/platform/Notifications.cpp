@@ -111,6 +111,16 @@ void Notifications::poll() {
     }
 }
 
+double Notifications::nextChange() const {
+    if (startedAt_ < 0) return 0;
+    const std::string text = Prefs::current().getString(kStoreKey, "");
+    if (text.empty()) return kNever;
+    const int64_t t = now();
+    double soonest = kNever;
+    for (const Scheduled& s : parse(text)) soonest = std::min(soonest, double(s.due - t - 1));
+    return std::max(0.0, soonest);
+}
+
 void Notifications::showNotice(const LocalNotification& n) {
     Log::line("notification: " + n.title + ": " + n.text);
     SceneObject& box = engine_->create("Notification");

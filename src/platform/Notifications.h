@@ -48,6 +48,8 @@ public:
     const std::vector<LocalNotification>& shown() const { return shown_; }
 
     void poll() override;
+    // The next reminder's moment (a second early, as the schedule counts whole seconds).
+    double nextChange() const override;
 
 private:
     int64_t now() const;

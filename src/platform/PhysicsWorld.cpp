@@ -85,6 +85,12 @@ void PhysicsWorld::fixedStep(float dt) {
     deliverReports();
 }
 
+double PhysicsWorld::nextChange() const {
+    for (const RigidBody* rb : bodies_)
+        if (rb->mayMove()) return 0;
+    return kNever;
+}
+
 void PhysicsWorld::deliverReports() {
     // Hooks may make or remove bodies, which may start new contacts: take this step's list first.
     auto begins = std::move(listener_->begins);

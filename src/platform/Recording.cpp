@@ -6,9 +6,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/Engine.h"
 #include "platform/WebClient.h"
 
 namespace engine {
+
+Recording* Recording::current() {
+    Engine* e = Engine::current();
+    return e ? e->recording() : nullptr;
+}
 
 namespace {
 
@@ -81,7 +87,6 @@ struct Reader {
 
 Recording::~Recording() {
     if (out_) std::fclose(out_);
-    if (current_ == this) current_ = nullptr;
 }
 
 void Recording::put(const std::string& s) {

@@ -58,9 +58,8 @@ public:
 
     ~Recording();
 
-    // The recording in force for this run, or null.
-    static Recording* current() { return current_; }
-    static void setCurrent(Recording* r) { current_ = r; }
+    // The current engine's recording (Engine::setRecording), or null.
+    static Recording* current();
 
 private:
     void put(const std::string& s);
@@ -87,7 +86,6 @@ private:
     std::deque<Event> frames_, ticks_, webs_;
     uint64_t endFrames_ = 0;
     double endWall_ = 0;
-    static inline Recording* current_ = nullptr;
 };
 
 }  // namespace engine

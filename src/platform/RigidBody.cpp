@@ -95,6 +95,14 @@ void RigidBody::forget() {
     world_ = nullptr;
 }
 
+bool RigidBody::mayMove() const {
+    if (!body_ || !body_->IsEnabled()) return false;
+    if (body_->IsAwake()) return true;
+    const SceneObject& o = object();
+    const Vec3 p = o.position();
+    return p.x != syncedPosition_.x || p.y != syncedPosition_.y || o.rotation() != syncedRotation_;
+}
+
 void RigidBody::syncFromObject(bool force) {
     if (!body_) return;
     awakeBeforeStep_ = body_->IsAwake();

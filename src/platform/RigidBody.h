@@ -59,6 +59,7 @@ private:
     void destroyBody();
     void forget();  // the world went first and took the body with it
     void syncFromObject(bool force);
+    bool mayMove() const;  // awake, or moved by code since the last sync
     void writeToObject();
     void updateMass();
     void makeJoint();

@@ -36,7 +36,44 @@ RectF intersect(RectF a, RectF b) {
 
 bool overlaps(RectF a, RectF b) { return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h; }
 
+bool covers(RectF outer, RectF inner) {
+    return outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.w >= inner.x + inner.w &&
+           outer.y + outer.h >= inner.y + inner.h;
+}
+
+Color imageTint(SceneObject& o, const UiImage& img) {
+    Color tint = img.color;
+    if (auto* b = o.get<UiButton>(); b && b->pressed()) tint = multiply(tint, b->pressedTint);
+    return tint;
+}
+
 }  // namespace
+
+int SceneRenderer::lastCover(Canvas& canvas, const std::vector<UiRect*>& list, RectF pa) {
+    for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i) {
+        const UiRect& r = *list[i];
+        SceneObject& o = r.object();
+        auto* img = o.get<UiImage>();
+        if (!img || !img->enabled() || !(r.clip_ == pa) || r.angle_ != 0 || !covers(r.screenRect(), pa)) continue;
+        if (std::abs(r.scale_.x) < 1 || std::abs(r.scale_.y) < 1) continue;
+        if (img->style.fillMethod != ImageStyle::FillMethod::None && img->style.fillAmount < 1) continue;
+        if (imageTint(o, *img).a < 1) continue;
+        if (img->image.empty()) {
+            canvas.setCover({});
+            return i;
+        }
+        const int opaque = canvas.textures().opaqueArt(img->image);
+        if (opaque == 0) continue;
+        // Coming up, its raster may take the place of what it hides.
+        if (canvas.cover() != img->image) canvas.hideLastPicture();
+        if (canvas.textures().get(img->image, r.screenRect().w, r.screenRect().h).opaque) {
+            canvas.setCover(img->image);
+            return i;
+        }
+    }
+    canvas.setCover({});
+    return -1;
+}
 
 void SceneRenderer::draw(Engine& e, Canvas& canvas) {
     UiSystem& ui = UiSystem::of(e);
@@ -48,7 +85,11 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
     MainCamera* cam = MainCamera::current(e);
     bool backdropNeeded = true;
 
-    if (cam) {
+    ui.layout(e);
+    const int cover = canvas.textures().windowMode() ? lastCover(canvas, ui.drawList(), pa) : -1;
+    if (cover >= 0) backdropNeeded = false;
+
+    if (cam && cover < 0) {
         const Camera view = cam->camera();
         const float ppu = view.pixelsPerUnit(pa);
         static std::vector<SpriteDisplay*> sprites_;  // reused between frames
@@ -97,10 +138,11 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
 
     if (backdropNeeded) canvas.rect(pa, cam ? cam->clearColor : Color::black());
 
-    ui.layout(e);
     const float k = ui.unitsToPixels();
     RectF clip = pa;
-    for (UiRect* r : ui.drawList()) {
+    const std::vector<UiRect*>& list = ui.drawList();
+    for (size_t i = cover < 0 ? 0 : static_cast<size_t>(cover); i < list.size(); ++i) {
+        UiRect* r = list[i];
         if (!(r->clip_ == clip)) {
             clip = r->clip_;
             setClip(canvas, clip);
@@ -112,8 +154,7 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
         if (!overlaps(RectF::centeredAt(box.center(), reach, reach), clip)) continue;
 
         if (auto* img = o.get<UiImage>(); img && img->enabled()) {
-            Color tint = img->color;
-            if (auto* b = o.get<UiButton>(); b && b->pressed()) tint = multiply(tint, b->pressedTint);
+            const Color tint = imageTint(o, *img);
             if (img->image.empty()) {
                 if (img->style.fillMethod == ImageStyle::FillMethod::None || img->style.fillAmount >= 1)
                     canvas.rect(box, tint);
@@ -137,27 +178,32 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
         }
         if (auto* t = o.get<UiText>(); t && t->enabled() && !t->text.empty()) {
             const float s = std::abs(r->scale_.y);
+            // Shrunk (a popup on its way in), the style keeps its full sizes and says how far down
+            // it is drawn.
+            const bool shrunk = s > 0 && s < 1;
+            const float f = shrunk ? 1.f : s;
             TextStyle style;
-            style.sizePx = t->fontSize * k * s;
+            style.sizePx = t->fontSize * k * f;
             style.color = t->color;
             style.hAlign = t->hAlign;
             style.vAlign = t->vAlign;
             style.bold = t->bold;
-            style.marginPx = t->margin * k * s;
-            style.minSizePx = t->shrinkLimit() * k * s;
+            style.marginPx = t->margin * k * f;
+            style.minSizePx = t->shrinkLimit() * k * f;
+            if (shrunk) style.drawnScale = s;
             if (auto* ol = o.get<TextOutline>(); ol && ol->enabled()) {
                 style.outline = true;
                 style.outlineColor = ol->color;
-                style.outlineWidthPx = std::max(1.f, ol->width * k * s);
+                style.outlineWidthPx = std::max(1.f, ol->width * k * f);
             }
-            if (style.sizePx >= 1) canvas.text(t->text, box, style);
+            if (t->fontSize * k * s >= 1) canvas.text(t->text, box, style);
         }
     }
     setClip(canvas, pa);
 
-    Gui::begin();
+    e.gui().begin();
     e.guiPass();
-    for (const Gui::Overlay& ov : Gui::sorted()) {
+    for (const Gui::Overlay& ov : e.gui().sorted()) {
         if (ov.image.empty())
             canvas.rect(pa, ov.tint);
         else

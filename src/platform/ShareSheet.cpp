@@ -15,8 +15,8 @@ namespace engine {
 
 namespace {
 
-bool toClipboard(const std::string& text) {
-    if (ShareSheet::clipboardHandler) return ShareSheet::clipboardHandler(text);
+bool toClipboard(const ShareSheet& sheet, const std::string& text) {
+    if (sheet.clipboardHandler) return sheet.clipboardHandler(text);
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
     return SDL_SetClipboardText(text.c_str()) == 0;
 }
@@ -54,18 +54,19 @@ EM_JS(void, plumtangle_share_start, (const char* title, const char* text), {
 void ShareSheet::showNotice(const std::string& message) { engine::showNotice(message); }
 
 void ShareSheet::share(const std::string& title, const std::string& subject, const std::string& text) {
-    history.push_back({title, subject, text});
+    ShareSheet& sheet = Engine::active().shareSheet();
+    sheet.history.push_back({title, subject, text});
 #ifdef __EMSCRIPTEN__
-    if (!clipboardHandler) {
+    if (!sheet.clipboardHandler) {
         plumtangle_share_start(title.c_str(), text.c_str());
         return;
     }
 #endif
     // The subject and title have no place on a clipboard; the message is what the player pastes.
-    const bool windowed = clipboardHandler || SDL_WasInit(SDL_INIT_VIDEO);
+    const bool windowed = sheet.clipboardHandler || SDL_WasInit(SDL_INIT_VIDEO);
     if (!windowed) return;
     // A copy that failed goes unmentioned, as a cancelled share would: nothing reports back.
-    if (toClipboard(text)) showNotice(kCopiedNotice);
+    if (toClipboard(sheet, text)) showNotice(kCopiedNotice);
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@ namespace engine {
 // The desktop's share sheet: the text goes to the clipboard (when a window exists) and a short
 // notice says so; without a window the request is only recorded. In the browser the page's share
 // sheet takes it where there is one, else the clipboard with the same notice. Returns at once either way.
+// Each engine has its own (Engine::shareSheet()); the static calls act on the current engine's.
 class ShareSheet {
 public:
     struct Shared {
@@ -19,9 +20,9 @@ public:
     static void showNotice(const std::string& message);
 
     // Every request of this run, for tests and headless runs.
-    static inline std::vector<Shared> history;
+    std::vector<Shared> history;
     // Back-end hook: puts the text on the clipboard; false when that failed.
-    static inline std::function<bool(const std::string&)> clipboardHandler;
+    std::function<bool(const std::string&)> clipboardHandler;
     // The notice object shown over the play area for `kNoticeSeconds` after a share.
     static constexpr const char* kNoticeName = "ShareNotice";
     static constexpr const char* kCopiedNotice = "Copied to clipboard";

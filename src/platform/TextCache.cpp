@@ -42,26 +42,58 @@ SDL_Surface* argb(SDL_Surface* s) {
     return c;
 }
 
-// A texture for `s`, wider by up to 15 pixels so that the label's next value may fit in it too.
+// Up to 15 pixels of room across, so that a label's next value may fit in the same texture.
+int roomyWidth(int w) { return (w + 15) / 16 * 16; }
+
 SDL_Texture* newTexture(SDL_Renderer* r, SDL_Surface* s, int& width) {
-    width = (s->w + 15) / 16 * 16;
+    width = roomyWidth(s->w);
     SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, s->h);
     if (!t) return nullptr;
     SDL_Rect area{0, 0, s->w, s->h};
     SDL_UpdateTexture(t, &area, s->pixels, s->pitch);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);  // for text drawn scaled (a growing popup)
     return t;
 }
 
 }  // namespace
 
-TextCache::TextCache(SDL_Renderer* renderer, size_t budgetBytes) : renderer_(renderer), budget_(budgetBytes) {
+TextCache::TextCache(SDL_Renderer* renderer, size_t budgetBytes)
+    : TextCache(renderer, std::make_shared<TextureMemory>(budgetBytes)) {
+    ownsMemory_ = true;
+}
+
+TextCache::TextCache(SDL_Renderer* renderer, std::shared_ptr<TextureMemory> memory)
+    : renderer_(renderer), memory_(std::move(memory)) {
     if (TTF_Init() != 0) Log::error(std::string("text: cannot start the font engine: ") + TTF_GetError());
     if (const char* env = std::getenv("PLUMTANGLE_FONT"); env && *env) override_ = env;
+    holderId_ = memory_->add({
+        .oldestUse = [this] { return lru_.empty() ? ~0ull : lru_.back().used; },
+        .dropOldest = [this] { evict(std::prev(lru_.end())); },
+        .describe =
+            [this](std::vector<std::string>& out) {
+                for (const Entry& e : lru_) {
+                    std::string text = e.key.substr(0, e.styleAt - 1), style = e.key.substr(e.styleAt);
+                    out.push_back("text \"" + text + "\" (" + style + "): " + std::to_string(e.fillW) + 'x' +
+                                  std::to_string(e.line.height) +
+                                  (e.line.outline ? " + outline " + std::to_string(e.outlineW) + 'x' +
+                                                        std::to_string(e.line.outlineH)
+                                                  : std::string()) +
+                                  ", " + std::to_string(e.bytes >> 10) + " kB, last drawn in picture " +
+                                  std::to_string(e.used));
+                }
+            },
+    });
+}
+
+void TextCache::setFrame(uint64_t frame) {
+    frame_ = frame;
+    if (ownsMemory_) memory_->setFrame(frame);
 }
 
 TextCache::~TextCache() {
     clear();
+    memory_->forget(holderId_);
     for (auto& [k, f] : fonts_) TTF_CloseFont(f.font);
     fonts_.clear();
     TTF_Quit();
@@ -170,10 +202,12 @@ TextCache::Line TextCache::line(std::string_view utf8, const TextStyle& style) {
         ln.outlineH = os->h;
     }
 
-    // Textures of a line in this style that is no longer drawn, if they have room.
+    ++rendered_;
+    // Textures of a line in this style that is no longer drawn, if they have room. Every line not
+    // drawn lately is looked at: lines of other styles left behind by the last screen must not hide
+    // the label's own from it.
     auto donor = lru_.end();
-    int tries = 16;
-    for (auto it = lru_.end(); it != lru_.begin() && tries-- > 0;) {
+    for (auto it = lru_.end(); it != lru_.begin();) {
         --it;
         const Entry& e = *it;
         if (e.used + 1 >= frame_) break;  // the rest were drawn more recently still
@@ -204,6 +238,7 @@ TextCache::Line TextCache::line(std::string_view utf8, const TextStyle& style) {
     }
 
     int fillW = 0, outlineW = 0;
+    memory_->reserve(4ull * roomyWidth(fs->w) * fs->h + (os ? 4ull * roomyWidth(os->w) * os->h : 0));
     ln.fill = newTexture(renderer_, fs, fillW);
     SDL_FreeSurface(fs);
     if (os) {
@@ -216,8 +251,7 @@ TextCache::Line TextCache::line(std::string_view utf8, const TextStyle& style) {
     lru_.push_front({std::move(key), ln, bytes, frame_, styleAt, fillW, outlineW});
     index_[lru_.front().key] = lru_.begin();
     bytes_ += bytes;
-    while (bytes_ > budget_ && lru_.back().used != frame_) evict(std::prev(lru_.end()));
-    peak_ = std::max(peak_, bytes_);
+    memory_->made(bytes);
     return ln;
 }
 
@@ -225,6 +259,7 @@ void TextCache::evict(std::list<Entry>::iterator it) {
     SDL_DestroyTexture(it->line.fill);
     if (it->line.outline) SDL_DestroyTexture(it->line.outline);
     bytes_ -= it->bytes;
+    memory_->destroyed(it->bytes);
     index_.erase(it->key);
     lru_.erase(it);
 }
@@ -238,13 +273,7 @@ void TextCache::dropUnusedSince(uint64_t frame) {
 }
 
 void TextCache::clear() {
-    for (auto& e : lru_) {
-        SDL_DestroyTexture(e.line.fill);
-        if (e.line.outline) SDL_DestroyTexture(e.line.outline);
-    }
-    lru_.clear();
-    index_.clear();
-    bytes_ = 0;
+    while (!lru_.empty()) evict(std::prev(lru_.end()));
 }
 
 }  // namespace engine

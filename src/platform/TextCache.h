@@ -2,11 +2,13 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "platform/TextStyle.h"
+#include "platform/TextureMemory.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -14,8 +16,8 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
-// Rendered lines of text as textures, by (text, size, colours, outline). Past a byte budget the least
-// recently used lines are dropped, but never one drawn in the current frame. A label whose text
+// Rendered lines of text as textures, by (text, size, colours, outline), counted against a
+// TextureMemory budget. A label whose text
 // changes (a countdown, a score, a percentage) does not make a texture per value: a new line takes
 // over the textures of a line in the same style that has not been drawn for two frames, when they
 // have room for it; textures are made with room to spare across for that.
@@ -31,8 +33,9 @@ public:
         int outlineW = 0, outlineH = 0;  // the outline texture's top-left part to draw
     };
 
-    static constexpr size_t kDefaultBudget = 3u << 19;
-    explicit TextCache(SDL_Renderer* renderer, size_t budgetBytes = kDefaultBudget);
+    // With a budget of its own, or sharing `memory` with other caches of the same renderer.
+    explicit TextCache(SDL_Renderer* renderer, size_t budgetBytes = TextureMemory::kDefaultBudget);
+    TextCache(SDL_Renderer* renderer, std::shared_ptr<TextureMemory> memory);
     ~TextCache();
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
@@ -51,9 +54,10 @@ public:
     void clear();
     size_t size() const { return lru_.size(); }
     size_t bytes() const { return bytes_; }
-    size_t peakBytes() const { return peak_; }
+    // Lines rendered so far, into new textures or a reused one.
+    uint64_t rendered() const { return rendered_; }
     // As in TextureCache: frames stamp what they use, and a scene change drops the old scene's lines.
-    void setFrame(uint64_t frame) { frame_ = frame; }
+    void setFrame(uint64_t frame);
     void dropUnusedSince(uint64_t frame);
 
     static int pixelSize(float sizePx);
@@ -73,9 +77,11 @@ private:
     void evict(std::list<Entry>::iterator it);
 
     SDL_Renderer* renderer_;
-    size_t budget_;
-    size_t bytes_ = 0, peak_ = 0;
-    uint64_t frame_ = 0;
+    std::shared_ptr<TextureMemory> memory_;
+    int holderId_ = -1;
+    bool ownsMemory_ = false;
+    size_t bytes_ = 0;
+    uint64_t frame_ = 0, rendered_ = 0;
     std::string override_;
     // Open fonts by (pixel size, bold, outline); text fitted to its box and popups growing ask for
     // many sizes, so the least recently asked are closed past kMaxFonts.

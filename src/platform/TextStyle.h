@@ -19,6 +19,10 @@ struct TextStyle {
     float marginPx = 0;
     // Text too large for its box shrinks, down to this size, before it wraps; 0 keeps sizePx.
     float minSizePx = 0;
+    // Below 1 the text is drawn at this fraction of the sizes above and fills the box it is given
+    // (a popup growing to its full size). A window lays it out and renders it once, at full size,
+    // and scales that picture; headless it is laid out at the scaled sizes.
+    float drawnScale = 1;
     bool operator==(const TextStyle&) const = default;
 };
 

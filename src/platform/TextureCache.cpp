@@ -91,31 +91,94 @@ Coverage coverage(SDL_Surface* s) {
     return c;
 }
 
-// A texture of the rectangle `r` of `s`, grown by a transparent pixel where the raster has one, so
+// A copy of the rectangle `r` of `s`, grown by a transparent pixel where the raster has one, so
 // filtering at its edge stays as it was.
-SDL_Texture* part(SDL_Renderer* renderer, SDL_Surface* s, SDL_Rect& r) {
+SDL_Surface* part(SDL_Surface* s, SDL_Rect& r) {
     const int x0 = std::max(0, r.x - 1), y0 = std::max(0, r.y - 1);
     r = {x0, y0, std::min(s->w, r.x + r.w + 1) - x0, std::min(s->h, r.y + r.h + 1) - y0};
     SDL_Surface* p = SDL_CreateRGBSurfaceWithFormat(0, r.w, r.h, 32, s->format->format);
     if (!p) return nullptr;
     SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
     SDL_BlitSurface(s, &r, p, nullptr);
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, p);
-    SDL_FreeSurface(p);
-    return t;
+    return p;
 }
+
+size_t surfaceBytes(const SDL_Surface* s) { return s ? 4ull * s->w * s->h : 0; }
 
 }  // namespace
 
-TextureCache::TextureCache(SDL_Renderer* renderer, size_t budgetBytes)
-    : renderer_(renderer), budget_(budgetBytes), folder_(defaultFolder()) {}
+size_t TextureCache::Raster::bytes() const { return surfaceBytes(part) + surfaceBytes(part2); }
 
-TextureCache::~TextureCache() { clear(); }
+void TextureCache::Raster::free() {
+    SDL_FreeSurface(part);
+    SDL_FreeSurface(part2);
+    part = part2 = nullptr;
+}
+
+TextureCache::TextureCache(SDL_Renderer* renderer, size_t budgetBytes)
+    : TextureCache(renderer, std::make_shared<TextureMemory>(budgetBytes)) {
+    ownsMemory_ = true;
+}
+
+TextureCache::TextureCache(SDL_Renderer* renderer, std::shared_ptr<TextureMemory> memory)
+    : renderer_(renderer), memory_(std::move(memory)), folder_(defaultFolder()) {
+    holderId_ = memory_->add({
+        .oldestUse = [this] { return lru_.empty() ? ~0ull : lru_.back().used; },
+        .dropOldest = [this] { evict(std::prev(lru_.end())); },
+        .describe =
+            [this](std::vector<std::string>& out) {
+                for (const Entry& e : lru_) {
+                    std::string line = "art " + e.key + ": " + std::to_string(e.image.cropW) + 'x' +
+                                       std::to_string(e.image.cropH);
+                    if (e.image.texture2)
+                        line += " + " + std::to_string(e.image.crop2W) + 'x' + std::to_string(e.image.crop2H);
+                    line += ", " + std::to_string(e.bytes >> 10) + " kB, made in picture " + std::to_string(e.made) +
+                            ", last drawn in " + std::to_string(e.used);
+                    out.push_back(std::move(line));
+                }
+            },
+    });
+}
+
+TextureCache::~TextureCache() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+    clear();
+    memory_->forget(holderId_);
+}
 
 void TextureCache::setFolder(std::filesystem::path folder) {
     folder_ = std::move(folder);
     clear();
     sources_.clear();
+}
+
+void TextureCache::setWindowMode(bool on) {
+    windowMode_ = on;
+    clear();
+}
+
+void TextureCache::setFrame(uint64_t frame) {
+    frame_ = frame;
+    outputW_ = 0;  // asked again: the window may have been resized
+    if (ownsMemory_) memory_->setFrame(frame);
+    // Exact rasters no longer asked for (an animation moved on) are not worth keeping.
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+        if (it->second->asked + 2 >= frame_) {
+            ++it;
+            continue;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            it->second->cancelled = true;
+            it->second->result.free();
+        }
+        it = jobs_.erase(it);
+    }
 }
 
 std::filesystem::path TextureCache::defaultFolder() {
@@ -141,15 +204,16 @@ TextureCache::Source& TextureCache::source(std::string_view asset) {
     std::string ext = path.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
     src.svg = ext == ".svg";
-    if (!readFile(path, src.bytes)) {
+    std::string bytes;
+    if (!readFile(path, bytes)) {
         src.missing = true;
         Log::warning("missing image: " + path.string());
-    } else if (SDL_Surface* probe = decode(src.bytes, src.svg, src.svg ? 64 : 0)) {
+    } else if (SDL_Surface* probe = decode(bytes, src.svg, src.svg ? 64 : 0)) {
         src.aspect = probe->h > 0 ? static_cast<float>(probe->w) / probe->h : 1.f;
         SDL_FreeSurface(probe);
+        src.bytes = std::make_shared<const std::string>(std::move(bytes));
     } else {
         src.missing = true;
-        src.bytes.clear();
         Log::warning("unreadable image: " + path.string() + " (" + IMG_GetError() + ")");
     }
     return sources_.emplace(std::move(name), std::move(src)).first->second;
@@ -157,10 +221,13 @@ TextureCache::Source& TextureCache::source(std::string_view asset) {
 
 float TextureCache::aspect(std::string_view asset) { return source(asset).aspect; }
 
-TextureCache::Image TextureCache::rasterise(const Source& src, int width, int height, bool whole) {
-    Image img;
-    SDL_Surface* s = decode(src.bytes, src.svg, width, height);
-    if (!s) return img;
+int TextureCache::opaqueArt(std::string_view asset) { return source(asset).opaque; }
+
+TextureCache::Raster TextureCache::prepare(const std::string& bytes, bool svg, int width, int height, bool crop) {
+    Raster out;
+    Image& img = out.image;
+    SDL_Surface* s = decode(bytes, svg, width, height);
+    if (!s) return out;
     if (height > 0 && (s->w != width || s->h != height)) {
         // The rasteriser keeps the art's own proportions; the last pixel or two are stretched here,
         // once, so that drawing is a copy.
@@ -180,33 +247,61 @@ TextureCache::Image TextureCache::rasterise(const Source& src, int width, int he
     // the content.
     const long long area = 1LL * s->w * s->h,
                     content = 1LL * c.box.w * c.box.h + 1LL * c.box2.w * c.box2.h;
-    if (windowMode_ && !whole && content > 0 && content * 2 < area) {
+    if (crop && content > 0 && content * 2 < area) {
         SDL_Rect r = c.box;
-        img.texture = part(renderer_, s, r);
+        out.part = part(s, r);
         img.cropX = r.x, img.cropY = r.y, img.cropW = r.w, img.cropH = r.h;
-        if (img.texture && c.box2.w > 0) {
+        if (out.part && c.box2.w > 0) {
             SDL_Rect r2 = c.box2;
-            img.texture2 = part(renderer_, s, r2);
+            out.part2 = part(s, r2);
             img.crop2X = r2.x, img.crop2Y = r2.y, img.crop2W = r2.w, img.crop2H = r2.h;
-            if (!img.texture2) {
-                SDL_DestroyTexture(img.texture);
-                img.texture = nullptr;
-            }
+            if (!out.part2) out.free();
         }
     }
-    if (!img.texture) {
+    if (!out.part) {
         img.cropX = img.cropY = 0;
         img.cropW = img.width;
         img.cropH = img.height;
-        img.texture = SDL_CreateTextureFromSurface(renderer_, s);
+        img.crop2X = img.crop2Y = img.crop2W = img.crop2H = 0;
+        out.part = s;
+    } else {
+        SDL_FreeSurface(s);
     }
-    SDL_FreeSurface(s);
+    return out;
+}
+
+TextureCache::Image TextureCache::upload(Raster& r) {
+    Image img = r.image;
+    img.texture = r.part ? SDL_CreateTextureFromSurface(renderer_, r.part) : nullptr;
+    if (img.texture && r.part2) {
+        img.texture2 = SDL_CreateTextureFromSurface(renderer_, r.part2);
+        if (!img.texture2) {
+            SDL_DestroyTexture(img.texture);
+            img.texture = nullptr;
+        }
+    }
     for (SDL_Texture* t : {img.texture, img.texture2}) {
         if (!t) continue;
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     }
+    r.free();
     return img;
+}
+
+const TextureCache::Image* TextureCache::install(Source& src, const std::string& key, Raster& r) {
+    src.opaque = r.image.opaque ? 1 : 0;
+    const size_t bytes = r.bytes();
+    memory_->reserve(bytes);
+    Image img = upload(r);
+    if (!img.texture) return nullptr;
+    ++made_;
+    ++src.rasters;
+    lru_.push_front({key, img, bytes, frame_, frame_});
+    index_[key] = lru_.begin();
+    bytes_ += bytes;
+    memory_->made(bytes);
+    return &lru_.front().image;
 }
 
 TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, float pixelH, bool whole) {
@@ -219,8 +314,18 @@ TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, floa
         lru_.splice(lru_.begin(), lru_, it->second);
         return &it->second->image;
     };
+    const bool crop = windowMode_ && !whole;
     // Raster width that covers both sides of the drawing even when it is stretched.
-    int width = src.svg ? bucket(std::max(std::abs(pixelW), std::abs(pixelH) * src.aspect)) : 0;
+    const float needed = std::max(std::abs(pixelW), std::abs(pixelH) * src.aspect);
+    int width = src.svg ? bucket(needed) : 0;
+    if (windowMode_ && src.svg && outputW_ == 0 && renderer_)
+        SDL_GetRendererOutputSize(renderer_, &outputW_, &outputH_);
+    if (windowMode_ && src.svg && outputW_ > 0 && outputH_ > 0) {
+        // A step up from a drawing the size of the window would hold pixels no screen shows.
+        const int most = std::max(static_cast<int>(std::ceil(needed)),
+                                  std::min(outputW_, static_cast<int>(std::floor(outputH_ * src.aspect))));
+        width = std::min(width, std::max(1, most));
+    }
     std::string key = fileName(asset) + '#' + std::to_string(width) + (whole ? "w" : "");
     int height = 0;
     if (windowMode_ && src.svg) {
@@ -228,41 +333,134 @@ TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, floa
         const int w = std::max(1, static_cast<int>(std::abs(pixelW))), h = std::max(1, static_cast<int>(std::abs(pixelH)));
         std::string exact = fileName(asset) + '#' + std::to_string(w) + 'x' + std::to_string(h) + (whole ? "w" : "");
         if (const Image* img = found(exact)) return *img;
-        if (askedSizes_.size() > 1024) askedSizes_.clear();
-        auto [asked, fresh] = askedSizes_.try_emplace(exact, Asked{frame_, frame_});
-        if (asked->second.last + 1 < frame_) asked->second.first = frame_;  // a gap: count afresh
-        asked->second.last = frame_;
-        if (frame_ - asked->second.first >= kSteadyFrames && exactMadeIn_ != frame_) {
-            exactMadeIn_ = frame_;
-            // A size that holds: worth a raster of its own. The stepped raster served until now goes
-            // unless this frame drew it elsewhere.
-            askedSizes_.erase(asked);
-            if (auto it = index_.find(key); it != index_.end() && it->second->used != frame_) evict(it->second);
+        if (src.rasters == 0 && jobs_.empty()) {
+            // Art seen for the first time (a screen coming up) is most likely to stay at the size it
+            // first shows at: made at that size at once, it needs no second raster.
             key = std::move(exact);
             width = w;
             height = h;
+        } else if (auto job = jobs_.find(exact); job != jobs_.end()) {
+            job->second->asked = frame_;
+            Raster ready;
+            {
+                std::lock_guard lock(mutex_);
+                if (job->second->done) std::swap(ready, job->second->result);
+            }
+            if (ready.part) {
+                const std::string stepped = job->second->stepped;
+                jobs_.erase(job);
+                // The stepped raster served until now goes, unless this frame drew it elsewhere.
+                if (auto it = index_.find(stepped); it != index_.end() && it->second->used != frame_) evict(it->second);
+                if (const Image* img = install(src, exact, ready)) return *img;
+            }
+        } else {
+            if (askedSizes_.size() > 1024) askedSizes_.clear();
+            auto [asked, fresh] = askedSizes_.try_emplace(exact, Asked{frame_, frame_});
+            if (asked->second.last + 1 < frame_) asked->second.first = frame_;  // a gap: count afresh
+            asked->second.last = frame_;
+            if (frame_ - asked->second.first >= kSteadyFrames) {
+                // A size that holds: worth a raster of its own, unless the stepped one is that size.
+                auto it = index_.find(key);
+                const bool same = it != index_.end() && it->second->image.width == w && it->second->image.height == h;
+                if (same) {
+                    askedSizes_.erase(asked);
+                } else {
+#ifdef __EMSCRIPTEN__
+                    // No threads to rasterise on: one exact raster a frame, so a screen full of newly
+                    // steady sizes is spread out.
+                    if (exactMadeIn_ != frame_) {
+                        exactMadeIn_ = frame_;
+                        askedSizes_.erase(asked);
+                        if (it != index_.end() && it->second->used != frame_) evict(it->second);
+                        key = std::move(exact);
+                        width = w;
+                        height = h;
+                    }
+#else
+                    askedSizes_.erase(asked);
+                    auto job = std::make_shared<Job>();
+                    job->key = exact;
+                    job->stepped = key;
+                    job->bytes = src.bytes;
+                    job->svg = true;
+                    job->whole = whole;
+                    job->crop = crop;
+                    job->width = w;
+                    job->height = h;
+                    job->asked = frame_;
+                    jobs_.emplace(std::move(exact), job);
+                    startWorker();
+                    {
+                        std::lock_guard lock(mutex_);
+                        queue_.push_back(std::move(job));
+                    }
+                    wake_.notify_one();
+#endif
+                }
+            }
         }
     }
     if (const Image* img = found(key)) return *img;
-    Image img = rasterise(src, width, height, whole);
-    if (!img.texture) {
+    Raster r = prepare(*src.bytes, src.svg, width, height, crop);
+    const Image* img = r.part ? install(src, key, r) : nullptr;
+    if (!img) {
+        r.free();
         Log::warning("cannot make a texture of " + fileName(asset) + ": " + SDL_GetError());
         src.missing = true;
         return {};
     }
-    const size_t bytes = 4ull * img.cropW * img.cropH + 4ull * img.crop2W * img.crop2H;
-    lru_.push_front({key, img, bytes, frame_});
-    index_[key] = lru_.begin();
-    bytes_ += bytes;
-    while (bytes_ > budget_ && lru_.back().used != frame_) evict(std::prev(lru_.end()));
-    peak_ = std::max(peak_, bytes_);
-    return img;
+    return *img;
+}
+
+void TextureCache::startWorker() {
+    if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
+}
+
+void TextureCache::work() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        if (stop_) return;
+        std::shared_ptr<Job> job = std::move(queue_.front());
+        queue_.pop_front();
+        if (job->cancelled) continue;
+        ++running_;
+        lock.unlock();
+        Raster r = prepare(*job->bytes, job->svg, job->width, job->height, job->crop);
+        lock.lock();
+        --running_;
+        if (job->cancelled || !r.part) {
+            r.free();
+            job->cancelled = true;
+        } else {
+            job->result = r;
+        }
+        job->done = true;
+        finished_.notify_all();
+    }
+}
+
+void TextureCache::waitForRasters() {
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
+}
+
+void TextureCache::cancelJobs() {
+    std::lock_guard lock(mutex_);
+    for (auto& [key, job] : jobs_) {
+        job->cancelled = true;
+        job->result.free();
+    }
+    jobs_.clear();
+    queue_.clear();
 }
 
 void TextureCache::evict(std::list<Entry>::iterator it) {
+    if (auto src = sources_.find(it->key.substr(0, it->key.find('#'))); src != sources_.end()) --src->second.rasters;
     SDL_DestroyTexture(it->image.texture);
     if (it->image.texture2) SDL_DestroyTexture(it->image.texture2);
     bytes_ -= it->bytes;
+    memory_->destroyed(it->bytes);
     index_.erase(it->key);
     lru_.erase(it);
 }
@@ -275,14 +473,19 @@ void TextureCache::dropUnusedSince(uint64_t frame) {
     }
 }
 
-void TextureCache::clear() {
-    for (auto& e : lru_) {
-        SDL_DestroyTexture(e.image.texture);
-        if (e.image.texture2) SDL_DestroyTexture(e.image.texture2);
+void TextureCache::release(std::string_view asset) {
+    const std::string prefix = fileName(asset) + '#';
+    for (auto it = lru_.begin(); it != lru_.end();) {
+        auto next = std::next(it);
+        if (it->key.starts_with(prefix)) evict(it);
+        it = next;
     }
-    lru_.clear();
-    index_.clear();
-    bytes_ = 0;
+}
+
+void TextureCache::clear() {
+    cancelJobs();
+    askedSizes_.clear();
+    while (!lru_.empty()) evict(std::prev(lru_.end()));
 }
 
 }  // namespace engine

@@ -20,7 +20,7 @@ RectF UiRect::screenRect() const {
 }
 
 bool UiRect::containsScreenPoint(Vec2 p) const {
-    if (serial_ == 0 || serial_ != UiSystem::layoutSerial()) return false;
+    if (!placedBy_ || serial_ != placedBy_->layoutSerial()) return false;
     if (!clip_.contains(p)) return false;
     return rect_.contains(rotateAbout(p, origin_, -angle_));
 }

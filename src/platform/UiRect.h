@@ -7,6 +7,8 @@
 
 namespace engine {
 
+class UiSystem;
+
 // Placement of a UI element in the 540 x 960 reference layout, mapped onto the play area
 // (one reference unit = playArea.h / 960 pixels). Reference coordinates run like the screen's:
 // x to the right, y down, anchor (0, 0) at the parent's top-left.
@@ -58,7 +60,8 @@ private:
     Vec2 scale_{1, 1};  // accumulated object scale
     RectF clip_{};      // screen area it may be seen and pressed in
     RectF childClip_{}; // the same for its children: narrowed by a scroll viewport
-    uint64_t serial_ = 0;  // the layout that placed it
+    const UiSystem* placedBy_ = nullptr;  // the UI system of the layout that placed it
+    uint64_t serial_ = 0;                 // and that layout's number there
     Vec2 refSize_{};
     bool laidOut_ = false;
 };

@@ -98,6 +98,7 @@ void UiSystem::place(UiRect& r, const UiRect* parent) {
     r.clip_ = parent ? parent->childClip_ : playArea_;
     r.childClip_ = r.clip_;
     if (auto* sa = o.get<ScrollArea>(); sa && sa->enabled()) r.childClip_ = intersect(r.clip_, r.screenRect());
+    r.placedBy_ = this;
     r.serial_ = serial_;
     r.laidOut_ = true;
 }

@@ -41,9 +41,11 @@ public:
     UiButton* buttonAt(Vec2 outputPx) const;
 
     void poll() override;
+    // Presses, drags and the wheel are input, and the layout follows what frames change.
+    double nextChange() const override { return kNever; }
 
-    // Counts layouts, so an element can tell whether the latest one placed it.
-    static uint64_t layoutSerial() { return serial_; }
+    // Counts this system's layouts, so an element can tell whether the latest one placed it.
+    uint64_t layoutSerial() const { return serial_; }
 
     explicit UiSystem(Engine& e) : engine_(&e) {}
 
@@ -53,8 +55,7 @@ private:
     void releasePress();
     ScrollArea* scrollAt(Vec2 outputPx) const;
 
-    static inline uint64_t serial_ = 0;
-
+    uint64_t serial_ = 0;
     Engine* engine_;
     Input* input_ = nullptr;
     RectF playArea_{0, 0, 540, 960};

@@ -75,6 +75,15 @@ void VideoAdNetwork::closeOnScreen() {
     finish(secondsLeft() > 0 ? ShowResult::Skipped : ShowResult::Finished);
 }
 
+double VideoAdNetwork::nextChange() const {
+    if (!queued_.empty() || (!showing_.empty() && failNextShow_)) return 0;
+    const double t = now();
+    double soonest = kNever;
+    for (const auto& [placement, s] : slots_)
+        if (s.loading) soonest = std::min(soonest, s.readyAt - t);
+    return std::max(0.0, soonest);
+}
+
 void VideoAdNetwork::poll() {
     // The back key is the desktop's way out of a full-screen advert: its close button, and nothing
     // beneath the advert hears the key.

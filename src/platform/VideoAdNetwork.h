@@ -49,6 +49,8 @@ public:
     void scriptPlaybackFailure() { failNextShow_ = true; }
 
     void poll() override;
+    // The next load to complete; now while results wait for delivery or a scripted failure is due.
+    double nextChange() const override;
     bool holdsGameTime() const override { return !showing_.empty(); }
 
 private:

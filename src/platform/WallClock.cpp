@@ -1,18 +1,28 @@
 #include "platform/WallClock.h"
 
+#include "platform/Engine.h"
+
 namespace engine {
 
 WallClock::TimePoint WallClock::now() {
-    if (!gameSeconds_) return std::chrono::system_clock::now();
-    const auto elapsed = std::chrono::duration<double>(gameSeconds_());
-    return start_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(elapsed);
+    Engine* e = Engine::current();
+    const WallClock* c = e ? &e->wallClock() : nullptr;
+    if (!c || !c->gameSeconds_) return std::chrono::system_clock::now();
+    const auto elapsed = std::chrono::duration<double>(c->gameSeconds_());
+    return c->start_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(elapsed);
 }
 
 void WallClock::followGameTime(std::function<double()> gameSeconds, TimePoint start) {
-    gameSeconds_ = std::move(gameSeconds);
-    start_ = start;
+    WallClock& c = Engine::active().wallClock();
+    c.gameSeconds_ = std::move(gameSeconds);
+    c.start_ = start;
 }
 
-void WallClock::useSystemClock() { gameSeconds_ = nullptr; }
+void WallClock::useSystemClock() { Engine::active().wallClock().gameSeconds_ = nullptr; }
+
+bool WallClock::followsGameTime() {
+    Engine* e = Engine::current();
+    return e && e->wallClock().gameSeconds_;
+}
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 #pragma once
 // The date and time of day as the game reads them (the spin wheel's wait, reminder times). Windowed play reads
 // the system clock. A headless run reads a fixed moment plus its own game time instead, so that the same
-// command line plays the same game whatever the day, the machine or its load.
+// command line plays the same game whatever the day, the machine or its load. Each engine has its own
+// (Engine::wallClock()); the static calls read and set the current engine's, and with no engine the system clock.
 #include <chrono>
 #include <functional>
 
@@ -18,11 +19,11 @@ public:
     // From here on now() is `start` plus gameSeconds().
     static void followGameTime(std::function<double()> gameSeconds, TimePoint start = TimePoint(kHeadlessStart));
     static void useSystemClock();
-    static bool followsGameTime() { return static_cast<bool>(gameSeconds_); }
+    static bool followsGameTime();
 
 private:
-    static inline std::function<double()> gameSeconds_;
-    static inline TimePoint start_;
+    std::function<double()> gameSeconds_;
+    TimePoint start_;
 };
 
 }  // namespace engine

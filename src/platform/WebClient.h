@@ -46,6 +46,10 @@ public:
     bool waitForAnswers = false;
 
     void poll() override;
+    // While a request is in flight the client is polled every kPollSeconds (its answer may come at
+    // any moment); otherwise it has nothing to say.
+    static constexpr double kPollSeconds = 0.05;
+    double nextChange() const override { return transfers_.empty() && replayed_.empty() ? kNever : kPollSeconds; }
 
     struct Transfer;  // one easy handle (in the browser: one fetch) and the request it fills
 #ifdef __EMSCRIPTEN__

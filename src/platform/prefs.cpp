@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include "platform/Engine.h"
 #include "platform/log.h"
 
 #ifdef __EMSCRIPTEN__
@@ -39,10 +40,7 @@ std::string Prefs::getString(std::string_view key, std::string_view def) const {
     return v && std::holds_alternative<std::string>(*v) ? std::get<std::string>(*v) : std::string(def);
 }
 
-Prefs& Prefs::current() {
-    static MemoryPrefs fallback;
-    return current_ ? *current_ : fallback;
-}
+Prefs& Prefs::current() { return Engine::active().prefs(); }
 
 const Prefs::Value* MemoryPrefs::find(std::string_view key) const {
     auto it = values_.find(key);

@@ -33,17 +33,12 @@ public:
     virtual void deleteKey(std::string_view key) = 0;
     virtual void flush() = 0;
 
-    // The store the game uses. Without setCurrent it is a process-wide in-memory store, so callers never
-    // see null; tests swap in their own.
+    // The store the game uses: the current engine's (Engine::prefs()).
     static Prefs& current();
-    static void setCurrent(Prefs* prefs) { current_ = prefs; }
 
 protected:
     virtual const Value* find(std::string_view key) const = 0;
     virtual void put(std::string_view key, Value value) = 0;
-
-private:
-    static inline Prefs* current_ = nullptr;
 };
 
 class MemoryPrefs : public Prefs {

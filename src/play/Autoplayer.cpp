@@ -22,6 +22,10 @@ Autoplayer& Autoplayer::install(engine::Engine& e) {
     return e.addSystem<Autoplayer>(e);
 }
 
+double Autoplayer::nextChange() const {
+    return strategies_.count(engine_->activeSceneName()) ? 0 : engine::kNever;
+}
+
 void Autoplayer::poll() {
     const std::string scene = engine_->activeSceneName();
     if (scene != scene_) {

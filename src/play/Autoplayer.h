@@ -50,6 +50,8 @@ public:
     bool finished = false;
 
     void poll() override;
+    // A scene the autoplayer plays is never left to sleep: it looks, waits and drags frame by frame.
+    double nextChange() const override;
 
 private:
     void playBoard();

@@ -20,5 +20,7 @@ public:
 
     void onStart() override;
     void onFrame() override;
+    // Now when the score or its colour no longer match what the label shows.
+    double nextChange() const override;
     void references(engine::RefVisitor& v) override;
 };

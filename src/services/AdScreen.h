@@ -22,6 +22,9 @@ public:
     AdScreen(const AdScreen& o) : Cloneable(o) {}
 
     void onFrame() override;
+    // Now when what the networks show no longer matches the pieces on screen; while a video runs, the
+    // next whole second of its countdown.
+    double nextChange() const override;
     void references(engine::RefVisitor& v) override { v(banner_, screen_, countdown_); }
 
 private:

@@ -41,6 +41,13 @@ void GameManager::onStart() {
     if (adsScript) adsScript->RequestRewardBasedVideo();
 }
 
+double GameManager::nextChange() const {
+    if (!adsScript) return engine::kNever;
+    const bool interstitialDue = !interStitialCheck && interstitialRequestCheck && !isInterstitialAdvertReady();
+    const bool rewardedDue = !rewardedVideoCheck && rewardedVideoRequestCheck && !isRewardedAdvertReady();
+    return interstitialDue || rewardedDue ? 0 : engine::kNever;
+}
+
 void GameManager::onFrame() {
     if (!adsScript) return;
     if (!interStitialCheck && !isInterstitialAdvertReady() && interstitialRequestCheck) {

@@ -23,6 +23,8 @@ public:
     void onCreate() override;
     void onStart() override;
     void onFrame() override;
+    // Now when its next frame step would ask for an advert; the answers come through the networks.
+    double nextChange() const override;
     void onDestroy() override;
 
     void showBanner();

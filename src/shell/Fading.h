@@ -20,6 +20,8 @@ public:
     // The opacity moves with the frames, so a run that draws only now and then (headless) shows
     // the same fade as a window drawing every frame.
     void onFrame() override;
+    // Now until the opacity reaches the end it moves towards.
+    double nextChange() const override;
     void onGui() override;
     void onSceneLoaded() override { fadeDir = -1; }
 };

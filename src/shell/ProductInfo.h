@@ -2,25 +2,25 @@
 #include <array>
 #include <string>
 
-#include "shell/Settings.h"
+#include "shell/SettingText.h"
 
 // The product's name, texts and the build settings the ads, rate, share and reminder code reads.
-// The settings members are read-only views of the loaded settings, so they hold the settings
-// file's values however early the class is first touched.
+// The settings members read the current run's settings where they are used, so they hold the
+// settings file's values however early the class is first touched.
 class ProductInfo {
 public:
     static inline std::string gameName = "Plumtangle";
-    static inline const std::string& BundleIdentifier = Settings::current().BundleIdentifier;
-    static inline const std::string& RateMeUrl = Settings::current().RateMeUrl;
-    static inline const std::string& MoreGamesUrl = Settings::current().MoreGamesUrl;
-    static inline const std::string& BundleVersion = Settings::current().BundleVersion;
-    static inline const std::string& BundleVersionCode = Settings::current().BundleVersionCode;
-    static inline const std::string& adsAppId = Settings::current().adsAppId;
-    static inline const std::string& bannerID = Settings::current().bannerID;
-    static inline const std::string& interstitialID = Settings::current().interstitialID;
-    static inline const std::string& rewardedVideoID = Settings::current().rewardedVideoID;
+    static inline const SettingText BundleIdentifier{&Settings::BundleIdentifier};
+    static inline const SettingText RateMeUrl{&Settings::RateMeUrl};
+    static inline const SettingText MoreGamesUrl{&Settings::MoreGamesUrl};
+    static inline const SettingText BundleVersion{&Settings::BundleVersion};
+    static inline const SettingText BundleVersionCode{&Settings::BundleVersionCode};
+    static inline const SettingText adsAppId{&Settings::adsAppId};
+    static inline const SettingText bannerID{&Settings::bannerID};
+    static inline const SettingText interstitialID{&Settings::interstitialID};
+    static inline const SettingText rewardedVideoID{&Settings::rewardedVideoID};
     static inline const std::string nativeExpressID = "";
-    static inline const std::string& videoAdsId = Settings::current().videoAdsId;
+    static inline const SettingText videoAdsId{&Settings::videoAdsId};
     static inline const std::string privacyPolicyUrl = "";
     static inline const std::string shareGameText = "Free Download\n ";
     static inline const std::string rateGameText = "Please rate to give us your valuable feedback!";

@@ -9,6 +9,8 @@
 #include <map>
 #include <toml++/toml.h>
 
+#include "platform/Engine.h"
+
 namespace {
 
 std::string where(const std::string& path, const toml::source_region& r, const std::string& key) {
@@ -17,10 +19,7 @@ std::string where(const std::string& path, const toml::source_region& r, const s
 
 }  // namespace
 
-Settings& Settings::current() {
-    static Settings s;
-    return s;
-}
+Settings& Settings::current() { return engine::Engine::active().state<Settings>(); }
 
 std::string Settings::load(const std::string& path, Settings& s, std::vector<std::string>& warnings) {
     toml::table table;

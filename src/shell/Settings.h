@@ -29,6 +29,7 @@ struct Settings {
     int maxFps = 0;
     std::string renderer = "auto";
 
+    // The settings of the current run, which its engine keeps (one per engine, defaults until loaded).
     static Settings& current();
     // Reads `path` over the defaults. Returns an empty string on success, else a message naming the
     // file, the line and the key. Unknown keys are reported in `warnings` and otherwise ignored.

@@ -24,8 +24,8 @@ namespace {
 
 engine::Engine* running = nullptr;
 std::chrono::steady_clock::time_point started;
-long long finalFrames = 0;
-double finalWall = 0;
+// The report of the run that has ended, whose engine is gone; an empty one before the run starts.
+std::string finalReport = PlayReport::toJson({}, 0, 0);
 std::string answer;  // the last text handed to the page; valid until the next call
 long long timedFrames = 0, playFrames = 0;
 double busyMs = 0, playBusyMs = 0;
@@ -46,9 +46,8 @@ void WebPage::attach(engine::Engine& engine, std::chrono::steady_clock::time_poi
 }
 
 void WebPage::detach(long long frames, double wallSeconds) {
+    finalReport = PlayReport::toJson(frames, wallSeconds);
     running = nullptr;
-    finalFrames = frames;
-    finalWall = wallSeconds;
 }
 
 void WebPage::ended(int status) {
@@ -85,7 +84,7 @@ const char* WebPage::report() {
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         answer = PlayReport::toJson((long long)running->frameCount(), wall);
     } else {
-        answer = PlayReport::toJson(finalFrames, finalWall);
+        answer = finalReport;
     }
     return answer.c_str();
 }

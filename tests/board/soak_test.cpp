@@ -63,7 +63,6 @@ TEST(BoardSoak, SettledBoardKeepsItsShapeOverHundredsOfChains) {
 }
 
 TEST(AutoplayerTest, PlaysThroughThePointerAndCountsItsChains) {
-    PlayReport::clear();
     PlayHarness h(17, 77);
     Autoplayer::install(h.eng);
     EXPECT_EQ(&Autoplayer::install(h.eng), h.eng.system<Autoplayer>()) << "installed once";

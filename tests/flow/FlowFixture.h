@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "flow/GameOver.h"
@@ -27,16 +28,16 @@
 #include "shell/TraverseScreenScript.h"
 
 struct FlowFixture : ::testing::Test {
+    // A fresh engine brings fresh preferences, random sequence, settings, device and share sheet; only
+    // the game's own static state is set up here.
     engine::Engine eng;
-    engine::MemoryPrefs prefs;
-    engine::AudioDevice audio;
+    engine::Prefs& prefs = eng.prefs();
+    engine::AudioDevice& audio = eng.setAudio(std::make_unique<engine::AudioDevice>());
     std::filesystem::path dir;
-    Settings savedSettings;
     engine::Log::Capture logs;
 
     void SetUp() override {
-        savedSettings = Settings::current();
-        Settings& s = Settings::current();
+        Settings& s = settings();
         s.adLoadLatency = 0.5f;
         s.adFillRate = 1;
         s.videoAdLoadLatency = 0.5f;
@@ -47,9 +48,7 @@ struct FlowFixture : ::testing::Test {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         engine::Files::setDataFolder(dir.string());
-        engine::Prefs::setCurrent(&prefs);
         prefs.setInt(PlayerInfo::TUTORIAL_KEY, 0);
-        engine::AudioDevice::setCurrent(&audio);
         audio.setRecording(true);
         audio.setClock([this] { return eng.clock().time; });
         engine::Random::seed(7);
@@ -60,9 +59,6 @@ struct FlowFixture : ::testing::Test {
         PlayerInfo::gameOverCounter = 0;
         PlayerInfo::showLikeWindowAgain = 1;
         TraverseScreenScript::isMusic = true;
-        engine::ShareSheet::history.clear();
-        engine::ShareSheet::clipboardHandler = nullptr;
-        engine::Device::openedUrls.clear();
         Data::maps = Data::DefaultRecords();
         GlobalValues::Maps = Data::maps;
         GlobalValues::level = 1;
@@ -71,12 +67,10 @@ struct FlowFixture : ::testing::Test {
 
     void TearDown() override {
         TraverseScreenScript::traverScreen = {};
-        engine::ShareSheet::clipboardHandler = nullptr;
-        engine::Prefs::setCurrent(nullptr);
-        engine::AudioDevice::setCurrent(nullptr);
-        Settings::current() = savedSettings;
         std::filesystem::remove_all(dir);
     }
+
+    Settings& settings() { return eng.state<Settings>(); }
 
     // The ads manager as the menu makes it, then the play scene with `level`'s record adjusted.
     void startLevel(int level, float limit, int target, bool withAds = true) {

@@ -199,7 +199,7 @@ TEST_F(Pause, PanelButtonsLoadTheirScenes) {
     touch->pauseButton();
     stepSeconds(1);
     click("MoreGamesButton");  // the more-games address is empty by default: nothing opens
-    EXPECT_TRUE(engine::Device::openedUrls.empty());
+    EXPECT_TRUE(eng.device().openedUrls.empty());
     click("RestartButton");
     stepSeconds(0.35f);
     EXPECT_EQ(eng.activeSceneName(), "Play");

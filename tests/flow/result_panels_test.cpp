@@ -189,15 +189,15 @@ TEST_F(Panels, ShareTextsAreTheGamesOwn) {
     ads().closeOnScreen();
     click("ShareButton");
     click("ShareButton");
-    ASSERT_EQ(engine::ShareSheet::history.size(), 2u);
-    const auto& s = engine::ShareSheet::history[0];
+    ASSERT_EQ(eng.shareSheet().history.size(), 2u);
+    const auto& s = eng.shareSheet().history[0];
     EXPECT_EQ(s.title, "Plumtangle");
     EXPECT_EQ(s.subject, "Get rid of anger & stress");
     EXPECT_EQ(s.text,
               "Brindlewick Match 3 is a mood changing game it will make you happy even when you're angry and "
               "stressed. So what are you waiting for? download, play, share it with your friends & enjoy!\n Free "
               "Download\n " + url);
-    EXPECT_EQ(engine::ShareSheet::history[1].text, s.text);
+    EXPECT_EQ(eng.shareSheet().history[1].text, s.text);
     EXPECT_EQ(GameOverUI::shareText(),
               "Brindlewick Classic is a mood changing game it will make you happy even when you're angry and "
               "stressed. So what are you waiting for? download, play, share it with your friends & enjoy!\n Free "
@@ -215,7 +215,7 @@ TEST_F(Panels, ShareNoticeOnlyWhenTheTextReachedTheClipboard) {
     } cases[] = {{false, nullptr}, {true, engine::ShareSheet::kCopiedNotice}};
     for (auto c : cases) {
         std::string onClipboard;
-        engine::ShareSheet::clipboardHandler = [&](const std::string& t) {
+        eng.shareSheet().clipboardHandler = [&](const std::string& t) {
             onClipboard = t;
             return c.copied;
         };
@@ -264,8 +264,8 @@ TEST_F(Panels, RatePromptRules) {
     EXPECT_EQ(flow().rateGameText->text, "Please rate to give us your valuable feedback!");
     click("RateButton");
     EXPECT_FALSE(shown("RateMeWindow"));
-    ASSERT_EQ(engine::Device::openedUrls.size(), 1u);
-    EXPECT_EQ(engine::Device::openedUrls[0], Settings::current().RateMeUrl);
+    ASSERT_EQ(eng.device().openedUrls.size(), 1u);
+    EXPECT_EQ(eng.device().openedUrls[0], Settings::current().RateMeUrl);
     EXPECT_EQ(prefs.getInt(PlayerInfo::RATEAPP_KEY, -1), 0);
     // Gone to rate stays gone, also after a restart of the game (the flag is read back).
     PlayerInfo::showLikeWindowAgain = 1;

@@ -33,7 +33,6 @@ namespace {
 
 struct ScreenTest : ::testing::Test {
     fs::path dir;
-    MemoryPrefs prefs;
     std::unique_ptr<Engine> eng;
     std::string loaded;
 
@@ -42,7 +41,6 @@ struct ScreenTest : ::testing::Test {
         fs::remove_all(dir);
         fs::create_directories(dir);
         Files::setDataFolder(dir.string());
-        Prefs::setCurrent(&prefs);
         Data::maps.reset();
         GlobalValues::Maps.reset();
         GlobalValues::level = 1;
@@ -51,7 +49,6 @@ struct ScreenTest : ::testing::Test {
     }
     void TearDown() override {
         eng.reset();
-        Prefs::setCurrent(nullptr);
         TraverseScreenScript::isMusic = true;
         fs::remove_all(dir);
     }
@@ -234,8 +231,7 @@ TEST_F(ScreenTest, MapLockedLevelDoesNothingAndBackKeyGoesToTheMenu) {
 }
 
 TEST_F(ScreenTest, ALockedLevelShakesAndSaysNoInTheListAndOnTheMap) {
-    AudioDevice audio;
-    AudioDevice::setCurrent(&audio);
+    AudioDevice& audio = eng->setAudio(std::make_unique<AudioDevice>());
     audio.setRecording(true);
     TraverseScreenScript::isMusic = true;
     struct Screen {
@@ -262,7 +258,6 @@ TEST_F(ScreenTest, ALockedLevelShakesAndSaysNoInTheListAndOnTheMap) {
         EXPECT_EQ(audio.played()[0].name, "locked");
         EXPECT_TRUE(loaded.empty()) << s.scene;
     }
-    AudioDevice::setCurrent(nullptr);
 }
 
 TEST_F(ScreenTest, ASidewaysSwipeTurnsTheMapPages) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "levels/PlayerInfo.h"
+#include "platform/Engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 
@@ -8,15 +9,10 @@ namespace {
 
 class PlayerInfoTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        engine::Prefs::setCurrent(&prefs_);
-        PlayerInfo::tickClock = [this] { return now_; };
-    }
-    void TearDown() override {
-        engine::Prefs::setCurrent(nullptr);
-        PlayerInfo::tickClock = nullptr;
-    }
-    engine::MemoryPrefs prefs_;
+    void SetUp() override { PlayerInfo::tickClock = [this] { return now_; }; }
+    void TearDown() override { PlayerInfo::tickClock = nullptr; }
+    engine::Engine eng_;
+    engine::Prefs& prefs_ = eng_.prefs();
     uint64_t now_ = 638400000000000000ull;
 };
 

@@ -9,9 +9,11 @@
 #include <string>
 
 #include "platform/ClipCache.h"
+#include "platform/Engine.h"
 #include "platform/log.h"
 
 using engine::AudioDevice;
+using engine::Engine;
 using engine::Log;
 using engine::PcmClip;
 
@@ -43,10 +45,10 @@ struct DriverScope {
 
 TEST(AudioDevice, SilentVoicesLastTheClipLengthAndPlaysAreRecorded) {
     double t = 10;
-    AudioDevice dev;
+    Engine eng;
+    AudioDevice& dev = eng.setAudio(std::make_unique<AudioDevice>());
     dev.setClock([&] { return t; });
     dev.setRecording(true);
-    AudioDevice::setCurrent(&dev);
     ASSERT_FALSE(dev.isOpen());
 
     PcmClip half = tone(0.5f);
@@ -74,7 +76,6 @@ TEST(AudioDevice, SilentVoicesLastTheClipLengthAndPlaysAreRecorded) {
     EXPECT_DOUBLE_EQ(played[0].atTime, 10);
     EXPECT_EQ(played[1].name, "music_play");
     EXPECT_DOUBLE_EQ(played[2].atTime, 10.25);
-    AudioDevice::setCurrent(nullptr);
 }
 
 TEST(AudioDevice, WithoutASoundDeviceItRunsSilentAndSaysSoOnce) {

@@ -1,5 +1,6 @@
 // Drawing less without drawing differently: unchanged frames skipped, mostly empty art cropped, the
-// backdrop left out under opaque art, caches held to their budget.
+// backdrop and whatever a full-screen advert hides left out, caches held to one honest budget,
+// popup text rendered once.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "platform/scene.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/sprites.h"
+#include "platform/ui.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -216,15 +218,19 @@ TEST_F(DrawCostTest, CachesKeepToTheirBudgetButNeverDropWhatTheFrameDraws) {
     cache.setFrame(2);
     cache.get("solid", 96, 96 * 2.f);
     cache.get("solid", 224, 224 * 2.f);
-    EXPECT_LE(cache.bytes(), 200u * 1024 + 4u * 224 * 448) << "older frames' textures went";
-    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_EQ(cache.size(), 5u) << "what the last frame drew stays while the next is drawn";
+    cache.setFrame(3);
+    cache.get("solid", 96, 96 * 2.f);
+    cache.get("solid", 256, 256 * 2.f);
+    EXPECT_EQ(cache.size(), 3u) << "older frames' textures went";
+    EXPECT_EQ(cache.bytes(), 4u * (96 * 192 + 224 * 448 + 256 * 512));
     const size_t kept = cache.bytes();
     cache.get("solid", 96, 96 * 2.f);
     EXPECT_EQ(cache.bytes(), kept) << "a kept texture is served again, not made afresh";
 
-    cache.setFrame(3);
+    cache.setFrame(4);
     cache.get("band", 100, 100);
-    cache.dropUnusedSince(3);  // a new scene's first frame drew only the band
+    cache.dropUnusedSince(4);  // a new scene's first frame drew only the band
     EXPECT_EQ(cache.size(), 1u);
 
     TextCache texts(canvas().renderer(), 8 * 1024);
@@ -275,15 +281,22 @@ TEST_F(DrawCostTest, ALabelThatChangesEveryFrameReusesItsTexturesAndReadsAsDrawn
 TEST_F(DrawCostTest, SizesThatHoldGetRastersOfTheirOwnAndAnimatedOnesShareSteps) {
     TextureCache& cache = canvas().textures();
     uint64_t frame = 1;
-    for (; frame <= TextureCache::kSteadyFrames; ++frame) {
-        cache.setFrame(frame);
-        ASSERT_EQ(cache.get("solid", 100.6f, 201.3f).width, TextureCache::bucket(100.6f)) << "a stepped raster at first";
-    }
     cache.setFrame(frame++);
-    const TextureCache::Image exact = cache.get("solid", 100.6f, 201.3f);
-    EXPECT_EQ(exact.width, 100);
-    EXPECT_EQ(exact.height, 201);
-    EXPECT_EQ(cache.size(), 1u) << "the stepped raster made way";
+    const TextureCache::Image first = cache.get("solid", 100.6f, 201.3f);
+    EXPECT_EQ(first.width, 100) << "art seen for the first time is made at the size it shows at";
+    EXPECT_EQ(first.height, 201);
+
+    // Another size, held: the stepped raster serves until the exact one is made off the frame.
+    for (uint64_t i = 0; i <= TextureCache::kSteadyFrames; ++i) {
+        cache.setFrame(frame++);
+        ASSERT_EQ(cache.get("solid", 80.4f, 160.2f).width, TextureCache::bucket(80.4f)) << "a stepped raster at first";
+    }
+    cache.waitForRasters();
+    cache.setFrame(frame++);
+    const TextureCache::Image exact = cache.get("solid", 80.4f, 160.2f);
+    EXPECT_EQ(exact.width, 80);
+    EXPECT_EQ(exact.height, 160);
+    EXPECT_EQ(cache.size(), 2u) << "the stepped raster made way";
 
     const size_t before = cache.size();
     for (int step = 0; step < 30; ++step) {  // a pulse: a new size every other frame
@@ -300,6 +313,185 @@ TEST_F(DrawCostTest, SizesThatHoldGetRastersOfTheirOwnAndAnimatedOnesShareSteps)
     ASSERT_TRUE(canvas().readPixel(12, 12, c));
     EXPECT_NEAR(c.r, 0x33 / 255.f, 0.01f);
     EXPECT_NEAR(c.b, 0xaa / 255.f, 0.01f);
+}
+
+TEST_F(DrawCostTest, TextureMemoryIsWhatTheRendererHoldsArtAndTextTogether) {
+    // Everything drawn here stays cached, so the textures asked for again are all there are.
+    auto held = [&](std::vector<SDL_Texture*> textures) {
+        size_t sum = 0;
+        for (SDL_Texture* t : textures) {
+            int w = 0, h = 0;
+            if (t && SDL_QueryTexture(t, nullptr, nullptr, &w, &h) == 0) sum += 4u * w * h;
+        }
+        return sum;
+    };
+    TextStyle st;
+    st.sizePx = 24;
+    st.outline = true;
+    canvas().clear({0, 0, 0, 1});
+    canvas().image("band", {0, 100, 180, 180});
+    canvas().image("frame", {0, 0, 180, 180});
+    canvas().image("solid", {20, 20, 60, 120});
+    canvas().text("Score 120", {0, 250, 180, 40}, st);
+    const TextureCache::Image band = canvas().textures().get("band", 180, 180);
+    const TextureCache::Image frame = canvas().textures().get("frame", 180, 180);
+    const TextureCache::Image solid = canvas().textures().get("solid", 60, 120);
+    const TextCache::Line line = canvas().texts().line("Score 120", st);
+    const size_t sum = held({band.texture, frame.texture, frame.texture2, solid.texture, line.fill, line.outline});
+    EXPECT_EQ(canvas().textureBytes(), sum);
+    EXPECT_EQ(canvas().peakTextureBytes(), sum);
+
+    // The peak is of the sum at one time, not a sum of peaks taken at different times.
+    const uint64_t next = canvas().frame() + 1;
+    canvas().clear({0, 0, 0, 1});
+    canvas().dropUnusedSince(next);  // a new scene that draws only text
+    EXPECT_EQ(canvas().textureBytes(), 0u);
+    for (int i = 0; i < 6; ++i) canvas().text("Line " + std::to_string(i), {0, 30.f * i, 180, 30}, st);
+    EXPECT_GT(canvas().textureBytes(), 0u);
+    EXPECT_EQ(canvas().peakTextureBytes(), std::max(sum, canvas().textureBytes()));
+    ASSERT_FALSE(canvas().textureMemory().atPeak().empty()) << "what the peak held is listed";
+    EXPECT_NE(canvas().textureMemory().atPeak().front().find("kB"), std::string::npos);
+}
+
+TEST_F(DrawCostTest, OneBudgetForArtAndTextAndAFrameOverItIsNotRemadeEveryFrame) {
+    auto memory = std::make_shared<TextureMemory>(160 * 1024);
+    TextureCache art(canvas().renderer(), memory);
+    art.setFolder(dir_);
+    art.setWindowMode(false);
+    TextCache texts(canvas().renderer(), memory);
+    TextStyle st;
+    st.sizePx = 40;
+    uint64_t frame = 1;
+    auto picture = [&](std::function<void()> draw) {
+        memory->setFrame(frame);
+        art.setFrame(frame);
+        texts.setFrame(frame);
+        ++frame;
+        draw();
+    };
+    picture([&] { ASSERT_TRUE(texts.line("An old notice", st).fill); });
+    picture([] {});
+    picture([] {});
+    const size_t textBytes = texts.bytes();
+    ASSERT_GT(textBytes, 0u);
+    picture([&] { ASSERT_TRUE(art.get("solid", 128, 256).texture); });
+    EXPECT_EQ(texts.size(), 0u) << "the least recently drawn texture went, text though it was";
+    EXPECT_LE(memory->peakBytes(), 160u * 1024) << "room is made before a texture is";
+
+    // Two rasters of 128 kB each, drawn every frame: over the budget, but made once.
+    const uint64_t made = art.made();
+    for (int i = 0; i < 5; ++i)
+        picture([&] {
+            art.get("solid", 128, 256);
+            art.get("solid", 160, 320);
+        });
+    EXPECT_EQ(art.made(), made + 1);
+    EXPECT_EQ(memory->bytes(), art.bytes());
+}
+
+TEST_F(DrawCostTest, ALabelFindsItsOwnTexturesBehindManyStaleLinesOfOtherStyles) {
+    TextStyle other;
+    other.sizePx = 18;
+    other.bold = false;
+    canvas().clear({0, 0, 0, 1});
+    for (int i = 0; i < 30; ++i) canvas().text("Page text " + std::to_string(i), {0, 0, 180, 40}, other);
+    TextStyle clock;
+    clock.sizePx = 22;
+    clock.outline = true;
+    for (int second = 59; second >= 20; --second)
+        for (int f = 0; f < 5; ++f) {  // each value on screen for a few frames, as a countdown is
+            canvas().clear({0, 0, 0, 1});
+            canvas().text("0:" + std::to_string(second), {0, 0, 180, 40}, clock);
+        }
+    EXPECT_LE(canvas().texts().size(), 30u + 3) << "the countdown's values share a few textures";
+}
+
+TEST_F(DrawCostTest, TextInAGrowingPopupIsRenderedOnceInAWindowAndAsBeforeHeadless) {
+    TextStyle full;
+    full.sizePx = 28;
+    full.outline = true;
+    full.outlineWidthPx = 3;
+    full.marginPx = 4;
+    full.minSizePx = 14;
+    const RectF fullBox{10, 100, 160, 60};
+    auto boxAt = [&](float s) {
+        const Vec2 c = fullBox.center();
+        return RectF::centeredAt(c, fullBox.w * s, fullBox.h * s);
+    };
+    auto grow = [&](Canvas& c) {
+        for (int step = 1; step <= 20; ++step) {
+            TextStyle st = full;
+            st.drawnScale = static_cast<float>(step) / 20;
+            c.clear({0, 0, 0, 1});
+            c.text("Target reached", boxAt(st.drawnScale), st);
+        }
+    };
+    const uint64_t before = canvas().texts().rendered();
+    std::vector<Canvas::DrawnText> log;
+    canvas().setTextLog(&log);
+    grow(canvas());
+    canvas().setTextLog(nullptr);
+    EXPECT_EQ(canvas().texts().rendered() - before, 1u) << "one line at full size, scaled at every step";
+    ASSERT_EQ(log.size(), 20u);
+    for (const Canvas::DrawnText& d : log) {
+        EXPECT_GE(d.bounds.x, d.box.x - 0.5f);
+        EXPECT_LE(d.bounds.x + d.bounds.w, d.box.x + d.box.w + 0.5f) << "inside its box at " << d.box.w;
+    }
+    const std::vector<Uint8> windowed = pixels();
+    canvas().clear({0, 0, 0, 1});
+    canvas().text("Target reached", fullBox, full);
+    EXPECT_EQ(pixels(), windowed) << "at full size it is the text drawn at full size";
+
+    // Headless, each step is laid out at its own size, as the same text styled at that size.
+    HeadlessSurface headless{180, 320};
+    headless.canvas().setAssetFolder(dir_);
+    const uint64_t headlessBefore = headless.canvas().texts().rendered();
+    grow(headless.canvas());
+    EXPECT_GT(headless.canvas().texts().rendered() - headlessBefore, 10u);
+    for (float s : {0.35f, 0.7f}) {
+        TextStyle st = full;
+        st.drawnScale = s;
+        TextStyle scaled = full;
+        scaled.sizePx *= s;
+        scaled.marginPx *= s;
+        scaled.minSizePx *= s;
+        scaled.outlineWidthPx = std::max(1.f, scaled.outlineWidthPx * s);
+        std::vector<Uint8> a(4u * 180 * 320), b(a.size());
+        headless.canvas().clear({0, 0, 0, 1});
+        headless.canvas().text("Target reached", boxAt(s), st);
+        SDL_RenderReadPixels(headless.canvas().renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, a.data(), 180 * 4);
+        headless.canvas().clear({0, 0, 0, 1});
+        headless.canvas().text("Target reached", boxAt(s), scaled);
+        SDL_RenderReadPixels(headless.canvas().renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, b.data(), 180 * 4);
+        EXPECT_EQ(a, b) << s;
+    }
+}
+
+TEST_F(DrawCostTest, NothingUnderAnOpaqueFullScreenImageIsDrawnInAWindow) {
+    Engine e;
+    e.create("camera").add<MainCamera>();
+    e.create("bg").add<SpriteDisplay>("band", Vec2{6, 12});
+    SceneObject& board = e.create("Board");
+    board.add<UiRect>(Vec2{0.5f, 0.5f}, Vec2{0, 0}, Vec2{200, 200});
+    board.add<UiImage>("frame");
+    SceneRenderer::draw(e, canvas());
+    const size_t plain = canvas().stats().calls;
+    ASSERT_TRUE(canvas().textures().get("band", 1, 1).texture);
+
+    SceneObject& advert = e.create("Advert");
+    advert.add<UiRect>().stretch();
+    advert.add<UiImage>("solid");
+    SceneRenderer::draw(e, canvas());
+    EXPECT_LT(canvas().stats().calls, plain) << "only the cover itself (after the clear)";
+    EXPECT_EQ(canvas().cover(), "solid");
+    Color c{};
+    ASSERT_TRUE(canvas().readPixel(4, 4, c));
+    EXPECT_NEAR(c.b, 0xaa / 255.f, 0.02f);
+
+    advert.get<UiImage>()->color.a = 0.5f;  // see-through: everything is drawn again
+    SceneRenderer::draw(e, canvas());
+    EXPECT_GT(canvas().stats().calls, plain);
+    EXPECT_EQ(canvas().cover(), "");
 }
 
 TEST(SoftwareRasteriser, KnownCpuRenderersAreRecognised) {

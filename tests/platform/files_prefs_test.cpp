@@ -132,16 +132,6 @@ TEST(Prefs, UnopenableStoreWorksInMemoryAndSaysSo) {
     EXPECT_TRUE(log.contains("Preferences: cannot open"));
 }
 
-TEST(Prefs, CurrentStoreCanBeReplaced) {
-    engine::Prefs::current().setInt("shared", 1);
-    engine::MemoryPrefs mine;
-    engine::Prefs::setCurrent(&mine);
-    EXPECT_FALSE(engine::Prefs::current().hasKey("shared"));
-    engine::Prefs::setCurrent(nullptr);
-    EXPECT_EQ(engine::Prefs::current().getInt("shared", 0), 1);
-    engine::Prefs::current().deleteKey("shared");
-}
-
 TEST(Files, OnlyRegularFilesAreRead) {
     TempDir dir;
     const std::string fifo = dir.path + "/fifo";

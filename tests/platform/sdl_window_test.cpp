@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "levels/PlayerInfo.h"
+#include "platform/Engine.h"
 #include "platform/input.h"
 #include "platform/prefs.h"
 #include "shell/WindowPlacement.h"
@@ -75,8 +76,8 @@ TEST(SdlWindow, F11AndAltEnterToggleFullscreen) {
 
 TEST(SdlWindow, PlacementKeptInThePreferencesAndRestored) {
     SDL_setenv("SDL_VIDEODRIVER", "offscreen", /*overwrite=*/0);
-    engine::MemoryPrefs prefs;
-    engine::Prefs::setCurrent(&prefs);
+    engine::Engine eng;
+    engine::Prefs& prefs = eng.prefs();
     {
         SdlWindow first;
         ASSERT_TRUE(first.ok()) << SDL_GetError();
@@ -103,5 +104,4 @@ TEST(SdlWindow, PlacementKeptInThePreferencesAndRestored) {
         EXPECT_LE(next.placement().width, w);
         EXPECT_LE(next.placement().height, h);
     }
-    engine::Prefs::setCurrent(nullptr);
 }

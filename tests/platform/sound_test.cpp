@@ -30,15 +30,13 @@ protected:
     void SetUp() override {
         device_.setRecording(true);
         device_.setClock([this] { return engine_.clock().unscaledTime; });
-        AudioDevice::setCurrent(&device_);
     }
-    void TearDown() override { AudioDevice::setCurrent(nullptr); }
     void run(float seconds) {
         for (float t = 0; t < seconds - 1e-4f; t += 0.05f) engine_.frame(0.05f);
     }
 
     Engine engine_;
-    AudioDevice device_;
+    AudioDevice& device_ = engine_.setAudio(std::make_unique<AudioDevice>());
 };
 
 TEST_F(AudioSourceTest, PlayIsRecordedAndLastsTheClip) {

@@ -72,7 +72,7 @@ struct Screens : FlowFixture, ::testing::WithParamInterface<std::pair<int, int>>
 
 TEST_P(Screens, Menu) {
     prefs.setInt(GDPR_Settings::isEUCountryKey, 1);
-    engine::ShareSheet::clipboardHandler = [](const std::string&) { return true; };
+    eng.shareSheet().clipboardHandler = [](const std::string&) { return true; };
     eng.loadSceneNow("welcome");
     stepSeconds(1);
     look("loading");
@@ -132,11 +132,11 @@ TEST_P(Screens, Menu) {
 
 TEST_P(Screens, LoadingAndConsent) {
     // A desktop reports its display as the 9:16 area the game is letterboxed into.
-    engine::Device::screenSizeHandler = [](int& w, int& h) { w = 608, h = 1080; };
+    eng.device().screenSizeHandler = [](int& w, int& h) { w = 608, h = 1080; };
     eng.loadSceneNow(1);
     stepSeconds(1.5f);
     look("loading");
-    engine::Device::screenSizeHandler = nullptr;
+    eng.device().screenSizeHandler = nullptr;
 
     eng.loadSceneNow(0);
     step(2);

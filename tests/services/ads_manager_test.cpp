@@ -247,8 +247,8 @@ TEST_F(AdsManager, NoFillMeansNothingReadyAndAFailedVideo) {
 
 TEST_F(AdsManager, ButtonHandlers) {
     gm->rateButton();
-    ASSERT_EQ(engine::Device::openedUrls.size(), 1u);
-    EXPECT_EQ(engine::Device::openedUrls[0], Settings::current().RateMeUrl);
+    ASSERT_EQ(eng.device().openedUrls.size(), 1u);
+    EXPECT_EQ(eng.device().openedUrls[0], Settings::current().RateMeUrl);
     gm->noButton();
     EXPECT_FALSE(engine::Device::quitRequested());
     gm->yesButton();

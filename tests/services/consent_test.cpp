@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -32,12 +33,10 @@ namespace {
 
 struct ConsentTest : ::testing::Test {
     LoopbackServer server;
-    MemoryPrefs prefs;
     Engine eng;
-    Settings saved = Settings::current();
+    Prefs& prefs = eng.prefs();
 
     void SetUp() override {
-        Prefs::setCurrent(&prefs);
         GDPR_Implementation::NPA = 0;
         eng.registerScene(0, {"consent"}, buildConsentScene);
         eng.registerScene(1, {"loading"}, [](Engine& e) { e.create("LoadingMarker"); });
@@ -46,9 +45,6 @@ struct ConsentTest : ::testing::Test {
     }
     void TearDown() override {
         TraverseScreenScript::traverScreen = {};
-        Settings::current() = saved;
-        Prefs::setCurrent(nullptr);
-        Device::openedUrls.clear();
     }
     void start(const std::string& path) {
         Settings::current().webSiteURL = path.empty() ? "" : server.url(path);
@@ -94,8 +90,7 @@ TEST_F(ConsentTest, CountryDecidesBetweenTheQuestionAndGoingOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        MemoryPrefs fresh;
-        Prefs::setCurrent(&fresh);
+        Prefs& fresh = eng.setPrefs(std::make_unique<MemoryPrefs>());
         start(c.path);
         runUntilSettled();
         eng.frame(1.0f / 60);  // a scene load asked for lands at the end of the frame
@@ -111,15 +106,13 @@ TEST_F(ConsentTest, CountryDecidesBetweenTheQuestionAndGoingOn) {
         EXPECT_FALSE(fresh.hasKey("NPA"));
         EXPECT_EQ(server.hits(c.path), 1);
         TraverseScreenScript::traverScreen = {};
-        Prefs::setCurrent(&prefs);
     }
 }
 
 TEST_F(ConsentTest, AnswersStoreTheChoiceAndGoOn) {
     for (bool personalised : {true, false}) {
         SCOPED_TRACE(personalised);
-        MemoryPrefs fresh;
-        Prefs::setCurrent(&fresh);
+        Prefs& fresh = eng.setPrefs(std::make_unique<MemoryPrefs>());
         start("/de");
         runUntilSettled();
         ASSERT_TRUE(asking());
@@ -132,7 +125,6 @@ TEST_F(ConsentTest, AnswersStoreTheChoiceAndGoOn) {
         EXPECT_EQ(fresh.getInt("NPA", -1), personalised ? 0 : 1);
         EXPECT_EQ(fresh.getInt("consentCheck", 0), 1);
         TraverseScreenScript::traverScreen = {};
-        Prefs::setCurrent(&prefs);
     }
 }
 
@@ -141,8 +133,7 @@ TEST_F(ConsentTest, NoUsableAnswerIsTriedTwiceThenGoesOnStoringNothing) {
     // The slow one goes last: the server answers one connection at a time.
     for (const char* path : {"/empty", "/nomember", "/nocode", "/huge", "/slow"}) {
         SCOPED_TRACE(path);
-        MemoryPrefs fresh;
-        Prefs::setCurrent(&fresh);
+        Prefs& fresh = eng.setPrefs(std::make_unique<MemoryPrefs>());
         Log::Capture log;
         start(path);
         runUntilSettled();
@@ -157,7 +148,6 @@ TEST_F(ConsentTest, NoUsableAnswerIsTriedTwiceThenGoesOnStoringNothing) {
             EXPECT_EQ(server.hits(path), 2);
         }
         TraverseScreenScript::traverScreen = {};
-        Prefs::setCurrent(&prefs);
     }
 }
 
@@ -234,10 +224,9 @@ TEST(ConsentParsing, CodeIsTheQuotedTextAfterTheKey) {
 
 TEST(ConsentSettings, PanelOnlyForTheConsentRegionAndEitherChoiceSettles) {
     for (int eu : {0, 1}) {
-        MemoryPrefs prefs;
-        Prefs::setCurrent(&prefs);
-        prefs.setInt("isEUCountry", eu);
         Engine eng;
+        Prefs& prefs = eng.prefs();
+        prefs.setInt("isEUCountry", eu);
         SceneObject& button = eng.create("Button");
         SceneObject& menu = eng.create("Menu");
         SceneObject& host = eng.create("Host", nullptr);
@@ -257,7 +246,6 @@ TEST(ConsentSettings, PanelOnlyForTheConsentRegionAndEitherChoiceSettles) {
         EXPECT_EQ(prefs.getInt("consentCheck", 0), 1);
         s.yesPersonalizedAds();
         EXPECT_EQ(GDPR_Implementation::NPA, 0);
-        Prefs::setCurrent(nullptr);
     }
 }
 
@@ -269,11 +257,10 @@ TEST(ConsentSettings, ThePanelShowsTheAnswerInForceEachTimeItOpens) {
                   {1, 0, GDPR_Settings::kPersonalisedText},
                   {1, 1, GDPR_Settings::kNotPersonalisedText}};
     for (auto c : stored) {
-        MemoryPrefs prefs;
-        Prefs::setCurrent(&prefs);
+        Engine eng;
+        Prefs& prefs = eng.prefs();
         prefs.setInt("consentCheck", c.consentCheck);
         prefs.setInt("NPA", c.npa);
-        Engine eng;
         SceneObject& menu = eng.create("Menu");
         UiText& choice = eng.create("Choice", &menu).add<UiText>();
         SceneObject& host = eng.create("Host");
@@ -291,6 +278,5 @@ TEST(ConsentSettings, ThePanelShowsTheAnswerInForceEachTimeItOpens) {
         s.yesPersonalizedAds();
         s.personalizedAdsButtonFun();
         EXPECT_EQ(choice.text, GDPR_Settings::kPersonalisedText);
-        Prefs::setCurrent(nullptr);
     }
 }

@@ -19,17 +19,15 @@ constexpr uint64_t kTicksPerSecond = 10'000'000;
 constexpr int64_t kSixHours = 6 * 3600;
 
 struct SpinWheelTest : ::testing::Test {
-    MemoryPrefs prefs;
-    AudioDevice audio;
     Engine eng;
+    Prefs& prefs = eng.prefs();
+    AudioDevice& audio = eng.setAudio(std::make_unique<AudioDevice>());
     uint64_t ticks = 638'000'000'000'000'000ull;  // some day in this century
     int64_t wall = 1'800'000'000;
     SceneObject* screen = nullptr;
     SpinWheel* wheel = nullptr;
 
     void SetUp() override {
-        Prefs::setCurrent(&prefs);
-        AudioDevice::setCurrent(&audio);
         audio.setRecording(true);
         PlayerInfo::tickClock = [this] { return ticks; };
         Notifications::of(eng).clock = [this] { return wall; };
@@ -37,8 +35,6 @@ struct SpinWheelTest : ::testing::Test {
     }
     void TearDown() override {
         PlayerInfo::tickClock = nullptr;
-        AudioDevice::setCurrent(nullptr);
-        Prefs::setCurrent(nullptr);
     }
     void open() {
         SceneObject& menu = eng.create("Menu");
@@ -195,7 +191,8 @@ TEST_F(SpinWheelTest, RemindersFallingDueWhileRunningShowOnceAndLeaveTheStore) {
 
     // A new run that starts after a reminder's moment drops it unseen, as the phone showed it then.
     later(1000);
-    Engine next;
+    Engine next;  // over the store the last run left
+    next.setPrefs(std::make_unique<MemoryPrefs>(dynamic_cast<MemoryPrefs&>(eng.prefs())));
     auto& n2 = Notifications::of(next);
     n2.clock = [this] { return wall; };
     n2.present = [&](const LocalNotification& x) { presented.push_back(x.text); };

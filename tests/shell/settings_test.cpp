@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Engine.h"
+#include "shell/ProductInfo.h"
 #include "shell/Settings.h"
 
 namespace fs = std::filesystem;
@@ -63,4 +65,21 @@ TEST(Settings, ValuesOutsideTheirTypeOrRangeAreRefused) {
     EXPECT_EQ(ok.settings.adLoadLatency, 2.0f);
     EXPECT_FALSE(ok.settings.videoAdsTestMode);
     EXPECT_EQ(ok.settings.adFillRate, 0.25f);
+}
+
+TEST(Settings, EachEngineHasItsOwnAndProductInfoReadsTheCurrentOnes) {
+    const Settings defaults;
+    engine::Engine a;
+    Settings::current().RateMeUrl = "https://a.example/rate";
+    EXPECT_EQ(ProductInfo::RateMeUrl.str(), "https://a.example/rate");
+    {
+        engine::Engine b;
+        EXPECT_EQ(Settings::current().RateMeUrl, defaults.RateMeUrl);
+        EXPECT_EQ("at " + ProductInfo::RateMeUrl, "at " + defaults.RateMeUrl);
+        Settings::current().MoreGamesUrl = "https://b.example/more";
+        EXPECT_FALSE(ProductInfo::MoreGamesUrl.empty());
+    }
+    EXPECT_EQ(&Settings::current(), &a.state<Settings>());
+    EXPECT_EQ(ProductInfo::RateMeUrl.str(), "https://a.example/rate");
+    EXPECT_TRUE(ProductInfo::MoreGamesUrl.empty());
 }

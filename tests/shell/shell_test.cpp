@@ -22,12 +22,10 @@ using namespace engine;
 namespace {
 
 struct ShellTest : ::testing::Test {
-    MemoryPrefs prefs;
-    AudioDevice audio;
     Engine eng;
+    Prefs& prefs = eng.prefs();
+    AudioDevice& audio = eng.setAudio(std::make_unique<AudioDevice>());
     void SetUp() override {
-        Prefs::setCurrent(&prefs);
-        AudioDevice::setCurrent(&audio);
         audio.setRecording(true);
         audio.setClock([this] { return eng.clock().time; });
         TraverseScreenScript::traverScreen = {};
@@ -36,9 +34,6 @@ struct ShellTest : ::testing::Test {
     void TearDown() override {
         TraverseScreenScript::traverScreen = {};
         TraverseScreenScript::isMusic = true;
-        AudioDevice::setCurrent(nullptr);
-        Prefs::setCurrent(nullptr);
-        Device::screenSizeHandler = nullptr;
     }
     void step(float seconds) {
         for (int i = 0, n = int(seconds * 60 + 0.5f); i < n; ++i) eng.frame(1.0f / 60);
@@ -107,15 +102,15 @@ TEST_F(ShellTest, FadeMovesAtItsSpeedAndStaysInRange) {
     auto pass = [&](float seconds) {
         for (int i = 0, n = int(seconds * 60 + 0.5f); i < n; ++i) {
             eng.frame(1.0f / 60);
-            Gui::begin();
+            eng.gui().begin();
             eng.guiPass();
         }
     };
     pass(1.0f);
     EXPECT_NEAR(f.alpha, 0.5f, 0.02f);
-    ASSERT_FALSE(Gui::sorted().empty());
-    EXPECT_EQ(Gui::sorted().back().depth, -1000);
-    EXPECT_NEAR(Gui::sorted().back().tint.a, f.alpha, 1e-6);
+    ASSERT_FALSE(eng.gui().sorted().empty());
+    EXPECT_EQ(eng.gui().sorted().back().depth, -1000);
+    EXPECT_NEAR(eng.gui().sorted().back().tint.a, f.alpha, 1e-6);
     pass(2.0f);
     EXPECT_EQ(f.alpha, 0.0f);
     EXPECT_FLOAT_EQ(f.BeginFade(1), 0.5f);
@@ -132,7 +127,7 @@ TEST_F(ShellTest, ScreenFitShrinksTallScreensAndDampsLargeDifferences) {
     };
     for (Case c : {Case{1000, 1600, 0.0f}, Case{1000, 1650, 0.05f}, Case{1000, 2000, 0.32f}, Case{1000, 1400, -0.16f}}) {
         SCOPED_TRACE(c.h);
-        Device::screenSizeHandler = [c](int& w, int& h) { w = c.w, h = c.h; };
+        eng.device().screenSizeHandler = [c](int& w, int& h) { w = c.w, h = c.h; };
         SceneObject& cube = eng.create("cube");
         cube.localScale = {1, 2, 1};
         eng.create("fit").add<Screenresuluton>().cube = cube.ref();

@@ -36,7 +36,6 @@ TEST_F(StatisticsTest, TwoPlayedLevelsAddUpInTheStoreAndOnThePanel) {
     prefs.setInt(PlayerStats::LONGEST_CHAIN_KEY, 2);
     prefs.setInt(PlayerStats::SPINS_KEY, 3);
     prefs.setInt64(PlayerStats::PLAY_SECONDS_KEY, 3590);
-    PlayReport::clear();
     Autoplayer::install(eng);
 
     // A won level that had one star before: only the stars above that count. A prize of extra time waits.

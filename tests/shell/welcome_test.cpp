@@ -25,28 +25,18 @@ using namespace engine;
 namespace {
 
 struct WelcomeTest : ::testing::Test {
-    MemoryPrefs prefs;
-    AudioDevice audio;
     std::unique_ptr<Engine> eng;
-    Settings saved = Settings::current();
     std::string folder = (std::filesystem::temp_directory_path() / "plumtangle-welcome-test").string();
 
     void SetUp() override {
         std::filesystem::remove_all(folder);
         Files::createFolder(folder);
         Files::setDataFolder(folder);
-        Prefs::setCurrent(&prefs);
-        AudioDevice::setCurrent(&audio);
-        audio.setRecording(true);
         fresh();
     }
     void TearDown() override {
         eng.reset();
         resetRun();
-        Settings::current() = saved;
-        AudioDevice::setCurrent(nullptr);
-        Prefs::setCurrent(nullptr);
-        Device::resetQuit();
         std::filesystem::remove_all(folder);
     }
     // What a new start of the program begins with.
@@ -55,11 +45,19 @@ struct WelcomeTest : ::testing::Test {
         TraverseScreenScript::isMusic = true;
         PlayerInfo::isGamesGuiActivated = false;
     }
+    // A new start of the program in a new engine: the stored preferences and the settings carry over.
     void fresh() {
+        auto stored = eng ? std::make_unique<MemoryPrefs>(dynamic_cast<MemoryPrefs&>(eng->prefs()))
+                          : std::make_unique<MemoryPrefs>();
+        const Settings settings = eng ? eng->state<Settings>() : Settings{};
         eng.reset();
         resetRun();
         eng = std::make_unique<Engine>();
-        audio.setClock([e = eng.get()] { return e->clock().time; });
+        eng->setPrefs(std::move(stored));
+        eng->state<Settings>() = settings;
+        AudioDevice& a = eng->setAudio(std::make_unique<AudioDevice>());
+        a.setRecording(true);
+        a.setClock([e = eng.get()] { return e->clock().time; });
         eng->registerScene(2, {"welcome"}, buildWelcomeScene);
         eng->registerScene(3, {"elsewhere"}, [](Engine& e) { e.create("Elsewhere"); });
     }
@@ -85,9 +83,11 @@ struct WelcomeTest : ::testing::Test {
         return nullptr;
     }
     std::string percent() const { return object("Percentage")->get<UiText>()->text; }
+    Prefs& prefs() const { return eng->prefs(); }
+    AudioDevice& audio() const { return *eng->audio(); }
     size_t plays(const std::string& clip) const {
         size_t n = 0;
-        for (const PlayedSound& p : audio.played()) n += p.name == clip;
+        for (const PlayedSound& p : audio().played()) n += p.name == clip;
         return n;
     }
 };
@@ -174,10 +174,10 @@ TEST_F(WelcomeTest, SoundSwitchedOffAndQuitStartsTheNextRunSilent) {
     EXPECT_FALSE(TraverseScreenScript::isMusic);
     EXPECT_TRUE(object("SoundEff")->get<AudioSource>()->mute());
     EXPECT_TRUE(object("SoundEff")->get<AudioSource>()->isPlaying());  // muted, not stopped
-    EXPECT_EQ(prefs.getInt(PlayerInfo::SOUND_KEY, -1), 0);
+    EXPECT_EQ(prefs().getInt(PlayerInfo::SOUND_KEY, -1), 0);
     object("SoundOffButton")->get<UiButton>()->click();
     EXPECT_TRUE(TraverseScreenScript::isMusic);
-    EXPECT_EQ(prefs.getInt(PlayerInfo::SOUND_KEY, -1), 1);
+    EXPECT_EQ(prefs().getInt(PlayerInfo::SOUND_KEY, -1), 1);
     object("SoundOnButton")->get<UiButton>()->click();
 
     back();
@@ -185,7 +185,7 @@ TEST_F(WelcomeTest, SoundSwitchedOffAndQuitStartsTheNextRunSilent) {
     object("YesButton")->get<UiButton>()->click();
     step(0.1f);
     EXPECT_TRUE(Device::quitRequested());
-    EXPECT_EQ(prefs.getInt(PlayerInfo::SOUND_ON_KEY, -1), 0);
+    EXPECT_EQ(prefs().getInt(PlayerInfo::SOUND_ON_KEY, -1), 0);
 
     fresh();
     eng->loadSceneNow("welcome");
@@ -316,23 +316,23 @@ TEST_F(WelcomeTest, SoundSettingsSlidersSetTheBusVolumesAndKeepThem) {
         eng->frame(1.0f / 60);
     };
     drag("MusicSlider", 0.9f, 0.5f);
-    EXPECT_NEAR(prefs.getFloat(PlayerInfo::MUSIC_VOLUME_KEY, -1), 0.5f, 0.02f);
-    EXPECT_NEAR(audio.busVolume(AudioBus::Music), 0.25f, 0.02f) << "the slider's middle is a quarter of the gain";
-    EXPECT_FLOAT_EQ(audio.busVolume(AudioBus::Effects), 1.0f) << "the other bus stays";
-    EXPECT_FALSE(prefs.hasKey(PlayerInfo::EFFECTS_VOLUME_KEY));
+    EXPECT_NEAR(prefs().getFloat(PlayerInfo::MUSIC_VOLUME_KEY, -1), 0.5f, 0.02f);
+    EXPECT_NEAR(audio().busVolume(AudioBus::Music), 0.25f, 0.02f) << "the slider's middle is a quarter of the gain";
+    EXPECT_FLOAT_EQ(audio().busVolume(AudioBus::Effects), 1.0f) << "the other bus stays";
+    EXPECT_FALSE(prefs().hasKey(PlayerInfo::EFFECTS_VOLUME_KEY));
 
     const size_t stars = plays("star");
     drag("EffectsSlider", 0.5f, -0.2f);  // past the end: the slider stops at 0
-    EXPECT_FLOAT_EQ(prefs.getFloat(PlayerInfo::EFFECTS_VOLUME_KEY, -1), 0.0f);
-    EXPECT_FLOAT_EQ(audio.busVolume(AudioBus::Effects), 0.0f);
+    EXPECT_FLOAT_EQ(prefs().getFloat(PlayerInfo::EFFECTS_VOLUME_KEY, -1), 0.0f);
+    EXPECT_FLOAT_EQ(audio().busVolume(AudioBus::Effects), 0.0f);
     EXPECT_EQ(plays("star"), stars + 1) << "the effects slider plays its sound on release";
 
     // The next run starts at the kept positions; one out of range reads as the default.
-    audio.setBusVolume(AudioBus::Music, 1);
-    prefs.setFloat(PlayerInfo::EFFECTS_VOLUME_KEY, 7.0f);
+    audio().setBusVolume(AudioBus::Music, 1);
+    prefs().setFloat(PlayerInfo::EFFECTS_VOLUME_KEY, 7.0f);
     SoundVolumes::apply();
-    EXPECT_NEAR(audio.busVolume(AudioBus::Music), 0.25f, 0.02f);
-    EXPECT_FLOAT_EQ(audio.busVolume(AudioBus::Effects), 1.0f);
+    EXPECT_NEAR(audio().busVolume(AudioBus::Music), 0.25f, 0.02f);
+    EXPECT_FLOAT_EQ(audio().busVolume(AudioBus::Effects), 1.0f);
     fresh();
     eng->loadSceneNow("welcome");
     step(3.5f);

@@ -12,7 +12,6 @@
 #include "scenes/Scenes.h"
 
 PlayHarness::PlayHarness(int level, uint64_t seed, bool openBoard) {
-    engine::Prefs::setCurrent(&prefs);
     prefs.setInt(PlayerInfo::TUTORIAL_KEY, 0);
     engine::Random::seed(seed);
     auto previous = Data::randomRange;
@@ -30,7 +29,6 @@ PlayHarness::PlayHarness(int level, uint64_t seed, bool openBoard) {
 }
 
 PlayHarness::~PlayHarness() {
-    if (&engine::Prefs::current() == &prefs) engine::Prefs::setCurrent(nullptr);
     GlobalValues::FruitMap.clear();
     GlobalValues::FruitSelect.clear();
     GlobalValues::Lines.clear();

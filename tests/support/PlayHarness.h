@@ -12,13 +12,13 @@
 
 class PlayHarness {
 public:
-    // Loads the play scene for `level` with fresh preferences in which the tutorial was already seen; with
-    // `openBoard` the first frame runs and presses count.
+    // Loads the play scene for `level` in a fresh engine, whose preferences get the tutorial marked as
+    // seen; with `openBoard` the first frame runs and presses count.
     explicit PlayHarness(int level = 1, uint64_t seed = 7, bool openBoard = true);
     ~PlayHarness();
 
-    engine::MemoryPrefs prefs;
     engine::Engine eng;
+    engine::Prefs& prefs = eng.prefs();
 
     // One frame of 1/60 s; scripted pointer edges are seen by that frame and cleared after it.
     void step(int frames = 1);

@@ -157,6 +157,14 @@ bool SdlWindow::pumpEvents(Input& input) {
     return !input.quitRequested();
 }
 
+bool SdlWindow::waitForEvent(double seconds) {
+    if (!videoStarted_) return false;
+    if (!(seconds > 0)) return SDL_PollEvent(nullptr) == 1;
+    // Whole milliseconds, rounded down: the caller sleeps out what is left.
+    const int ms = seconds >= 1e6 ? -1 : static_cast<int>(seconds * 1000);
+    return ms == 0 ? SDL_PollEvent(nullptr) == 1 : SDL_WaitEventTimeout(nullptr, ms) == 1;
+}
+
 void SdlWindow::present() {
     if (renderer_) SDL_RenderPresent(renderer_);
 }

@@ -39,6 +39,9 @@ public:
     // Feeds every pending event to `input`; false once the player asked to quit.
     // Input::beginFrame() is the frame loop's call, before this.
     bool pumpEvents(Input& input);
+    // Sleeps until an event is pending (left for pumpEvents) or `seconds` have passed (infinity: no
+    // limit); true when an event is pending.
+    bool waitForEvent(double seconds);
     void present();
     // True once after the window was exposed, resized or restored: what it shows must be drawn again.
     bool takeRedrawRequest();
