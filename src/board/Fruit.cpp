@@ -48,10 +48,7 @@ void Fruit::onStart() {
 }
 
 void Fruit::onFrame() {
-    const auto& map = GlobalValues::FruitMap;
-    const engine::ObjectRef me = object().ref();
-    auto it = std::find(map.begin(), map.end(), me);
-    index_ = it == map.end() ? -1 : int32_t(it - map.begin());
+    refreshIndex();
 
     picture();
     if (body_) speed = body_->velocity().y;
@@ -93,6 +90,26 @@ double Fruit::nextChange() const {
         stale = (sd && !sd->enabled()) || shown(TilePower::SelectedLookSlot) ||
                 shown(TilePower::FrozenSelectedLookSlot) || (frozen && !shown(TilePower::FrozenLookSlot));
     return stale || !looked_ ? 0 : engine::kNever;
+}
+
+void Fruit::refreshIndex() {
+    // A tile is listed once, when it is made, and the list only loses entries or gains them at its
+    // end: its place can only move towards the front, so the search starts where it was last time.
+    const auto& map = GlobalValues::FruitMap;
+    const engine::ObjectRef me = object().ref();
+    const int32_t n = int32_t(map.size());
+    const int32_t from = std::min(index_, n - 1);
+    for (int32_t i = from; i >= 0; --i)
+        if (map[size_t(i)] == me) {
+            index_ = i;
+            return;
+        }
+    for (int32_t i = std::max(from + 1, 0); i < n; ++i)
+        if (map[size_t(i)] == me) {
+            index_ = i;
+            return;
+        }
+    index_ = -1;
 }
 
 void Fruit::Selected() {
@@ -160,7 +177,7 @@ void Fruit::onCollisionBegin(const engine::Collision& c) {
 }
 
 void Fruit::AddEffect(int32_t power) {
-    if (TilePower::find(power) && !spawn) {
+    if (!spawn && TilePower::find(power)) {
         EffectSpawn(object(), FruitPower);
         spawn = true;
     }

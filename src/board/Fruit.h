@@ -73,6 +73,7 @@ public:
     bool shifted() const { return d; }
 
 private:
+    void refreshIndex();  // index_ from FruitMap
     void setShown(engine::ObjectRef o, bool on);
     engine::SpriteDisplay* picture();
 

@@ -1,6 +1,7 @@
 #include "platform/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "platform/AudioDevice.h"
@@ -37,6 +38,7 @@ Engine::Engine()
     current_ = this;
     live_.push_back(this);
     slots_.emplace_back();  // index 0 is the null handle
+    publishTable();
 }
 
 Engine::~Engine() {
@@ -50,6 +52,7 @@ Engine::~Engine() {
     std::erase(live_, this);
     // Back to the engine that was current before this one, if it still lives.
     if (current_ == this) current_ = std::find(live_.begin(), live_.end(), previous_) != live_.end() ? previous_ : nullptr;
+    publishTable();
 }
 
 void Engine::setRecording(std::unique_ptr<Recording> r) { recording_ = std::move(r); }
@@ -59,17 +62,23 @@ void Engine::noEngine() {
     std::abort();
 }
 
+size_t Engine::nextSystemSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
+void Engine::publishTable() {
+    // An engine made before the current one may have gone first: only a live one is published.
+    Engine* e = std::find(live_.begin(), live_.end(), current_) != live_.end() ? current_ : nullptr;
+    ObjectRef::table_ = e ? ObjectRef::Table{e->slots_.data(), uint32_t(e->slots_.size()), e->engineSerial_}
+                          : ObjectRef::Table{};
+}
+
 Engine* Engine::bySerial(uint32_t serial) {
     if (current_ && current_->engineSerial_ == serial) return current_;
     for (Engine* e : live_)
         if (e->engineSerial_ == serial) return e;
     return nullptr;
-}
-
-SceneObject* Engine::resolve(ObjectId id) const {
-    if (id.index == 0 || id.index >= slots_.size() || id.engine != engineSerial_) return nullptr;
-    const Slot& s = slots_[id.index];
-    return s.generation == id.generation ? s.obj.get() : nullptr;
 }
 
 SceneObject& Engine::newObject(std::string name) {
@@ -80,8 +89,9 @@ SceneObject& Engine::newObject(std::string name) {
     } else {
         index = static_cast<uint32_t>(slots_.size());
         slots_.emplace_back();
+        if (current_ == this) publishTable();
     }
-    Slot& s = slots_[index];
+    ObjectSlot& s = slots_[index];
     ObjectId id{index, s.generation, engineSerial_};
     s.obj.reset(new SceneObject(*this, id, std::move(name)));
     s.obj->creationSerial_ = ++serial_;
@@ -315,7 +325,7 @@ void Engine::destroyNow(SceneObject& obj) {
     }
     forgetName(obj.name_, obj.id());
     const uint32_t index = obj.id().index;
-    Slot& s = slots_[index];
+    ObjectSlot& s = slots_[index];
     auto dying = std::move(s.obj);
     ++s.generation;
     freeSlots_.push_back(index);

@@ -73,7 +73,10 @@ public:
     // The engine handles resolve against and the static calls (Time, Random, Prefs::current(),
     // Device, ShareSheet, Gui) act on. Set by the constructor; tests may switch between engines.
     static Engine* current() { return current_; }
-    static void setCurrent(Engine* e) { current_ = e; }
+    static void setCurrent(Engine* e) {
+        current_ = e;
+        publishTable();
+    }
     // The current engine for those static calls. Calling one with no engine is a mistake of the
     // caller: it is reported and stops the process here, as no state outside an engine could serve it.
     static Engine& active() {
@@ -101,7 +104,11 @@ public:
     // Destroys every object with its hooks, kept ones included: the end of a run that should
     // store what objects store when they go (the music player's sound switch).
     void shutdown();
-    SceneObject* resolve(ObjectId id) const;
+    SceneObject* resolve(ObjectId id) const {
+        if (id.index == 0 || id.index >= slots_.size() || id.engine != engineSerial_) return nullptr;
+        const ObjectSlot& s = slots_[id.index];
+        return s.generation == id.generation ? s.obj.get() : nullptr;
+    }
 
     // Lookups over shown, non-template objects, in creation order.
     SceneObject* find(std::string_view name) const;
@@ -170,13 +177,22 @@ public:
         auto s = std::make_unique<T>(std::forward<Args>(args)...);
         T& r = *s;
         systems_.push_back(std::move(s));
+        systemLookups_.clear();
         return r;
     }
     template <class T>
     T* system() const {
+        // Asked for many times a frame: each type's answer (none included) is remembered in a slot
+        // of its own until the next system is added.
+        const size_t slot = systemSlot<T>();
+        if (slot < systemLookups_.size() && systemLookups_[slot] != &unknownSystem_)
+            return static_cast<T*>(systemLookups_[slot]);
+        T* found = nullptr;
         for (auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(s.get()))) break;
+        if (slot >= systemLookups_.size()) systemLookups_.resize(slot + 1, &unknownSystem_);
+        systemLookups_[slot] = found;
+        return found;
     }
 
     // What a run has of the outside world, each one this engine's own and gone with it. The
@@ -231,10 +247,6 @@ public:
     void suspendCurrentRoutine(std::coroutine_handle<> h, double wakeTime, uint64_t wakeFrame);
 
 private:
-    struct Slot {
-        uint32_t generation = 1;
-        std::unique_ptr<SceneObject> obj;
-    };
     struct RoutineEntry;
     struct Delayed {
         ObjectRef obj;
@@ -256,12 +268,19 @@ private:
     const SceneInfo* findScene(std::string_view name) const;
     const SceneInfo* findScene(int index) const;
     void compact();
+    // Points the inline handle lookup at the current engine's table; after any change of the
+    // current engine or of its table's storage.
+    static void publishTable();
     [[noreturn]] static void noEngine();
     // While an engine runs a frame, a scene load, its GUI pass or its shutdown, the static calls made
     // from its objects act on it, whichever engine is current around it.
     struct Acting {
-        explicit Acting(Engine* e) : previous(std::exchange(current_, e)) {}
-        ~Acting() { current_ = previous; }
+        explicit Acting(Engine* e) : previous(std::exchange(current_, e)) {
+            if (previous != e) publishTable();
+        }
+        ~Acting() {
+            if (std::exchange(current_, previous) != previous) publishTable();
+        }
         Acting(const Acting&) = delete;
         Acting& operator=(const Acting&) = delete;
         Engine* previous;
@@ -292,7 +311,7 @@ private:
     WallClock wallClock_;
     std::vector<std::pair<std::type_index, std::unique_ptr<AnyState>>> states_;
 
-    std::vector<Slot> slots_;
+    std::vector<ObjectSlot> slots_;
     std::vector<uint32_t> freeSlots_;
     std::vector<ObjectId> order_;  // creation order; may hold freed ids until compacted
     // Objects by name for find(); entries of freed objects are dropped when their object goes.
@@ -315,6 +334,14 @@ private:
     const SceneInfo* pendingLoad_ = nullptr;
 
     std::vector<std::unique_ptr<EngineSystem>> systems_;
+    static size_t nextSystemSlot();
+    template <class T>
+    static size_t systemSlot() {
+        static const size_t slot = nextSystemSlot();
+        return slot;
+    }
+    static inline char unknownSystem_ = 0;  // marks a slot whose type was not looked up yet
+    mutable std::vector<void*> systemLookups_;
     std::unique_ptr<Input> input_;
     Clock clock_;
     double fixedAccumulator_ = 0;

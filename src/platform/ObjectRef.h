@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <unordered_map>
 
 namespace engine {
@@ -17,6 +18,12 @@ struct ObjectId {
     constexpr bool null() const { return index == 0; }
 };
 
+// One entry of an engine's object table; its generation moves on whenever the slot is freed.
+struct ObjectSlot {
+    uint32_t generation = 1;
+    std::unique_ptr<SceneObject> obj;
+};
+
 // A handle reads as missing when any of these holds:
 //  - it is the null handle (index 0);
 //  - its slot was freed by a destruction (the slot's generation moved on);
@@ -28,7 +35,15 @@ public:
     constexpr explicit ObjectRef(ObjectId id) : id_(id) {}
     ObjectRef(const SceneObject* obj);  // null pointer gives the null handle
 
-    SceneObject* get() const;
+    SceneObject* get() const {
+        // Handles are resolved everywhere, many times a frame, and nearly all belong to the current
+        // engine: those are answered here from its table, the rest by the engine that issued them.
+        if (id_.engine == table_.engine && id_.index < table_.count) {
+            const ObjectSlot& s = table_.slots[id_.index];
+            return s.generation == id_.generation ? s.obj.get() : nullptr;
+        }
+        return id_.null() ? nullptr : getFromIssuer();
+    }
     SceneObject* operator->() const { return get(); }
     SceneObject& operator*() const { return *get(); }
     bool alive() const { return get() != nullptr; }
@@ -37,6 +52,18 @@ public:
     bool operator==(const ObjectRef& o) const { return id_ == o.id_; }
 
 private:
+    friend class Engine;
+    // The current engine's object table, kept up to date by the engine; all zero (engine serial 0)
+    // when there is none.
+    struct Table {
+        const ObjectSlot* slots;
+        uint32_t count;
+        uint32_t engine;
+    };
+    static inline Table table_{};
+
+    SceneObject* getFromIssuer() const;
+
     ObjectId id_{};
 };
 

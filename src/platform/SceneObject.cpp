@@ -11,14 +11,16 @@ namespace engine {
 namespace {
 Vec3 rotate(Vec3 v, float degrees) {
     const float r = degrees * std::numbers::pi_v<float> / 180.0f;
-    const float c = std::cos(r), s = std::sin(r);
+    // Most objects are not turned. cos(±0) is 1 and sin(±0) is that same zero, so the sums below
+    // come out bit for bit as they would from the library calls.
+    const float c = r == 0 ? 1.0f : std::cos(r), s = r == 0 ? r : std::sin(r);
     return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
 }
 }  // namespace
 
 ObjectRef::ObjectRef(const SceneObject* obj) : id_(obj ? obj->id() : ObjectId{}) {}
 
-SceneObject* ObjectRef::get() const {
+SceneObject* ObjectRef::getFromIssuer() const {
     if (id_.null()) return nullptr;
     Engine* e = Engine::bySerial(id_.engine);
     return e ? e->resolve(id_) : nullptr;
@@ -52,8 +54,6 @@ void SceneObject::setActive(bool on) {
     active_ = on;
     if (parentShown) engine_->activeChanged(*this, on);
 }
-
-SceneObject* SceneObject::parent() const { return parent_.get(); }
 
 SceneObject* SceneObject::child(size_t index) const {
     return index < children_.size() ? children_[index].get() : nullptr;

@@ -38,7 +38,7 @@ public:
     bool pendingDestroy() const { return pendingDestroy_; }
 
     // Hierarchy.
-    SceneObject* parent() const;
+    SceneObject* parent() const { return parent_.get(); }
     size_t childCount() const { return children_.size(); }
     SceneObject* child(size_t index) const;
     SceneObject* findChild(std::string_view name) const;  // direct children first, then deeper

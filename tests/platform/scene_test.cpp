@@ -148,6 +148,65 @@ TEST(EngineHandles, ResolveOnlyInTheEngineThatIssuedThem) {
     EXPECT_EQ(ObjectRef().get(), nullptr);
 }
 
+TEST(EngineHandles, KeepResolvingAsTablesGrowAndTheCurrentEngineChanges) {
+    Engine outer;
+    SceneObject& first = outer.create("first");
+    const ObjectRef toFirst = first.ref();
+    // Enough objects to move the table several times: early and late handles still find theirs.
+    std::vector<ObjectRef> many;
+    for (int i = 0; i < 3000; ++i) many.push_back(outer.create("n" + std::to_string(i)).ref());
+    EXPECT_EQ(toFirst.get(), &first);
+    EXPECT_EQ(many.back()->name(), "n2999");
+    outer.destroy(many[10].get());
+    outer.frame(1.0f / 60);
+    EXPECT_FALSE(many[10].alive());
+    EXPECT_EQ(many[11]->name(), "n11");
+
+    ObjectRef toInner;
+    {
+        Engine inner;  // becomes the current engine
+        SceneObject& i = inner.create("i");
+        toInner = i.ref();
+        EXPECT_EQ(Engine::current(), &inner);
+        EXPECT_EQ(toFirst.get(), &first) << "a handle of a live engine that is not the current one";
+        Engine::setCurrent(&outer);
+        EXPECT_EQ(toInner.get(), &i);
+        EXPECT_EQ(toFirst.get(), &first);
+        for (int k = 0; k < 100; ++k) inner.create("grows while not current");
+        EXPECT_EQ(toInner.get(), &i);
+        Engine::setCurrent(&inner);
+        EXPECT_EQ(toInner.get(), &i);
+    }
+    // The current engine went: the one before it is current again and its handles still resolve.
+    EXPECT_EQ(Engine::current(), &outer);
+    EXPECT_FALSE(toInner.alive());
+    EXPECT_EQ(toFirst.get(), &first);
+    EXPECT_EQ(outer.create("after").ref()->name(), "after");
+}
+
+namespace {
+struct Named : EngineSystem {
+    int tag;
+    explicit Named(int t) : tag(t) {}
+};
+struct OtherSystem : EngineSystem {};
+}  // namespace
+
+TEST(EngineSystems, LookupsSeeSystemsAddedAfterAnEarlierAnswer) {
+    Engine e;
+    EXPECT_EQ(e.system<Named>(), nullptr);
+    e.addSystem<OtherSystem>();
+    EXPECT_EQ(e.system<Named>(), nullptr);
+    Named& one = e.addSystem<Named>(1);
+    EXPECT_EQ(e.system<Named>(), &one);
+    e.addSystem<Named>(2);
+    EXPECT_EQ(e.system<Named>(), &one) << "the first system of a type answers";
+    EXPECT_NE(e.system<OtherSystem>(), nullptr);
+    Engine other;
+    EXPECT_EQ(other.system<Named>(), nullptr) << "answers belong to their engine";
+    EXPECT_EQ(e.system<Named>(), &one);
+}
+
 TEST_F(SceneTest, DelayedDestructionCountsScaledGameTime) {
     auto& o = eng.create("o");
     eng.destroy(&o, 1.0f);
