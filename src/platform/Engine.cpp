@@ -439,6 +439,7 @@ void Engine::doLoadScene(const SceneInfo& s) {
         if (SceneObject* o = r.get(); o && o->activeInHierarchy()) awaken(*o);
     for (size_t i = 0; i < behaviours_.size(); ++i)
         if (Behaviour* b = behaviours_[i]; b && b->created_ && b->object().activeInHierarchy()) b->onSceneLoaded();
+    sceneStarting_ = true;
 }
 
 // ---- routines ----
@@ -514,6 +515,7 @@ void Engine::runRoutines() {
 // ---- frame loop ----
 
 void Engine::runStartSteps() {
+    sceneStarting_ = false;
     auto due = std::move(pendingStart_);
     pendingStart_.clear();
     for (size_t i = 0; i < due.size(); ++i) {

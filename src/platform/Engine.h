@@ -146,6 +146,9 @@ public:
     void loadSceneNow(std::string_view name);  // for start-up and tests, outside a frame
     void loadSceneNow(int index);
     const SceneInfo* activeScene() const { return active_; }
+    // True from a scene load until the next frame's start steps: the new scene's objects stand as
+    // built, before their start steps set them up (panels not yet hidden), so it is not shown yet.
+    bool sceneStarting() const { return sceneStarting_; }
     std::string activeSceneName() const;
 
     // The primary pointer and keys: fed by the window or by a script before each frame().
@@ -332,6 +335,7 @@ private:
     std::vector<SceneInfo> scenes_;
     const SceneInfo* active_ = nullptr;
     const SceneInfo* pendingLoad_ = nullptr;
+    bool sceneStarting_ = false;
 
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     static size_t nextSystemSlot();

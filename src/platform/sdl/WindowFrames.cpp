@@ -111,6 +111,13 @@ FramePacer::Frame WindowFrames::waitForNextFrame(double idleSeconds) {
 bool WindowFrames::show(Engine& engine) {
     Canvas& canvas = window_.canvas();
     showBegan_ = Clock::now();
+    // A scene loaded at the end of this frame has not run its start steps: the picture on screen
+    // stays until it has, instead of one frame of every panel it builds.
+    if (engine.sceneStarting()) {
+        drewLast_ = false;
+        drawn_ = presented_ = showBegan_;
+        return false;
+    }
     const bool force = window_.takeRedrawRequest();
     const bool drawn = recorder_.frame(canvas, [&engine](Canvas& c) { SceneRenderer::draw(engine, c); }, force);
     drewLast_ = drawn;
