@@ -93,6 +93,25 @@ void Fruit::refreshIndex() {
     index_ = -1;
 }
 
+double Fruit::nextChange() const {
+    if ((isDestroy && (!des || !d)) || UnFreeze || (TilePower::find(FruitPower) && !spawn)) return 0;
+    if (InviRenderer) return engine::kNever;
+    auto shown = [this](size_t slot) {
+        const engine::SceneObject* s = slot < FruitPowerEffect.size() ? FruitPowerEffect[slot].get() : nullptr;
+        return s && s->activeSelf();
+    };
+    const engine::SpriteDisplay* sd = picture_.get();
+    const bool frozen = FruitPower == TilePower::Frozen;
+    bool stale;
+    if (isSelected)
+        stale = (sd && sd->enabled()) || (frozen ? !shown(TilePower::FrozenSelectedLookSlot) || shown(TilePower::FrozenLookSlot)
+                                                 : !shown(TilePower::SelectedLookSlot));
+    else
+        stale = (sd && !sd->enabled()) || shown(TilePower::SelectedLookSlot) ||
+                shown(TilePower::FrozenSelectedLookSlot) || (frozen && !shown(TilePower::FrozenLookSlot));
+    return stale || !looked_ ? 0 : engine::kNever;
+}
+
 void Fruit::Selected() {
     if (auto* sd = picture(); sd && sd->enabled()) sd->setEnabled(false);
     if (FruitPower != TilePower::Frozen) {

@@ -51,6 +51,9 @@ public:
 
     void onStart() override;
     void onFrame() override;
+    // Now while it clears, has an effect to put on or a look that does not match its selection;
+    // its fall is the physics world's to tell.
+    double nextChange() const override;
     void onCollisionBegin(const engine::Collision& c) override;
     void references(engine::RefVisitor& v) override;
 

@@ -111,6 +111,11 @@ void fruitSpawn::onFrame() {
     checkSpawn();
 }
 
+double fruitSpawn::nextChange() const {
+    const bool counted = count == 0 && isSpawn && std::all_of(posy.begin(), posy.end(), [](int32_t y) { return y == 0; });
+    return DestroyListPos.empty() && counted ? engine::kNever : 0;
+}
+
 void fruitSpawn::checkSpawn() {
     if (isSpawn) return;
     engine::SceneObject* tmpl = fruits.get();

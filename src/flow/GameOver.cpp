@@ -97,6 +97,13 @@ void GameOver::onStart() {
     startRoutine(disableAnimation());
 }
 
+double GameOver::nextChange() const {
+    if (!gameover && !GlobalValues::isPause && GlobalValues::cdstart && isCountdownActive) return 0;
+    if (isAdTimerStarted) return 0;
+    const engine::SceneObject* n = noThanksButtonObject.get();
+    return n && n->activeSelf() != isAdTimerStarted ? 0 : engine::kNever;
+}
+
 void GameOver::onFrame() {
     if (!gameover && !GlobalValues::isPause && GlobalValues::cdstart && isCountdownActive) countdownStep();
 

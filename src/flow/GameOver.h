@@ -68,6 +68,8 @@ public:
     void onCreate() override;
     void onStart() override;
     void onFrame() override;
+    // Now while the level clock or the extra-time offer counts down.
+    double nextChange() const override;
 
     void showVideoButton();
     void addWatchSuccessfull();

@@ -145,6 +145,12 @@ void Canvas::setCover(std::string_view asset) {
     cover_ = asset;
 }
 
+void Canvas::setScene(const void* scene) {
+    if (scene == scene_) return;
+    if (scene_) memory_->hidePrevious();
+    scene_ = scene;
+}
+
 void Canvas::rect(RectF r, Color c) {
     using K = FrameRecorder::Command::Kind;
     if (recorder_) return recorder_->keep({.kind = K::Rect, .r = r, .color = c});
@@ -165,6 +171,9 @@ void Canvas::image(std::string_view asset, RectF dst, float angleDeg, Color tint
         return recorder_->keep(
             {.kind = K::Image, .str = std::string(asset), .r = dst, .angle = angleDeg, .color = tint, .image = style});
     if (dst.w <= 0 || dst.h <= 0) return;
+    // Art faded out all the way (a panel on its way in) changes no pixel: in a window it takes no
+    // texture either.
+    if (windowMode_ && tint.a <= 0) return;
     float fill = std::clamp(style.fillAmount, 0.f, 1.f);
     if (style.fillMethod != FM::None && fill <= 0) return;
     const bool radial = style.fillMethod == FM::Radial360 && fill < 1;

@@ -95,6 +95,8 @@ public:
     const std::string& cover() const { return cover_; }
     // What the last picture drew need no longer be kept for the next one.
     void hideLastPicture() { memory_->hidePrevious(); }
+    // The scene the next picture shows; a new one hides the last picture as a cover does.
+    void setScene(const void* scene);
 
     // PNG of what has been drawn since the last present.
     bool screenshot(const std::string& pngPath);
@@ -129,6 +131,7 @@ private:
     bool clipped_ = false;
     bool windowMode_ = true;
     std::string cover_;
+    const void* scene_ = nullptr;
     RectF clip_;
     std::vector<DrawnText>* textLog_ = nullptr;
 };

@@ -29,8 +29,6 @@ void Device::quit() { current().quitRequested_ = true; }
 
 bool Device::quitRequested() { return current().quitRequested_; }
 
-void Device::resetQuit() { current().quitRequested_ = false; }
-
 void Device::screenSize(int& width, int& height) {
     Device& d = current();
     if (d.screenSizeHandler) return d.screenSizeHandler(width, height);

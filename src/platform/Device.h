@@ -14,7 +14,6 @@ public:
     static bool openUrl(const std::string& url);
     static void quit();
     static bool quitRequested();
-    static void resetQuit();
     static void screenSize(int& width, int& height);
     static void keepScreenOn();
 

@@ -80,6 +80,7 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
     const RectF pa = canvas.playArea();
     ui.setPlayArea(pa);
 
+    canvas.setScene(e.activeScene());
     canvas.clear(Color::black());
     setClip(canvas, pa);
     MainCamera* cam = MainCamera::current(e);

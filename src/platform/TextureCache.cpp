@@ -333,7 +333,7 @@ TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, floa
         const int w = std::max(1, static_cast<int>(std::abs(pixelW))), h = std::max(1, static_cast<int>(std::abs(pixelH)));
         std::string exact = fileName(asset) + '#' + std::to_string(w) + 'x' + std::to_string(h) + (whole ? "w" : "");
         if (const Image* img = found(exact)) return *img;
-        if (src.rasters == 0 && jobs_.empty()) {
+        if (src.rasters == 0 && !jobs_.count(exact)) {
             // Art seen for the first time (a screen coming up) is most likely to stay at the size it
             // first shows at: made at that size at once, it needs no second raster.
             key = std::move(exact);

@@ -18,8 +18,6 @@ void WallClock::followGameTime(std::function<double()> gameSeconds, TimePoint st
     c.start_ = start;
 }
 
-void WallClock::useSystemClock() { Engine::active().wallClock().gameSeconds_ = nullptr; }
-
 bool WallClock::followsGameTime() {
     Engine* e = Engine::current();
     return e && e->wallClock().gameSeconds_;

@@ -18,7 +18,6 @@ public:
     static TimePoint now();
     // From here on now() is `start` plus gameSeconds().
     static void followGameTime(std::function<double()> gameSeconds, TimePoint start = TimePoint(kHeadlessStart));
-    static void useSystemClock();
     static bool followsGameTime();
 
 private:

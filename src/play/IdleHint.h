@@ -17,6 +17,8 @@ public:
     float pulseGrowth = 0.12f;  // of the tile's picture, at the top of a swell
 
     void onFrame() override;
+    // Counts idle time and pulses while the board is playable; otherwise now only to put a hint away.
+    double nextChange() const override;
     void references(engine::RefVisitor& v) override { v(touch_, hinted_); }
     void onDisable() override { stop(); }
 

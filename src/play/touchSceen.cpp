@@ -48,6 +48,11 @@ void touchSceen::onStart() {
     gm = GameManager::instance ? engine::ObjectRef(&GameManager::instance->object()) : engine::ObjectRef();
 }
 
+double touchSceen::nextChange() const {
+    if (isHold) return object().engine().input().pointerHeld() ? engine::kNever : 0;
+    return GlobalValues::Lines.empty() && GlobalValues::FruitSelect.empty() ? engine::kNever : 0;
+}
+
 void touchSceen::onFrame() {
     engine::Engine& eng = object().engine();
     engine::Input& in = eng.input();

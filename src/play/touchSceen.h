@@ -27,6 +27,8 @@ public:
 
     void onStart() override;
     void onFrame() override;
+    // A drag follows the pointer (input); after one, now until its lines and chain are cleared away.
+    double nextChange() const override;
     void references(engine::RefVisitor& v) override;
 
     // The pause panel, its buttons, the sound switches and the back key.

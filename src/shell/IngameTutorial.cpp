@@ -41,26 +41,47 @@ void IngameTutorial::playButtonFun() { object().setActive(false); }
 
 void IngameTutorial::onFrame() { showButtons(); }
 
-void IngameTutorial::showButtons() {
+namespace {
+
+float faceAlpha(bool on) { return on ? 1.0f : 0.35f; }  // a button that cannot be used looks faded
+
+}  // namespace
+
+template <class F>
+void IngameTutorial::eachButton(F&& f) const {
     const int last = static_cast<int>(tutorialImages.size()) - 1;
-    auto set = [](engine::Ref<engine::UiButton>& b, bool on) {
+    if (buttonId == 0) {
+        f(prevButton, false);
+        f(nextButton, true);
+        f(playButton, false);
+    } else if (buttonId == last) {
+        f(prevButton, true);
+        f(nextButton, false);
+        f(playButton, true);
+    } else {
+        f(prevButton, true);
+        f(nextButton, true);
+    }
+}
+
+void IngameTutorial::showButtons() {
+    eachButton([](const engine::Ref<engine::UiButton>& b, bool on) {
         engine::UiButton* p = b.get();
         if (!p) return;
         p->interactable = on;
-        if (auto* face = p->object().get<engine::UiImage>()) face->color.a = on ? 1.0f : 0.35f;  // looks disabled
-    };
-    if (buttonId == 0) {
-        set(prevButton, false);
-        set(nextButton, true);
-        set(playButton, false);
-    } else if (buttonId == last) {
-        set(prevButton, true);
-        set(nextButton, false);
-        set(playButton, true);
-    } else {
-        set(prevButton, true);
-        set(nextButton, true);
-    }
+        if (auto* face = p->object().get<engine::UiImage>()) face->color.a = faceAlpha(on);
+    });
+}
+
+double IngameTutorial::nextChange() const {
+    bool stale = false;
+    eachButton([&stale](const engine::Ref<engine::UiButton>& b, bool on) {
+        const engine::UiButton* p = b.get();
+        if (!p) return;
+        const auto* face = p->object().get<engine::UiImage>();
+        stale = stale || p->interactable != on || (face && face->color.a != faceAlpha(on));
+    });
+    return stale ? 0 : engine::kNever;
 }
 
 // The page and the buttons' looks are set as soon as the panel is shown, so its first frame is

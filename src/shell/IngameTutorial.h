@@ -20,6 +20,8 @@ public:
     void bindMethods() override;
     void onStart() override;
     void onFrame() override;
+    // Now when a page button's look no longer matches the page shown.
+    double nextChange() const override;
     void onEnable() override;
     void onDisable() override;
 
@@ -33,5 +35,8 @@ public:
 private:
     void showPage();
     void showButtons();
+    // Calls f(button, on) for each page button and whether the page shown wants it usable.
+    template <class F>
+    void eachButton(F&& f) const;
     int buttonId = 0;
 };

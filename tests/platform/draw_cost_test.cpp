@@ -387,6 +387,12 @@ TEST_F(DrawCostTest, OneBudgetForArtAndTextAndAFrameOverItIsNotRemadeEveryFrame)
         });
     EXPECT_EQ(art.made(), made + 1);
     EXPECT_EQ(memory->bytes(), art.bytes());
+
+    // A new scene (or a full-screen advert) hides the last picture: its textures make room at once.
+    memory->hidePrevious();
+    picture([&] { art.get("solid", 112, 224); });
+    EXPECT_EQ(art.size(), 1u);
+    EXPECT_LE(memory->bytes(), 160u * 1024);
 }
 
 TEST_F(DrawCostTest, ALabelFindsItsOwnTexturesBehindManyStaleLinesOfOtherStyles) {

@@ -253,5 +253,4 @@ TEST_F(AdsManager, ButtonHandlers) {
     EXPECT_FALSE(engine::Device::quitRequested());
     gm->yesButton();
     EXPECT_TRUE(engine::Device::quitRequested());
-    engine::Device::resetQuit();
 }
