@@ -73,6 +73,25 @@ void Fruit::onFrame() {
     }
 }
 
+double Fruit::nextChange() const {
+    if ((isDestroy && (!des || !d)) || UnFreeze || (TilePower::find(FruitPower) && !spawn)) return 0;
+    if (InviRenderer) return engine::kNever;
+    auto shown = [this](size_t slot) {
+        const engine::SceneObject* s = slot < FruitPowerEffect.size() ? FruitPowerEffect[slot].get() : nullptr;
+        return s && s->activeSelf();
+    };
+    const engine::SpriteDisplay* sd = picture_.get();
+    const bool frozen = FruitPower == TilePower::Frozen;
+    bool stale;
+    if (isSelected)
+        stale = (sd && sd->enabled()) || (frozen ? !shown(TilePower::FrozenSelectedLookSlot) || shown(TilePower::FrozenLookSlot)
+                                                 : !shown(TilePower::SelectedLookSlot));
+    else
+        stale = (sd && !sd->enabled()) || shown(TilePower::SelectedLookSlot) ||
+                shown(TilePower::FrozenSelectedLookSlot) || (frozen && !shown(TilePower::FrozenLookSlot));
+    return stale || !looked_ ? 0 : engine::kNever;
+}
+
 void Fruit::refreshIndex() {
     // A tile is listed once, when it is made, and the list only loses entries or gains them at its
     // end: its place can only move towards the front, so the search starts where it was last time.
@@ -91,25 +110,6 @@ void Fruit::refreshIndex() {
             return;
         }
     index_ = -1;
-}
-
-double Fruit::nextChange() const {
-    if ((isDestroy && (!des || !d)) || UnFreeze || (TilePower::find(FruitPower) && !spawn)) return 0;
-    if (InviRenderer) return engine::kNever;
-    auto shown = [this](size_t slot) {
-        const engine::SceneObject* s = slot < FruitPowerEffect.size() ? FruitPowerEffect[slot].get() : nullptr;
-        return s && s->activeSelf();
-    };
-    const engine::SpriteDisplay* sd = picture_.get();
-    const bool frozen = FruitPower == TilePower::Frozen;
-    bool stale;
-    if (isSelected)
-        stale = (sd && sd->enabled()) || (frozen ? !shown(TilePower::FrozenSelectedLookSlot) || shown(TilePower::FrozenLookSlot)
-                                                 : !shown(TilePower::SelectedLookSlot));
-    else
-        stale = (sd && !sd->enabled()) || shown(TilePower::SelectedLookSlot) ||
-                shown(TilePower::FrozenSelectedLookSlot) || (frozen && !shown(TilePower::FrozenLookSlot));
-    return stale || !looked_ ? 0 : engine::kNever;
 }
 
 void Fruit::Selected() {
