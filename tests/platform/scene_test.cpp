@@ -152,11 +152,14 @@ TEST(EngineHandles, KeepResolvingAsTablesGrowAndTheCurrentEngineChanges) {
     Engine outer;
     SceneObject& first = outer.create("first");
     const ObjectRef toFirst = first.ref();
-    // Enough objects to move the table several times: early and late handles still find theirs.
+    // Enough objects to move the table several times, also after it was published at a large size:
+    // early and late handles still find theirs, and a freed slot reads as missing.
     std::vector<ObjectRef> many;
     for (int i = 0; i < 3000; ++i) many.push_back(outer.create("n" + std::to_string(i)).ref());
+    Engine::setCurrent(&outer);
+    for (int i = 3000; i < 9000; ++i) many.push_back(outer.create("n" + std::to_string(i)).ref());
     EXPECT_EQ(toFirst.get(), &first);
-    EXPECT_EQ(many.back()->name(), "n2999");
+    EXPECT_EQ(many.back()->name(), "n8999");
     outer.destroy(many[10].get());
     outer.frame(1.0f / 60);
     EXPECT_FALSE(many[10].alive());
