@@ -12,6 +12,7 @@
 #include "platform/MainCamera.h"
 #include "platform/SpriteClip.h"
 #include "platform/SpriteDisplay.h"
+#include "platform/TextureCache.h"
 #include "platform/TextOutline.h"
 #include "platform/UiButton.h"
 #include "platform/UiImage.h"
@@ -211,6 +212,26 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
             canvas.image(ov.image, pa, 0, ov.tint);
     }
     canvas.clip(nullptr);
+}
+
+int SceneRenderer::prefetchHidden(Engine& e, Canvas& canvas) {
+    TextureCache& textures = canvas.textures();
+    if (!textures.windowMode()) return 0;
+    int queued = 0;
+    UiSystem::of(e).forEachPlaced(e, [&](UiRect& r, bool shown) {
+        const auto* img = r.object().get<UiImage>();
+        if (!img || (shown && img->laterImages.empty())) return;
+        RectF box = r.screenRect();
+        // As drawn: a popup shrunk on its way in is served from its full-size raster.
+        const float s = std::max(std::abs(r.scale_.x), std::abs(r.scale_.y));
+        if (s > 0 && s < 1) box.w /= s, box.h /= s;
+        if (box.w < 1 || box.h < 1) return;
+        const bool whole = img->style.fillMethod == ImageStyle::FillMethod::Radial360 && img->style.fillAmount < 1;
+        if (!shown && !img->image.empty() && textures.prefetch(img->image, box.w, box.h, whole)) ++queued;
+        for (const std::string& later : img->laterImages)
+            if (!later.empty() && textures.prefetch(later, box.w, box.h, whole)) ++queued;
+    });
+    return queued;
 }
 
 }  // namespace engine

@@ -14,6 +14,10 @@ class UiRect;
 class SceneRenderer {
 public:
     static void draw(Engine& e, Canvas& canvas);
+    // In a window, has the art of the UI images the picture left hidden, and the later art of
+    // those it shows, made ahead at the sizes they lay out to, so a panel or page coming up later
+    // finds it ready. Returns how many rasters were queued.
+    static int prefetchHidden(Engine& e, Canvas& canvas);
 
 private:
     // The last entry of the UI list that hides the whole play area under opaque pixels (a

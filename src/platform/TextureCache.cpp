@@ -168,15 +168,11 @@ void TextureCache::setFrame(uint64_t frame) {
     if (ownsMemory_) memory_->setFrame(frame);
     // Exact rasters no longer asked for (an animation moved on) are not worth keeping.
     for (auto it = jobs_.begin(); it != jobs_.end();) {
-        if (it->second->asked + 2 >= frame_) {
+        if (it->second->prefetch || it->second->asked + 2 >= frame_) {
             ++it;
             continue;
         }
-        {
-            std::lock_guard lock(mutex_);
-            it->second->cancelled = true;
-            it->second->result.free();
-        }
+        dropJob(*it->second);
         it = jobs_.erase(it);
     }
 }
@@ -343,8 +339,22 @@ TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, floa
             job->second->asked = frame_;
             Raster ready;
             {
-                std::lock_guard lock(mutex_);
+                std::unique_lock lock(mutex_);
+                // Art made ahead that the worker is making is waited for: that costs less than
+                // making it again here. Not started yet, it is made here instead.
+                if (job->second->prefetch && !job->second->started) std::erase(queue_, job->second);
+                else if (job->second->prefetch) finished_.wait(lock, [&] { return job->second->done; });
                 if (job->second->done) std::swap(ready, job->second->result);
+            }
+            if (job->second->prefetch) {
+                prefetchBytes_ -= 4ull * job->second->width * job->second->height;
+                if (!ready.part) {
+                    // The worker could not make it: made here as at first sight.
+                    jobs_.erase(job);
+                    key = std::move(exact);
+                    width = w;
+                    height = h;
+                }
             }
             if (ready.part) {
                 const std::string stepped = job->second->stepped;
@@ -389,12 +399,7 @@ TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, floa
                     job->height = h;
                     job->asked = frame_;
                     jobs_.emplace(std::move(exact), job);
-                    startWorker();
-                    {
-                        std::lock_guard lock(mutex_);
-                        queue_.push_back(std::move(job));
-                    }
-                    wake_.notify_one();
+                    queue(std::move(job));
 #endif
                 }
             }
@@ -412,6 +417,52 @@ TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, floa
     return *img;
 }
 
+bool TextureCache::prefetch(std::string_view asset, float pixelW, float pixelH, bool whole) {
+#ifdef __EMSCRIPTEN__
+    (void)asset, (void)pixelW, (void)pixelH, (void)whole;
+    return false;  // no worker to make it on
+#else
+    if (!windowMode_ || pixelW == 0 || pixelH == 0) return false;
+    Source& src = source(asset);
+    if (src.missing || !src.svg || src.rasters > 0) return false;
+    // The same whole pixels get() asks for when it is drawn at this size.
+    const int w = std::max(1, static_cast<int>(std::abs(pixelW))), h = std::max(1, static_cast<int>(std::abs(pixelH)));
+    std::string exact = fileName(asset) + '#' + std::to_string(w) + 'x' + std::to_string(h) + (whole ? "w" : "");
+    if (index_.count(exact) || jobs_.count(exact)) return false;
+    const size_t bytes = 4ull * w * h;
+    if (memory_->bytes() + prefetchBytes_ + bytes > memory_->budget()) return false;
+    auto job = std::make_shared<Job>();
+    job->key = exact;
+    job->bytes = src.bytes;
+    job->svg = true;
+    job->whole = whole;
+    job->crop = !whole;
+    job->width = w;
+    job->height = h;
+    job->asked = frame_;
+    job->prefetch = true;
+    prefetchBytes_ += bytes;
+    jobs_.emplace(std::move(exact), job);
+    queue(std::move(job));
+    return true;
+#endif
+}
+
+void TextureCache::queue(std::shared_ptr<Job> job) {
+    startWorker();
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+void TextureCache::dropJob(Job& job) {
+    std::lock_guard lock(mutex_);
+    job.cancelled = true;
+    job.result.free();
+}
+
 void TextureCache::startWorker() {
     if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
 }
@@ -424,6 +475,7 @@ void TextureCache::work() {
         std::shared_ptr<Job> job = std::move(queue_.front());
         queue_.pop_front();
         if (job->cancelled) continue;
+        job->started = true;
         ++running_;
         lock.unlock();
         Raster r = prepare(*job->bytes, job->svg, job->width, job->height, job->crop);
@@ -453,6 +505,7 @@ void TextureCache::cancelJobs() {
     }
     jobs_.clear();
     queue_.clear();
+    prefetchBytes_ = 0;
 }
 
 void TextureCache::evict(std::list<Entry>::iterator it) {
@@ -466,6 +519,16 @@ void TextureCache::evict(std::list<Entry>::iterator it) {
 }
 
 void TextureCache::dropUnusedSince(uint64_t frame) {
+    // Art made ahead for the scene that went.
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+        if (!it->second->prefetch) {
+            ++it;
+            continue;
+        }
+        prefetchBytes_ -= 4ull * it->second->width * it->second->height;
+        dropJob(*it->second);
+        it = jobs_.erase(it);
+    }
     for (auto it = lru_.begin(); it != lru_.end();) {
         auto next = std::next(it);
         if (it->used < frame) evict(it);

@@ -90,6 +90,15 @@ public:
     // get() on).
     void waitForRasters();
 
+    // In a window, starts making on the worker the raster of art not yet shown that a later picture
+    // may draw at pixelW x pixelH (a hidden panel, a tutorial's next page), so showing it costs
+    // no rasterising. Only while the budget has room for it beside what is held; nothing held is
+    // dropped for it, the raster becoming a texture when it is first drawn. Returns whether it
+    // was queued.
+    bool prefetch(std::string_view asset, float pixelW, float pixelH, bool whole = false);
+    // Rasters queued by prefetch() and not drawn yet.
+    size_t prefetched() const { return prefetchBytes_; }
+
     // The raster width a drawing of `needed` pixels is served at.
     static int bucket(float needed);
 
@@ -123,8 +132,9 @@ private:
         bool svg = false, whole = false, crop = false;
         int width = 0, height = 0;
         uint64_t asked = 0;  // the last frame that asked for it (main thread only)
+        bool prefetch = false;  // made before anything drew it: kept until drawn or the scene goes
         // Under the mutex:
-        bool done = false, cancelled = false;
+        bool started = false, done = false, cancelled = false;
         Raster result;
     };
 
@@ -135,6 +145,8 @@ private:
     void evict(std::list<Entry>::iterator it);
     void startWorker();
     void cancelJobs();
+    void queue(std::shared_ptr<Job> job);
+    void dropJob(Job& job);
     void work();
 
     SDL_Renderer* renderer_;
@@ -149,7 +161,8 @@ private:
         uint64_t first = 0, last = 0;  // the frames a size has been asked for without a gap
     };
     std::unordered_map<std::string, Asked> askedSizes_;
-    uint64_t exactMadeIn_ = ~0ull;  // without a worker, one exact raster a frame
+    uint64_t exactMadeIn_ = ~0ull;
+    size_t prefetchBytes_ = 0;  // without a worker, one exact raster a frame
     std::filesystem::path folder_;
     std::unordered_map<std::string, Source> sources_;
     std::list<Entry> lru_;  // most recent first

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/Color.h"
 #include "platform/Component.h"
@@ -16,6 +17,8 @@ public:
     explicit UiImage(std::string name, Color c = {1, 1, 1, 1}) : image(std::move(name)), color(c) {}
 
     std::string image;
+    // Art the element may be switched to later (a tutorial's other pages): made ahead in a window.
+    std::vector<std::string> laterImages;
     Color color{1, 1, 1, 1};
     ImageStyle style;  // fill amount and method
     bool raycastTarget = true;

@@ -58,6 +58,51 @@ void UiSystem::layout(Engine& e) {
     }
 }
 
+void UiSystem::forEachPlaced(Engine& e, const std::function<void(UiRect&, bool shown)>& fn) {
+    layout(e);
+    struct Placed {
+        RectF rect, clip, childClip;
+        Vec2 origin, scale, refSize;
+        float angle;
+        const UiSystem* by;
+        uint64_t serial;
+        bool laidOut;
+    };
+    struct Saved {
+        UiRect* r;
+        Placed placed;
+    };
+    std::vector<Saved> saved;
+    std::vector<std::pair<UiRect*, bool>> placed;
+    auto walk = [&](auto& self, SceneObject& obj, const UiRect* parent, bool shown) -> void {
+        UiRect& r = *obj.get<UiRect>();
+        saved.push_back({&r, {r.rect_, r.clip_, r.childClip_, r.origin_, r.scale_, r.refSize_, r.angle_, r.placedBy_,
+                              r.serial_, r.laidOut_}});
+        place(r, parent);
+        placed.emplace_back(&r, shown);
+        for (const ObjectRef& c : obj.children()) {
+            SceneObject* co = c.get();
+            if (co && !co->isTemplate() && !co->pendingDestroy() && co->get<UiRect>())
+                self(self, *co, &r, shown && co->activeSelf());
+        }
+    };
+    for (ObjectId id : uiObjects_) {
+        SceneObject* o = e.resolve(id);
+        if (!o || o->isTemplate() || o->pendingDestroy()) continue;
+        SceneObject* p = o->parent();
+        if (p && p->get<UiRect>()) continue;
+        walk(walk, *o, nullptr, o->activeInHierarchy());
+    }
+    for (auto [r, shown] : placed) fn(*r, shown);
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+        UiRect& r = *it->r;
+        const Placed& p = it->placed;
+        r.rect_ = p.rect, r.clip_ = p.clip, r.childClip_ = p.childClip;
+        r.origin_ = p.origin, r.scale_ = p.scale, r.refSize_ = p.refSize, r.angle_ = p.angle;
+        r.placedBy_ = p.by, r.serial_ = p.serial, r.laidOut_ = p.laidOut;
+    }
+}
+
 void UiSystem::visit(SceneObject& obj, const UiRect* parent) {
     UiRect& r = *obj.get<UiRect>();
     place(r, parent);

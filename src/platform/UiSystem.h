@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/Engine.h"
@@ -35,6 +36,10 @@ public:
     // first, roots in creation order).
     void layout(Engine& e);
     const std::vector<UiRect*>& drawList() const { return drawList_; }
+    // Hands `fn` every UiRect, placed where it would be were it shown now, and whether the last
+    // layout showed it (hidden: it or a parent is inactive, a panel not up yet). The shown layout
+    // is left as it was.
+    void forEachPlaced(Engine& e, const std::function<void(UiRect&, bool shown)>& fn);
     // The topmost raycast target under the point (UiImage with raycastTarget, UiButton or
     // ScrollArea), or null.
     UiRect* hit(Vec2 outputPx) const;

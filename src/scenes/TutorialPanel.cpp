@@ -44,6 +44,7 @@ SceneObject& buildTutorialPanel(Engine& e, SceneObject* parent) {
     };
     t.tutorialText = &text;
     t.tutorialImage = pic.get<UiImage>();
+    t.tutorialImage->laterImages = t.tutorialImages;
     t.prevButton = prev.get<UiButton>();
     t.nextButton = next.get<UiButton>();
     t.playButton = play.get<UiButton>();

@@ -511,3 +511,78 @@ TEST(SoftwareRasteriser, KnownCpuRenderersAreRecognised) {
                           Case{"NVIDIA GeForce GTX 1060/PCIe/SSE2", false}, Case{"", false}})
         EXPECT_EQ(SdlWindow::isSoftwareRasteriser(c.glRenderer), c.software) << c.glRenderer;
 }
+
+TEST_F(DrawCostTest, HiddenPanelsAreRasterisedAheadAtTheirLaidOutSizeOnlyInAWindow) {
+    Engine e;
+    SceneObject& shown = e.create("Shown");
+    shown.add<UiRect>(Vec2{0.5f, 0.5f}, Vec2{0, -300}, Vec2{200, 200});
+    shown.add<UiImage>("band").laterImages = {"band", "page2"};  // a page it turns to
+    std::ofstream(dir_ / "page2.svg") << kSolid;
+    SceneObject& panel = e.create("Panel");
+    panel.add<UiRect>(Vec2{0.5f, 0.5f}, Vec2{0, 0}, Vec2{300, 400});
+    panel.add<UiImage>("solid");
+    SceneObject& page = e.create("Page");
+    page.setParent(&panel, false);
+    page.add<UiRect>(Vec2{0.5f, 0.5f}, Vec2{0, 0}, Vec2{100, 100});
+    page.add<UiImage>("frame");
+    page.localScale = {0.5f, 0.5f, 1};  // on its way in: served from its full-size raster
+    panel.setActive(false);
+
+    TextureCache& cache = canvas().textures();
+    uint64_t frame = 1;
+    cache.setFrame(frame++);
+    SceneRenderer::draw(e, canvas());
+    const RectF shownAt = shown.get<UiRect>()->screenRect();
+    ASSERT_EQ(cache.size(), 1u);
+    EXPECT_EQ(SceneRenderer::prefetchHidden(e, canvas()), 3) << "the panel, its page, the shown one's next page";
+    EXPECT_EQ(cache.size(), 1u) << "nothing becomes a texture before it is drawn";
+    EXPECT_GT(cache.prefetched(), 0u);
+    EXPECT_EQ(SceneRenderer::prefetchHidden(e, canvas()), 0) << "queued once";
+    EXPECT_TRUE(shown.get<UiRect>()->screenRect() == shownAt) << "the shown layout is left as it was";
+    EXPECT_EQ(UiSystem::of(e).hit(panel.get<UiRect>()->screenRect().center()), nullptr) << "hidden stays unhittable";
+
+    cache.waitForRasters();
+    const uint64_t made = cache.made();
+    panel.setActive(true);
+    cache.setFrame(frame++);
+    SceneRenderer::draw(e, canvas());
+    EXPECT_EQ(cache.prefetched(), 4u * 66 * 66) << "both drawn at the sizes they were made at";
+    EXPECT_EQ(cache.made(), made + 2);
+    EXPECT_EQ(cache.size(), 3u) << "no second raster of either";
+    EXPECT_GT(cache.prefetched(), 0u) << "the next page waits";
+    shown.get<UiImage>()->image = "page2";
+    cache.setFrame(frame++);
+    SceneRenderer::draw(e, canvas());
+    EXPECT_EQ(cache.prefetched(), 0u) << "the page turned to is drawn from what was made ahead";
+    EXPECT_EQ(cache.made(), made + 3);
+
+    // Headless drawing makes nothing ahead.
+    canvas().setWindowMode(false);
+    panel.setActive(false);
+    SceneRenderer::draw(e, canvas());
+    EXPECT_EQ(SceneRenderer::prefetchHidden(e, canvas()), 0);
+    EXPECT_EQ(cache.prefetched(), 0u);
+}
+
+TEST_F(DrawCostTest, ArtIsMadeAheadOnlyIntoBudgetNothingShownMakesWayFor) {
+    TextureCache cache(canvas().renderer(), 100u << 10);
+    cache.setFolder(dir_);
+    cache.setFrame(1);
+    ASSERT_TRUE(cache.get("solid", 100, 200).texture);  // 78 kB shown
+    EXPECT_FALSE(cache.prefetch("band", 100, 100)) << "39 kB more would pass the budget";
+    EXPECT_TRUE(cache.prefetch("frame", 50, 50));
+    EXPECT_FALSE(cache.prefetch("band", 60, 60)) << "what is queued counts too";
+    cache.waitForRasters();
+    for (uint64_t f = 2; f < 10; ++f) cache.setFrame(f);  // not asked for since: still kept
+    EXPECT_EQ(cache.size(), 1u);
+    ASSERT_TRUE(cache.get("solid", 100, 200).texture);
+    const TextureCache::Image frameArt = cache.get("frame", 50, 50);
+    EXPECT_EQ(frameArt.width, 50);
+    EXPECT_EQ(cache.size(), 2u) << "the shown art stays beside it";
+    EXPECT_EQ(cache.prefetched(), 0u);
+
+    cache.dropUnusedSince(100);  // a scene change drops what was made ahead for the old scene
+    EXPECT_TRUE(cache.prefetch("band", 30, 30));
+    cache.dropUnusedSince(100);
+    EXPECT_EQ(cache.prefetched(), 0u);
+}

@@ -131,6 +131,9 @@ bool WindowFrames::show(Engine& engine) {
         if (scene_) canvas.dropUnusedSince(canvas.frame());
         scene_ = scene;
         settling_ = kSettlingFrames;
+        // What the scene may show later (a panel, a tutorial page) is made while this picture is seen.
+        if (const int n = SceneRenderer::prefetchHidden(engine, canvas))
+            Log::line("art made ahead: " + std::to_string(n) + " hidden images");
     }
     const Clock::time_point now = Clock::now();
     if (now >= nextMemoryLog_) {
