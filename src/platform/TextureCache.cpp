@@ -430,7 +430,9 @@ bool TextureCache::prefetch(std::string_view asset, float pixelW, float pixelH, 
     std::string exact = fileName(asset) + '#' + std::to_string(w) + 'x' + std::to_string(h) + (whole ? "w" : "");
     if (index_.count(exact) || jobs_.count(exact)) return false;
     const size_t bytes = 4ull * w * h;
-    if (memory_->bytes() + prefetchBytes_ + bytes > memory_->budget()) return false;
+    // Made ahead it is a surface, not a texture, until drawn, so it adds nothing to the textures'
+    // peak; what waits is held to one budget's worth.
+    if (prefetchBytes_ + bytes > memory_->budget()) return false;
     auto job = std::make_shared<Job>();
     job->key = exact;
     job->bytes = src.bytes;

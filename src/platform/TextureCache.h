@@ -92,8 +92,8 @@ public:
 
     // In a window, starts making on the worker the raster of art not yet shown that a later picture
     // may draw at pixelW x pixelH (a hidden panel, a tutorial's next page), so showing it costs
-    // no rasterising. Only while the budget has room for it beside what is held; nothing held is
-    // dropped for it, the raster becoming a texture when it is first drawn. Returns whether it
+    // no rasterising. The raster becomes a texture only when first drawn, so nothing held is
+    // dropped for it; what waits undrawn is held to the size of the budget. Returns whether it
     // was queued.
     bool prefetch(std::string_view asset, float pixelW, float pixelH, bool whole = false);
     // Rasters queued by prefetch() and not drawn yet.

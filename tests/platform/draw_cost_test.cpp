@@ -564,25 +564,25 @@ TEST_F(DrawCostTest, HiddenPanelsAreRasterisedAheadAtTheirLaidOutSizeOnlyInAWind
     EXPECT_EQ(cache.prefetched(), 0u);
 }
 
-TEST_F(DrawCostTest, ArtIsMadeAheadOnlyIntoBudgetNothingShownMakesWayFor) {
+TEST_F(DrawCostTest, ArtMadeAheadWaitsWithinOneBudgetAndNothingShownMakesWayForIt) {
     TextureCache cache(canvas().renderer(), 100u << 10);
     cache.setFolder(dir_);
     cache.setFrame(1);
     ASSERT_TRUE(cache.get("solid", 100, 200).texture);  // 78 kB shown
-    EXPECT_FALSE(cache.prefetch("band", 100, 100)) << "39 kB more would pass the budget";
+    EXPECT_FALSE(cache.prefetch("frame", 200, 200)) << "156 kB is more than the whole budget";
+    EXPECT_TRUE(cache.prefetch("band", 100, 100));
+    EXPECT_FALSE(cache.prefetch("frame", 130, 130)) << "what is queued counts";
     EXPECT_TRUE(cache.prefetch("frame", 50, 50));
-    EXPECT_FALSE(cache.prefetch("band", 60, 60)) << "what is queued counts too";
     cache.waitForRasters();
     for (uint64_t f = 2; f < 10; ++f) cache.setFrame(f);  // not asked for since: still kept
-    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_EQ(cache.size(), 1u) << "nothing made ahead is a texture yet";
+    EXPECT_EQ(cache.memory().bytes(), 80000u);
     ASSERT_TRUE(cache.get("solid", 100, 200).texture);
-    const TextureCache::Image frameArt = cache.get("frame", 50, 50);
-    EXPECT_EQ(frameArt.width, 50);
+    EXPECT_EQ(cache.get("frame", 50, 50).width, 50);
     EXPECT_EQ(cache.size(), 2u) << "the shown art stays beside it";
-    EXPECT_EQ(cache.prefetched(), 0u);
+    EXPECT_EQ(cache.prefetched(), 40000u) << "the band still waits";
 
     cache.dropUnusedSince(100);  // a scene change drops what was made ahead for the old scene
-    EXPECT_TRUE(cache.prefetch("band", 30, 30));
-    cache.dropUnusedSince(100);
     EXPECT_EQ(cache.prefetched(), 0u);
+    EXPECT_TRUE(cache.prefetch("band", 100, 100));
 }
