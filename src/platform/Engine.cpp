@@ -106,6 +106,7 @@ SceneObject& Engine::create(std::string name, SceneObject* parent) {
         o.parent_ = parent->ref();
         parent->children_.push_back(o.ref());
         o.template_ = parent->template_;
+        SceneObject::structureChanged();
     }
     if (deferHooks_ > 0) deferred_.push_back(o.ref());
     return o;
@@ -168,6 +169,7 @@ SceneObject& Engine::spawn(const SceneObject& tmpl, Vec3 pos, float rot, SceneOb
     RefRemap remap;
     std::vector<SceneObject*> made;
     copyTree(tmpl, nullptr, remap, made);
+    SceneObject::structureChanged();  // the copies' components bypass attach()
     SceneObject& root = *made.front();
     root.active_ = true;
     root.localScale = tmpl.lossyScale();

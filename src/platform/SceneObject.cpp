@@ -80,6 +80,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     }
     parent_ = newParent ? newParent->ref() : ObjectRef();
     if (newParent) newParent->children_.push_back(ref());
+    structureChanged();
     if (keepWorld) {
         setPosition(wp);
         setRotation(wr);
@@ -140,7 +141,7 @@ void SceneObject::attach(std::unique_ptr<Component> c) {
     c->owner_ = this;
     components_.push_back(std::move(c));
     lookups_.clear();
-    attachSerial_.fetch_add(1, std::memory_order_relaxed);
+    structureChanged();
     engine_->componentAttached(*components_.back());
 }
 

@@ -87,9 +87,9 @@ public:
     template <class T>
     T* getInChildren(bool includeHidden = false) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
-    // Counts component attachments in every engine, so a cache of which objects carry a component
-    // can tell when it may be out of date.
-    static uint64_t attachSerial() { return attachSerial_.load(std::memory_order_relaxed); }
+    // Counts, in every engine, component attachments, new parents and spawned trees, so a cache of
+    // which objects carry a component, or of which of them sit at the top, can tell it may be stale.
+    static uint64_t structureSerial() { return structureSerial_.load(std::memory_order_relaxed); }
 
 private:
     friend class Engine;
@@ -114,7 +114,8 @@ private:
         static const size_t slot = nextLookupSlot();  // on first use, so static initialisers may look up too
         return slot;
     }
-    static inline std::atomic<uint64_t> attachSerial_{0};
+    static void structureChanged() { structureSerial_.fetch_add(1, std::memory_order_relaxed); }
+    static inline std::atomic<uint64_t> structureSerial_{0};
     static inline char unknownTag_ = 0;  // marks a slot whose type was not looked up yet
     mutable std::vector<void*> lookups_;
 };

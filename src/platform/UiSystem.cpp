@@ -40,20 +40,20 @@ UiSystem& UiSystem::of(Engine& e) {
 void UiSystem::layout(Engine& e) {
     ++serial_;
     drawList_.clear();
-    if (uiObjectsEngine_ != e.serial() || uiObjectsAttachSerial_ != SceneObject::attachSerial()) {
-        uiObjectsEngine_ = e.serial();
-        uiObjectsAttachSerial_ = SceneObject::attachSerial();
-        uiObjects_.clear();
+    if (uiRootsEngine_ != e.serial() || uiRootsStructureSerial_ != SceneObject::structureSerial()) {
+        uiRootsEngine_ = e.serial();
+        uiRootsStructureSerial_ = SceneObject::structureSerial();
+        uiRoots_.clear();
         e.forEachLive([this](SceneObject& o) {
-            if (o.get<UiRect>()) uiObjects_.push_back(o.id());
+            SceneObject* p = o.parent();
+            if (o.get<UiRect>() && !(p && p->get<UiRect>())) uiRoots_.push_back(o.id());
             return false;
         });
     }
-    for (ObjectId id : uiObjects_) {
+    // A parent leaves only by a new parent or by dying with its children, so a root stays one.
+    for (ObjectId id : uiRoots_) {
         SceneObject* o = e.resolve(id);
         if (!o || o->isTemplate() || o->pendingDestroy()) continue;
-        SceneObject* p = o->parent();
-        if (p && p->get<UiRect>()) continue;  // placed by its parent
         if (o->activeInHierarchy()) visit(*o, nullptr);
     }
 }

@@ -65,11 +65,12 @@ private:
     Input* input_ = nullptr;
     RectF playArea_{0, 0, 540, 960};
     std::vector<UiRect*> drawList_;
-    // The objects that carry a UiRect, in creation order. Most objects are tiles without one, so a
-    // layout walks this list, found again only after a component was attached somewhere.
-    std::vector<ObjectId> uiObjects_;
-    uint64_t uiObjectsAttachSerial_ = 0;
-    uint32_t uiObjectsEngine_ = 0;
+    // The objects that carry a UiRect under no parent with one, in creation order: a layout starts
+    // from each and places the rest through their parents. Found again only after the structure
+    // changed somewhere (a component attached, a new parent, a spawned tree).
+    std::vector<ObjectId> uiRoots_;
+    uint64_t uiRootsStructureSerial_ = 0;
+    uint32_t uiRootsEngine_ = 0;
 
     ObjectRef pressedButton_;
     ObjectRef dragArea_;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -177,6 +178,44 @@ TEST_F(PhysicsTest, PointQueryFindsTheColliderUnderThePoint) {
     left.setPosition({10, 10});
     EXPECT_EQ(hitAt({10, 10}), "left");
     EXPECT_EQ(hitAt({-0.5f, 0}), "");
+}
+
+TEST_F(PhysicsTest, ABodyFollowsEveryMoveUpItsParentChain) {
+    // A move at any level of the chain above a body moves the body before the next query or step.
+    std::vector<SceneObject*> chain{&eng.create("top")};
+    for (const char* name : {"a", "b", "c", "d"}) chain.push_back(&eng.create(name, chain.back()));
+    SceneObject& other = eng.create("other");
+    other.localPosition = {-4, 4, 0};
+    auto make = [&](SceneObject* parent) -> SceneObject& {
+        SceneObject& o = eng.create("leaf", parent);
+        o.add<RigidBody>().setBodyType(BodyType::Static);
+        o.add<BoxCollider>(Vec2{0.2f, 0.2f});
+        return o;
+    };
+    SceneObject& shallow = make(chain[1]);
+    SceneObject& deep = make(chain.back());
+    const struct {
+        const char* name;
+        std::function<void()> move;
+    } cases[] = {
+        {"its own place", [&] { shallow.localPosition = {1, 0, 0}; deep.localPosition = {-1, 0, 0}; }},
+        {"the parent's place", [&] { chain[1]->localPosition = {0, 1, 0}; chain.back()->localPosition = {0, -1, 0}; }},
+        {"the top's turn", [&] { chain[0]->localRotation = 90; }},
+        {"the top's scale", [&] { chain[0]->localScale = {2, 0.5f, 1}; }},
+        {"a new parent", [&] { shallow.setParent(&other, false); }},
+        {"nothing", [] {}},
+    };
+    frames(1);
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.move();
+        for (SceneObject* leaf : {&shallow, &deep}) {
+            const Vec3 at = leaf->position();
+            Collider* hit = world.pointQuery(Vec2{at.x, at.y});
+            EXPECT_EQ(hit ? &hit->object() : nullptr, leaf);
+        }
+        frames(1);
+    }
 }
 
 TEST_F(PhysicsTest, KeepInColumnHoldsXAgainstPushesUntilCodeMovesTheObject) {

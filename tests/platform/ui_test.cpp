@@ -131,6 +131,34 @@ TEST_F(UiTest, LayoutFollowsButtonsAddedToOldObjectsAndDestroyedOnes) {
     EXPECT_EQ(clicks_, 3);
 }
 
+TEST_F(UiTest, LayoutFollowsSpawnedButtonsAndNewParents) {
+    // Layout remembers which UI objects start a tree; spawning and reparenting change that answer.
+    SceneObject& tmpl = engine_.createTemplate("template");
+    button({0, 0}, &tmpl);
+    button({0, 400});  // a live button, so the UI is laid out before the spawn
+    step();
+    engine_.spawn(*tmpl.child(0), {0, 0, 0}, 0, nullptr);  // nothing attached since the last layout
+    tap({270, 480}, {270, 480});
+    EXPECT_EQ(clicks_, 1);
+
+    SceneObject& panel = engine_.create("panel");
+    panel.add<UiRect>(Vec2{0.5f, 0.5f}, Vec2{0, -300}, Vec2{100, 100});
+    SceneObject& child = button({0, 0}, &panel);
+    tap({270, 180}, {270, 180});
+    EXPECT_EQ(clicks_, 2);
+    child.setParent(nullptr, false);  // now placed on its own, from the centre
+    tap({270, 180}, {270, 180});
+    EXPECT_EQ(clicks_, 2);
+    child.localPosition = {0, 200, 0};
+    tap({270, 680}, {270, 680});
+    EXPECT_EQ(clicks_, 3);
+    panel.setActive(false);
+    child.setParent(&panel, false);  // under a hidden panel: not shown
+    tap({270, 680}, {270, 680});
+    tap({270, 180}, {270, 180});
+    EXPECT_EQ(clicks_, 3);
+}
+
 TEST_F(UiTest, ButtonShowsPressedOnlyWhileHeldOverIt) {
     SceneObject& b = button();
     step([&] { in().scriptDown({270, 480}); });
