@@ -86,11 +86,9 @@ void UiSystem::forEachPlaced(Engine& e, const std::function<void(UiRect&, bool s
                 self(self, *co, &r, shown && co->activeSelf());
         }
     };
-    for (ObjectId id : uiObjects_) {
+    for (ObjectId id : uiRoots_) {
         SceneObject* o = e.resolve(id);
         if (!o || o->isTemplate() || o->pendingDestroy()) continue;
-        SceneObject* p = o->parent();
-        if (p && p->get<UiRect>()) continue;
         walk(walk, *o, nullptr, o->activeInHierarchy());
     }
     for (auto [r, shown] : placed) fn(*r, shown);
