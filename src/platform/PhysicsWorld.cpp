@@ -41,9 +41,36 @@ struct PhysicsWorld::ContactListener : b2ContactListener {
     }
 };
 
+// Bodies held in columns only move up and down, so two of them in columns too far apart to touch
+// never will: they get no contact, where Box2D would otherwise keep one for every pair whose
+// padded boxes overlap and test it each step (neighbouring columns of tiles: most of the pairs).
+// Only pairs that cannot touch are left out, so the simulation is the same. A body that is moved
+// by code or let out of its column has its pairs looked at again.
+struct PhysicsWorld::ColumnFilter : b2ContactFilter {
+    static bool heldInColumn(b2Body* b) {
+        auto* rb = reinterpret_cast<const RigidBody*>(b->GetUserData().pointer);
+        return rb && rb->joint_;
+    }
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+        if (!b2ContactFilter::ShouldCollide(a, b)) return false;
+        b2Body* ba = a->GetBody();
+        b2Body* bb = b->GetBody();
+        if (a->IsSensor() || b->IsSensor() || !heldInColumn(ba) || !heldInColumn(bb)) return true;
+        b2AABB boxA, boxB;  // the shapes with their contact skins
+        a->GetShape()->ComputeAABB(&boxA, ba->GetTransform(), 0);
+        b->GetShape()->ComputeAABB(&boxB, bb->GetTransform(), 0);
+        const float gap = std::max(boxA.lowerBound.x - boxB.upperBound.x, boxB.lowerBound.x - boxA.upperBound.x);
+        // The joints hold each body within a fraction of the slop of its line.
+        return gap <= 2 * b2_linearSlop;
+    }
+};
+
 PhysicsWorld::PhysicsWorld(Vec2 gravity)
-    : world_(std::make_unique<b2World>(b2Vec2(gravity.x, gravity.y))), listener_(std::make_unique<ContactListener>()) {
+    : world_(std::make_unique<b2World>(b2Vec2(gravity.x, gravity.y))),
+      listener_(std::make_unique<ContactListener>()),
+      filter_(std::make_unique<ColumnFilter>()) {
     world_->SetContactListener(listener_.get());
+    world_->SetContactFilter(filter_.get());
     b2BodyDef def;
     ground_ = world_->CreateBody(&def);
 }

@@ -57,12 +57,14 @@ private:
     friend class RigidBody;
     friend class Collider;
     struct ContactListener;
+    struct ColumnFilter;
 
     void syncMovedObjects();
     void deliverReports();
 
     std::unique_ptr<b2World> world_;
     std::unique_ptr<ContactListener> listener_;
+    std::unique_ptr<ColumnFilter> filter_;
     b2Body* ground_ = nullptr;  // fixture-less anchor of the column joints
     std::vector<RigidBody*> bodies_;
     std::vector<Collider*> standalone_;  // colliders on a static body of their own

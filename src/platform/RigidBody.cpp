@@ -203,7 +203,11 @@ void RigidBody::setKeepInColumn(bool on) {
     keepInColumn_ = on;
     if (!body_) return;
     if (on && !joint_) makeJoint();
-    if (!on) dropJoint();
+    if (!on && joint_) {
+        dropJoint();
+        // Free to move sideways now: pairs left out while it was held in its column count again.
+        for (b2Fixture* f = body_->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
+    }
 }
 
 Vec2 RigidBody::velocity() const {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -250,6 +251,67 @@ TEST_F(PhysicsTest, KeepInColumnHoldsXAgainstPushesUntilCodeMovesTheObject) {
     frames(120);
     EXPECT_NEAR(held.position().x, -1, 1e-3f);
     EXPECT_NEAR(held.position().y, floorTop + tile / 2, 0.02f);
+}
+
+// Bodies held in columns too far apart to touch get no contact at all; these cases are the ones
+// where they must still meet.
+TEST(PhysicsColumns, HeldBodiesMeetExactlyWhenTheirColumnsLetThemTouch) {
+    constexpr float width = 0.58f;
+    struct Case {
+        const char* name;
+        float column;      // x of the falling body; the resting one stands at 0
+        float movedTo;     // where code moves the falling body after a few frames (0: not moved)
+        bool letOut;       // once landed, let out of its column and pushed towards the other
+        bool meet;
+        bool stacked = false;  // comes to rest on the other one
+    };
+    for (const Case& k : {Case{.name = "neighbouring columns", .column = 0.65f, .meet = false},
+                          Case{.name = "overlapping columns", .column = 0.3f, .meet = true, .stacked = true},
+                          // Closer than the contact skins: it catches the other's corner and hangs on it.
+                          Case{.name = "side by side, skins overlapping", .column = 0.59f, .meet = true,
+                               .stacked = true},
+                          Case{.name = "moved over by code", .column = 0.65f, .movedTo = 0.3f, .meet = true,
+                               .stacked = true},
+                          Case{.name = "let out of its column", .column = 0.65f, .letOut = true, .meet = true}}) {
+        SCOPED_TRACE(k.name);
+        Engine e;
+        e.addSystem<PhysicsWorld>(Vec2{0, -25});
+        SceneObject& ground = e.create("root");
+        ground.setPosition({0, floorTop - 0.5f});
+        ground.add<BoxCollider>(Vec2{12, 1});
+        auto make = [&](const char* name, Vec3 at) -> SceneObject& {
+            SceneObject& o = e.create(name);
+            o.setPosition(at);
+            auto& rb = o.add<RigidBody>();
+            rb.setFixedRotation(true);
+            rb.setKeepInColumn(true);
+            o.add<BoxCollider>(Vec2{width, tile});
+            return o;
+        };
+        SceneObject& low = make("low", {0, floorTop + tile / 2});
+        SceneObject& high = make("high", {k.column, 1});
+        auto& ear = high.add<Reporter>();
+        for (int i = 0; i < 120; ++i) {
+            if (i == 5 && k.movedTo != 0) high.setPosition({k.movedTo, high.position().y});
+            e.frame(1.0f / 60);
+        }
+        if (k.letOut) {
+            // Slowly, so that it reaches the other within the padding of its broad-phase box: the pair
+            // must be looked at again when it leaves its column, not only when it moves far.
+            high.get<RigidBody>()->setKeepInColumn(false);
+            float closest = high.position().x;
+            for (int i = 0; i < 30; ++i) {
+                high.get<RigidBody>()->setVelocity({-0.6f, 0});
+                e.frame(1.0f / 60);
+                closest = std::min(closest, high.position().x);
+            }
+            EXPECT_GT(closest, width - 0.01f);  // pressed against it, never into it
+        }
+        const bool met = std::find(ear.hits.begin(), ear.hits.end(), "low") != ear.hits.end();
+        EXPECT_EQ(met, k.meet);
+        EXPECT_NEAR(low.position().y, floorTop + tile / 2, 0.02f);
+        if (!k.letOut) EXPECT_NEAR(high.position().y, floorTop + tile / 2 + (k.stacked ? tile + 0.01f : 0), 0.03f);
+    }
 }
 
 TEST_F(PhysicsTest, ADestroyedObjectsBodyIsGoneAndWhatRestedOnItFalls) {
