@@ -113,6 +113,9 @@ const std::vector<CommandLine::Option>& CommandLine::options() {
         {G::Testing, "--autoplay", "", "a built-in player plays through the normal input path", member(&R::autoplay)},
         {G::Testing, "--autoplay-skill", "SKILL", "how well the autoplayer plays: novice, casual or expert (default)",
          member(&R::autoplaySkill, CLI::Validator(CLI::IsMember({"novice", "casual", "expert"})))},
+        {G::Testing, "--serve-runs", "",
+         "run the command lines read from standard input, each in a fresh copy of the game (see scripts/balance)",
+         member(&R::serveRuns)},
 
         {G::Files, "--data-dir", "DIR", "the persistent data folder (default: the per-user preference folder)",
          member(&R::dataDir)},
@@ -207,6 +210,10 @@ int CommandLine::parse(int argc, const char* const* argv, RunOptions& out, std::
     if (values.version) {
         outStream << version() << "\n";
         return 0;
+    }
+    if (values.run.serveRuns && argc > 2) {
+        errStream << "--serve-runs takes its runs from standard input and no other option\n";
+        return 2;
     }
     out = values.run;
     return -1;

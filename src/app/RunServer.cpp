@@ -1,0 +1,92 @@
+#include "app/RunServer.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#if !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+std::vector<std::string> splitTabs(const std::string& line) {
+    std::vector<std::string> fields;
+    size_t from = 0;
+    for (size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
+        fields.push_back(line.substr(from, tab - from));
+    fields.push_back(line.substr(from));
+    return fields;
+}
+
+void answer(std::FILE* out, const std::string& text) {
+    std::fputs((text + "\n").c_str(), out);
+    std::fflush(out);
+}
+
+}  // namespace
+
+int serveRuns(std::FILE* in, std::FILE* out, const char* program, const std::function<int(int, char**)>& run) {
+#if defined(__EMSCRIPTEN__)
+    (void)in, (void)program, (void)run;
+    answer(out, "error: runs cannot be served here");
+    return 1;
+#else
+    // Answers one line; false when the runs cannot go on.
+    auto serveLine = [&](const std::string& line) {
+        std::vector<std::string> fields = splitTabs(line);
+        if (fields[0].empty()) {
+            answer(out, "error: no output file");
+            return true;
+        }
+        const int output = ::open(fields[0].c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (output < 0) {
+            answer(out, "error: cannot write " + fields[0] + ": " + std::strerror(errno));
+            return true;
+        }
+        // Nothing may sit in a buffer the copy would write out a second time.
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid < 0) {
+            ::close(output);
+            answer(out, std::string("error: cannot start a run: ") + std::strerror(errno));
+            return true;
+        }
+        if (pid == 0) {
+            const int none = ::open("/dev/null", O_RDONLY);
+            if (none < 0 || ::dup2(none, 0) < 0 || ::dup2(output, 1) < 0 || ::dup2(output, 2) < 0) _exit(127);
+            std::vector<std::string> args = std::move(fields);
+            args[0] = program;
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            // As a return from main would: buffers flushed, static objects destroyed.
+            std::exit(run(int(args.size()), argv.data()));
+        }
+        ::close(output);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0)
+            if (errno != EINTR) {
+                answer(out, std::string("error: lost the run: ") + std::strerror(errno));
+                return false;
+            }
+        answer(out, std::to_string(WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status)));
+        return true;
+    };
+    std::string line;
+    for (int c; (c = std::fgetc(in)) != EOF;) {
+        if (c != '\n') {
+            line += char(c);
+            continue;
+        }
+        if (!serveLine(line)) return 1;
+        line.clear();
+    }
+    if (!line.empty() && !serveLine(line)) return 1;
+    return 0;
+#endif
+}
