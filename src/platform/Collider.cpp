@@ -73,6 +73,7 @@ void Collider::build() {
     def.userData.pointer = reinterpret_cast<uintptr_t>(this);
     const Vec3 s = o.lossyScale();
     fixture_ = makeFixture(*body, def, {s.x, s.y});
+    world_->changed();
     if (host_) {
         host_->hosted_.push_back(this);
         host_->updateMass();
@@ -80,6 +81,7 @@ void Collider::build() {
 }
 
 void Collider::drop() {
+    if (world_ && (ownBody_ || fixture_)) world_->changed();
     if (ownBody_) {
         world_->world_->DestroyBody(ownBody_);
         std::erase(world_->standalone_, this);
@@ -110,6 +112,7 @@ void Collider::syncFromObject() {
     syncedPosition_ = p;
     syncedRotation_ = r;
     ownBody_->SetTransform({p.x, p.y}, r * degToRad);
+    world_->changed();
 }
 
 bool Collider::overlapPoint(Vec2 p) const { return fixture_ && fixture_->TestPoint({p.x, p.y}); }
@@ -123,6 +126,7 @@ void Collider::setSensor(bool on) {
     sensor_ = on;
     if (!fixture_) return;
     fixture_->SetSensor(on);
+    world_->changed();
     if (host_) host_->updateMass();
 }
 

@@ -104,10 +104,22 @@ void PhysicsWorld::syncMovedObjects() {
     for (Collider* c : standalone_) c->syncFromObject();
 }
 
+bool PhysicsWorld::anyAwake() const {
+    for (const b2Body* b = world_->GetBodyList(); b; b = b->GetNext())
+        if (b->IsAwake()) return true;  // never a static body
+    return false;
+}
+
 void PhysicsWorld::fixedStep(float dt) {
     syncMovedObjects();
     listener_->begins.clear();
-    world_->Step(dt, velocityIterations, positionIterations);
+    // About a third of a level's steps find every body asleep and nothing changed: Box2D would
+    // leave every body, contact and pair as it is.
+    if (!skipIdleSteps || changed_ || dt != lastStep_ || anyAwake()) {
+        world_->Step(dt, velocityIterations, positionIterations);
+        changed_ = false;
+        lastStep_ = dt;
+    }
     for (RigidBody* rb : bodies_) rb->writeToObject();
     deliverReports();
 }

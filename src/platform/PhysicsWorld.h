@@ -26,6 +26,9 @@ class PhysicsWorld : public EngineSystem {
 public:
     static constexpr int velocityIterations = 8;
     static constexpr int positionIterations = 3;
+    // A step with every body asleep and nothing made, moved or switched since the last one would
+    // change nothing, and is skipped; off, every step runs (the same results, for comparing).
+    bool skipIdleSteps = true;
 
     explicit PhysicsWorld(Vec2 gravity = {0, -9.81f});
     ~PhysicsWorld() override;
@@ -61,6 +64,9 @@ private:
 
     void syncMovedObjects();
     void deliverReports();
+    // Bodies, shapes or joints were made, removed, moved, switched or refiltered since the last step.
+    void changed() { changed_ = true; }
+    bool anyAwake() const;
 
     std::unique_ptr<b2World> world_;
     std::unique_ptr<ContactListener> listener_;
@@ -68,6 +74,8 @@ private:
     b2Body* ground_ = nullptr;  // fixture-less anchor of the column joints
     std::vector<RigidBody*> bodies_;
     std::vector<Collider*> standalone_;  // colliders on a static body of their own
+    bool changed_ = true;
+    float lastStep_ = 0;  // the length of the last step taken
 };
 
 }  // namespace engine

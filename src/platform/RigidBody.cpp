@@ -42,10 +42,13 @@ void RigidBody::onEnable() {
     }
     syncFromObject(true);
     body_->SetEnabled(true);
+    world_->changed();
 }
 
 void RigidBody::onDisable() {
-    if (body_) body_->SetEnabled(false);
+    if (!body_) return;
+    body_->SetEnabled(false);
+    world_->changed();
 }
 
 void RigidBody::onDestroy() { destroyBody(); }
@@ -66,6 +69,7 @@ void RigidBody::createBody() {
     def.userData.pointer = reinterpret_cast<uintptr_t>(this);
     body_ = world_->world_->CreateBody(&def);
     world_->bodies_.push_back(this);
+    world_->changed();
     if (keepInColumn_) makeJoint();
     // Colliders that were shown before this body existed move onto it.
     for (Collider* c : o.getAll<Collider>())
@@ -82,6 +86,7 @@ void RigidBody::destroyBody() {
     hosted_.clear();
     velocity_ = velocity();
     world_->world_->DestroyBody(body_);  // takes its fixtures and joint along
+    world_->changed();
     std::erase(world_->bodies_, this);
     body_ = nullptr;
     joint_ = nullptr;
@@ -115,6 +120,7 @@ void RigidBody::syncFromObject(bool force) {
     syncedPosition_ = p;
     syncedRotation_ = r;
     body_->SetTransform({p.x, p.y}, r * degToRad);
+    world_->changed();
     if (type_ != BodyType::Static) body_->SetAwake(true);
     awakeBeforeStep_ = body_->IsAwake();
     if (joint_ && columnMoved) {
@@ -161,18 +167,21 @@ void RigidBody::makeJoint() {
     jd.Initialize(world_->ground_, body_, body_->GetPosition(), b2Vec2(0, 1));
     jd.collideConnected = false;  // the anchor has no shapes to collide with
     joint_ = world_->world_->CreateJoint(&jd);
+    world_->changed();
 }
 
 void RigidBody::dropJoint() {
     if (!joint_) return;
     world_->world_->DestroyJoint(joint_);
     joint_ = nullptr;
+    world_->changed();
 }
 
 void RigidBody::setBodyType(BodyType t) {
     type_ = t;
     if (!body_) return;
     body_->SetType(toB2(t));
+    world_->changed();
     updateMass();
 }
 

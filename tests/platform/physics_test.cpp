@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -312,6 +313,68 @@ TEST(PhysicsColumns, HeldBodiesMeetExactlyWhenTheirColumnsLetThemTouch) {
         EXPECT_NEAR(low.position().y, floorTop + tile / 2, 0.02f);
         if (!k.letOut) EXPECT_NEAR(high.position().y, floorTop + tile / 2 + (k.stacked ? tile + 0.01f : 0), 0.03f);
     }
+}
+
+// Skipping the steps in which everything sleeps must give the very bits that stepping gives, also
+// when bodies are hidden and shown, made or moved while all sleep.
+TEST(PhysicsIdleSteps, SkippingStepsWhileAllSleepChangesNoBit) {
+    auto play = [](bool skip) {
+        Engine e;
+        auto& w = e.addSystem<PhysicsWorld>(Vec2{0, -25});
+        w.skipIdleSteps = skip;
+        SceneObject& ground = e.create("root");
+        ground.setPosition({0, floorTop - 0.5f});
+        ground.add<BoxCollider>(Vec2{12, 1});
+        std::vector<SceneObject*> tiles;
+        for (int col = 0; col < 3; ++col)
+            for (int row = 0; row < 4; ++row) {
+                SceneObject& t = e.create("t");
+                t.setPosition({0.65f * col, floorTop + 0.4f + 0.7f * row});
+                auto& rb = t.add<RigidBody>();
+                rb.setFixedRotation(true);
+                rb.setKeepInColumn(true);
+                t.add<BoxCollider>(Vec2{0.58f, tile});
+                tiles.push_back(&t);
+            }
+        int phase = 0;
+        auto settle = [&] {
+            for (int i = 0; i < 240; ++i) e.frame(1.0f / 60);
+            ++phase;
+            for (size_t i = 0; i < tiles.size(); ++i)
+                EXPECT_TRUE(!tiles[i]->activeSelf() || !tiles[i]->get<RigidBody>()->isAwake())
+                    << "tile " << i << " after phase " << phase;
+        };
+        std::vector<float> seen;
+        auto note = [&] {
+            for (SceneObject* t : tiles) seen.insert(seen.end(), {t->position().x, t->position().y});
+        };
+        settle();
+        note();
+        // Each change below happens while every body sleeps, and is followed by idle steps before
+        // something wakes the board.
+        tiles[3]->setActive(false);
+        settle();
+        tiles[3]->setActive(true);
+        settle();
+        SceneObject& block = e.create("block");
+        block.setPosition({0.65f, floorTop + 4});
+        block.add<BoxCollider>(Vec2{0.5f, 0.2f});
+        settle();
+        tiles[11]->setPosition({1.3f, tiles[11]->position().y + 0.05f});
+        settle();
+        note();
+        tiles[7]->get<RigidBody>()->setVelocity({0, 3});
+        settle();
+        note();
+        tiles[0]->get<RigidBody>()->addForce({0, 900});
+        settle();
+        note();
+        return seen;
+    };
+    const std::vector<float> stepped = play(false), skipped = play(true);
+    ASSERT_EQ(stepped.size(), skipped.size());
+    for (size_t i = 0; i < stepped.size(); ++i)
+        EXPECT_EQ(std::memcmp(&stepped[i], &skipped[i], sizeof(float)), 0) << i << ": " << stepped[i] << " vs " << skipped[i];
 }
 
 TEST_F(PhysicsTest, ADestroyedObjectsBodyIsGoneAndWhatRestedOnItFalls) {
