@@ -169,3 +169,12 @@ Collider* PhysicsWorld::pointQuery(Vec2 p) {
 }
 
 }  // namespace engine
+
+// Box2D times the phases of every step for b2World::GetProfile, which the engine never reads, with
+// nine reads of the wall clock a step (gettimeofday; a few percent of a level's processor time here).
+// These definitions take the place of its timer's: the library calls them through its PLT, so the
+// program's own win. They stay in this file, which every build with physics links: on their own
+// in a static library they would never be pulled in, as nothing outside Box2D names them.
+b2Timer::b2Timer() {}
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const { return 0; }
