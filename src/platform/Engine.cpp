@@ -533,7 +533,8 @@ void Engine::runFrameSteps() {
     const size_t n = behaviours_.size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = behaviours_[i];
-        if (!b || !b->started_ || !b->enabledHookDone_) continue;
+        // One without a frame step of its own (found at its first) has nothing to do here.
+        if (!b || !b->started_ || !b->enabledHookDone_ || !b->framesItself_) continue;
         b->onFrame();
     }
 }
