@@ -53,9 +53,11 @@ void Fruit::onFrame() {
     picture();
     if (body_) speed = body_->velocity().y;
 
-    if (!InviRenderer) {
+    if (const int look = (isSelected ? 2 : 0) | (FruitPower == TilePower::Frozen ? 1 : 0);
+        !InviRenderer && look != applied_.look) {
         if (isSelected) Selected();
         else UnSelected();
+        applied_.look = look;
     }
     AddEffect(FruitPower);
 

@@ -82,4 +82,17 @@ private:
     engine::Ref<engine::RigidBody> body_;
     engine::Ref<engine::SpriteDisplay> picture_;
     bool looked_ = false;
+
+    // The look the frame step last put on (selected or not, frozen or not), so it is put on again
+    // only when that changes: nothing but this behaviour switches the parts of a tile's look. A copy
+    // starts with none and puts its own on at its first frame step.
+    struct AppliedLook {
+        int look = -1;
+        AppliedLook() = default;
+        AppliedLook(const AppliedLook&) {}
+        AppliedLook& operator=(const AppliedLook&) {
+            look = -1;
+            return *this;
+        }
+    } applied_;
 };

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "../support/PlayHarness.h"
+#include "board/TilePower.h"
 #include "play/GlobalValues.h"
+#include "platform/SpriteDisplay.h"
 #include "play/touchSceen.h"
 #include "platform/AudioSource.h"
 #include "scenes/FrontEndUi.h"
@@ -304,4 +306,51 @@ TEST(PlayMusic, ThemesTakeTurnsEveryFewLevels) {
     } cases[] = {{1, 1}, {4, 1}, {5, 2}, {8, 2}, {9, 1}, {297, 1}, {300, 1}, {0, 1}};
     for (const auto& c : cases) EXPECT_EQ(touchSceen::playTheme(c.level), c.theme) << "level " << c.level;
     TraverseScreenScript::traverScreen = {};
+}
+
+// What a tile shows follows its selection and its frost from frame to frame: the outline while it is
+// in the chain, the plain picture again once it leaves, the frozen looks for a frozen tile.
+TEST(ChainRules, ATilesLookFollowsTheChain) {
+    PlayHarness h(1, 5);
+    ASSERT_TRUE(h.settle());
+    PlayHarness::paintBoard(7);
+    const ObjectRef a = PlayHarness::at(0, 0), b = PlayHarness::at(1, 0), c = PlayHarness::at(2, 0);
+    for (ObjectRef t : {a, b, c}) PlayHarness::fruit(t).type = 1;
+    PlayHarness::fruit(c).FruitPower = TilePower::Frozen;
+    auto shown = [](ObjectRef t, size_t slot) { return PlayHarness::fruit(t).FruitPowerEffect[slot]->activeSelf(); };
+    auto plain = [](ObjectRef t) { return t->get<engine::SpriteDisplay>()->enabled(); };
+    struct Look {
+        bool plain, selected, frozen, frozenSelected;
+    };
+    auto looks = [&](ObjectRef t) {
+        return Look{plain(t), shown(t, TilePower::SelectedLookSlot), shown(t, TilePower::FrozenLookSlot),
+                    shown(t, TilePower::FrozenSelectedLookSlot)};
+    };
+    auto expect = [&](ObjectRef t, Look want, const char* when) {
+        const Look got = looks(t);
+        EXPECT_EQ(got.plain, want.plain) << when;
+        EXPECT_EQ(got.selected, want.selected) << when;
+        EXPECT_EQ(got.frozen, want.frozen) << when;
+        EXPECT_EQ(got.frozenSelected, want.frozenSelected) << when;
+    };
+    h.step();
+    expect(a, {true, false, false, false}, "a at rest");
+    expect(c, {true, false, true, false}, "c frozen at rest");
+
+    h.press(a);
+    h.moveTo(b);
+    h.moveTo(c);
+    h.step();
+    expect(a, {false, true, false, false}, "a in the chain");
+    expect(c, {false, false, false, true}, "c frozen in the chain");
+    h.moveTo(b);
+    h.step();
+    expect(c, {true, false, true, false}, "c left the chain");
+    expect(b, {false, true, false, false}, "b still in the chain");
+    h.moveTo(a);
+    h.step();
+    expect(b, {true, false, false, false}, "b left the chain");
+    h.release();
+    h.step();
+    expect(a, {true, false, false, false}, "a after the release");
 }
