@@ -53,6 +53,14 @@ public:
     }
 };
 
+// A 12 m wide floor collider named "root" whose top is at floorTop.
+SceneObject& floorIn(Engine& e) {
+    SceneObject& f = e.create("root");
+    f.setPosition({0, floorTop - 0.5f});
+    f.add<BoxCollider>(Vec2{12, 1});
+    return f;
+}
+
 struct PhysicsTest : ::testing::Test {
     Engine eng;
     PhysicsWorld& world = eng.addSystem<PhysicsWorld>();
@@ -260,10 +268,10 @@ TEST(PhysicsColumns, HeldBodiesMeetExactlyWhenTheirColumnsLetThemTouch) {
     constexpr float width = 0.58f;
     struct Case {
         const char* name;
-        float column;      // x of the falling body; the resting one stands at 0
-        float movedTo;     // where code moves the falling body after a few frames (0: not moved)
-        bool letOut;       // once landed, let out of its column and pushed towards the other
-        bool meet;
+        float column = 0;  // x of the falling body; the resting one stands at 0
+        float movedTo = 0;  // where code moves the falling body after a few frames (0: not moved)
+        bool letOut = false;  // once landed, let out of its column and pushed towards the other
+        bool meet = false;
         bool stacked = false;  // comes to rest on the other one
     };
     for (const Case& k : {Case{.name = "neighbouring columns", .column = 0.65f, .meet = false},
@@ -277,9 +285,7 @@ TEST(PhysicsColumns, HeldBodiesMeetExactlyWhenTheirColumnsLetThemTouch) {
         SCOPED_TRACE(k.name);
         Engine e;
         e.addSystem<PhysicsWorld>(Vec2{0, -25});
-        SceneObject& ground = e.create("root");
-        ground.setPosition({0, floorTop - 0.5f});
-        ground.add<BoxCollider>(Vec2{12, 1});
+        floorIn(e);
         auto make = [&](const char* name, Vec3 at) -> SceneObject& {
             SceneObject& o = e.create(name);
             o.setPosition(at);
@@ -311,7 +317,9 @@ TEST(PhysicsColumns, HeldBodiesMeetExactlyWhenTheirColumnsLetThemTouch) {
         const bool met = std::find(ear.hits.begin(), ear.hits.end(), "low") != ear.hits.end();
         EXPECT_EQ(met, k.meet);
         EXPECT_NEAR(low.position().y, floorTop + tile / 2, 0.02f);
-        if (!k.letOut) EXPECT_NEAR(high.position().y, floorTop + tile / 2 + (k.stacked ? tile + 0.01f : 0), 0.03f);
+        if (!k.letOut) {
+            EXPECT_NEAR(high.position().y, floorTop + tile / 2 + (k.stacked ? tile + 0.01f : 0), 0.03f);
+        }
     }
 }
 
@@ -322,9 +330,7 @@ TEST(PhysicsIdleSteps, SkippingStepsWhileAllSleepChangesNoBit) {
         Engine e;
         auto& w = e.addSystem<PhysicsWorld>(Vec2{0, -25});
         w.skipIdleSteps = skip;
-        SceneObject& ground = e.create("root");
-        ground.setPosition({0, floorTop - 0.5f});
-        ground.add<BoxCollider>(Vec2{12, 1});
+        floorIn(e);
         std::vector<SceneObject*> tiles;
         for (int col = 0; col < 3; ++col)
             for (int row = 0; row < 4; ++row) {
@@ -463,9 +469,7 @@ TEST_F(PhysicsTest, TheMassIsExactlyTheBodysWhateverItsShapesAndAForceActsForOne
 std::optional<double> settleBoard(float mass, float gravity) {
     Engine e;
     auto& w = e.addSystem<PhysicsWorld>(Vec2{0, -gravity});
-    SceneObject& root = e.create("root");
-    root.setPosition({0, floorTop - 0.5f});
-    root.add<BoxCollider>(Vec2{12, 1});
+    floorIn(e);
     std::vector<SceneObject*> tiles;
     for (int col = 0; col < 7; ++col)
         for (int row = 0; row < 7; ++row) {
