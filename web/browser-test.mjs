@@ -68,11 +68,56 @@ async function openPage(browser, errors) {
   return { context, page };
 }
 
+// The console's warnings that are not the browser's own notices (its deprecation of the audio node SDL uses).
+const BROWSER_NOTICE = /ScriptProcessorNode is deprecated/;
+function watchWarnings(page) {
+  const warnings = [];
+  page.on("console", (m) => {
+    if (m.type() === "warn" || m.type() === "warning") if (!BROWSER_NOTICE.test(m.text())) warnings.push(m.text());
+  });
+  return warnings;
+}
+
 const board = (page) => page.evaluate(() => window.plumtangle.board());
+const audioState = (page) => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+const gameState = (page) => page.evaluate(() => window.plumtangle.state);
+const panelText = (page) =>
+  page.evaluate(() => (document.getElementById("shade").hidden ? "" : document.getElementById("panel").innerText));
 const report = (page) => page.evaluate(() => window.plumtangle.report());
 
-async function started(page) {
-  await until("the game to start", () => page.evaluate(() => !!(window.Module && Module.calledRun && Module.plumtangleFirstFrame)), 20000);
+async function started(page, timeoutMs = 20000) {
+  await until("the game to start", () => page.evaluate(() => !!(window.Module && Module.calledRun && Module.plumtangleFirstFrame)), timeoutMs);
+}
+
+// Milliseconds from the page's start to its first game frame and to the menu's play button.
+async function loadTimes(page, timeoutMs) {
+  await started(page, timeoutMs);
+  const first = await page.evaluate(() => Module.plumtangleFirstFrame);
+  await until("the menu", async () => (await board(page)).buttons.some((x) => x.name === "PlayButton"), timeoutMs);
+  const menu = await page.evaluate(() => performance.now());
+  return { first: Math.round(first), menu: Math.round(menu) };
+}
+
+// The first level's how-to-play panel, shown to a new player, closed with its own buttons.
+async function closeTutorial(page) {
+  for (let i = 0; i < 12 && (await board(page)).paused; i++) {
+    const b = await board(page);
+    const button = b.buttons.find((x) => x.name === "PlayButton") || b.buttons.find((x) => x.name === "NextButton");
+    if (button) {
+      const p = await toPage(page, button);
+      await page.touchscreen.tap(p.x, p.y);
+    }
+    await sleep(800);
+  }
+  return !(await board(page)).paused;
+}
+
+async function tapButton(page, name) {
+  const b = (await board(page)).buttons.find((x) => x.name === name);
+  if (!b) return false;
+  const p = await toPage(page, b);
+  await page.touchscreen.tap(p.x, p.y);
+  return true;
 }
 
 async function shoot(page, name) {
@@ -132,36 +177,82 @@ function findChain(tiles) {
   return null;
 }
 
-async function transferSizes(base) {
-  let raw = 0,
-    gz = 0;
-  for (const f of ["index.html", "page.js", "plumtangle.js", "plumtangle.wasm", "plumtangle.data"]) {
-    const bytes = fs.readFileSync(path.join(site, f));
-    raw += bytes.length;
-    gz += zlib.gzipSync(bytes, { level: 9 }).length;
+// What the first visit downloads: plain, and as served compressed (the .br and .gz files the build wrote).
+const PAGE_FILES = ["index.html", "page.js", "plumtangle.js", "plumtangle.wasm", "plumtangle.data"];
+function transferSizes() {
+  const out = { raw: 0, gz: 0, br: 0 };
+  for (const f of PAGE_FILES) {
+    const file = path.join(site, f);
+    const raw = fs.statSync(file).size;
+    out.raw += raw;
+    out.gz += fs.existsSync(file + ".gz") ? fs.statSync(file + ".gz").size : raw;
+    out.br += fs.existsSync(file + ".br") ? fs.statSync(file + ".br").size : raw;
   }
-  return { raw, gz };
+  return out;
+}
+
+// One GET through node's own client, which leaves the body as sent.
+async function rawGet(url, headers) {
+  const http = await import("node:http");
+  return new Promise((resolve, reject) => {
+    http
+      .get(url, { headers }, (res) => {
+        const chunks = [];
+        res.on("data", (c) => chunks.push(c));
+        res.on("end", () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks) }));
+      })
+      .on("error", reject);
+  });
 }
 
 const { server, base } = await startServer();
 const chromium = execFileSync("sh", ["-c", "command -v chromium"]).toString().trim();
-const args = ["--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--autoplay-policy=user-gesture-required"];
+// The browser's own autoplay rule: sound may start only after the player's first touch.
+const args = ["--enable-unsafe-swiftshader", "--use-angle=swiftshader"];
 if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
 const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args });
 
 try {
-  const sizes = await transferSizes(base);
+  const sizes = transferSizes();
   figures.transferMB = (sizes.raw / 1e6).toFixed(2);
   figures.gzipMB = (sizes.gz / 1e6).toFixed(2);
-  check(sizes.raw <= 10e6 && sizes.gz <= 4e6, `transfer ${figures.transferMB} MB, ${figures.gzipMB} MB gzip-compressed`);
+  figures.brotliMB = (sizes.br / 1e6).toFixed(2);
+  check(sizes.raw <= 10e6 && sizes.br <= 2.4e6, `transfer ${figures.transferMB} MB, ${figures.gzipMB} MB gzip, ${figures.brotliMB} MB brotli`);
+
+  // 0. Compressed files go to a browser that takes them, with the type of the plain file; others get it plain.
+  {
+    const wasm = fs.readFileSync(path.join(site, "plumtangle.wasm"));
+    const cases = [
+      { accept: "gzip, deflate, br", coding: "br", unpack: zlib.brotliDecompressSync },
+      { accept: "gzip", coding: "gzip", unpack: zlib.gunzipSync },
+      { accept: "br;q=0, gzip;q=1", coding: "gzip", unpack: zlib.gunzipSync },
+      { accept: "identity", coding: undefined, unpack: (b) => b },
+      { accept: undefined, coding: undefined, unpack: (b) => b },
+    ];
+    for (const c of cases) {
+      const r = await rawGet(base + "plumtangle.wasm", c.accept === undefined ? {} : { "Accept-Encoding": c.accept });
+      const same = r.status === 200 && Buffer.compare(c.unpack(r.body), wasm) === 0;
+      check(
+        same && r.headers["content-encoding"] === c.coding && r.headers["content-type"] === "application/wasm" && /Accept-Encoding/.test(r.headers.vary || ""),
+        `Accept-Encoding ${c.accept}: sent ${r.headers["content-encoding"] || "plain"} as ${r.headers["content-type"]}, ${r.body.length} bytes`,
+      );
+    }
+    const icon = await rawGet(base + "favicon.ico", {});
+    check(icon.status === 200 && icon.headers["content-type"] === "image/x-icon" && icon.body.readUInt16LE(2) === 1, "the favicon is served");
+  }
 
   // 1. The page loads without a console error and reaches the menu.
   {
     const errors = [];
     const { context, page } = await openPage(browser, errors);
     await page.goto(base + "?test&seed=7", { waitUntil: "load" });
-    await started(page);
-    figures.firstFrameMs = Math.round(await page.evaluate(() => Module.plumtangleFirstFrame));
+    const times = await loadTimes(page, 30000);
+    figures.firstFrameMs = times.first;
+    figures.menuMs = times.menu;
+    // Generous bounds: the target is a second to the first picture on loopback.
+    check(times.first <= 5000, `loopback: first picture after ${times.first} ms, menu after ${times.menu} ms`);
+    const bar = await page.evaluate(() => ({ share: window.plumtangle.state.progress, panel: document.getElementById("shade").hidden }));
+    check(bar.share === 1 && bar.panel, `the loading bar filled over every file (${bar.share}) and went`);
     const menu = await until("the menu", async () => {
       const b = await board(page);
       return b.scene === "welcome" && b.buttons.some((x) => x.name === "PlayButton") ? b : null;
@@ -175,9 +266,14 @@ try {
     const scroll = await page.evaluate(() => [document.documentElement.scrollHeight, window.innerHeight]);
     check(scroll[0] <= scroll[1], "the page has nothing to scroll");
     check(errors.length === 0, "no console error while loading: " + errors.join(" | "));
+    // The browser's first touch of the run (the browser remembers a touched page for later ones).
+    const silent = await audioState(page);
+    check(silent === "suspended", "sound waits for the first touch: " + silent);
     // The level list, for whoever looks at the screenshots.
     const play = await toPage(page, menu.buttons.find((x) => x.name === "PlayButton"));
     await page.touchscreen.tap(play.x, play.y);
+    const sounding = await until("the sound to start", async () => (await audioState(page)) === "running", 3000).catch(() => false);
+    check(sounding, "sound runs after the first touch");
     await sleep(3000);
     await shoot(page, "1-levels");
     await context.close();
@@ -197,16 +293,7 @@ try {
     // Its pages are turned with the next button until the play button takes the player to the board.
     if (before.paused) {
       await shoot(page, "2-tutorial");
-      for (let i = 0; i < 12 && (await board(page)).paused; i++) {
-        const b = await board(page);
-        const button = b.buttons.find((x) => x.name === "PlayButton") || b.buttons.find((x) => x.name === "NextButton");
-        if (button) {
-          const p = await toPage(page, button);
-          await page.touchscreen.tap(p.x, p.y);
-        }
-        await sleep(800);
-      }
-      check(!(await board(page)).paused, "the how-to-play panel closes with its buttons");
+      check(await closeTutorial(page), "the how-to-play panel closes with its buttons");
       await sleep(500);
     }
     const chain = findChain(before.tiles);
@@ -233,10 +320,7 @@ try {
       check(!!after, `the chain cleared: score ${before.score} -> ${after ? after.score : "unchanged"}`);
     }
     check(errors.length === 0, "no console error while playing: " + errors.join(" | "));
-    check(
-      await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state === "running"),
-      "sound runs after the first touch",
-    );
+    check((await audioState(page)) === "running", "sound runs after the touches");
 
     // 4. The tab hidden during play opens the pause panel.
     const other = await context.newPage();
@@ -263,6 +347,7 @@ try {
   {
     const errors = [];
     const { context, page } = await openPage(browser, errors);
+    const warnings = watchWarnings(page);
     await page.goto(base + "?test&seed=3&scene=Play&level=1&autoplay", { waitUntil: "load" });
     await started(page);
     // The cost of a play frame: the time spent in frames over ten seconds of steady play.
@@ -280,7 +365,8 @@ try {
     check(won.outcome === "won", `autoplayed level 1 ended: ${won.outcome}, score ${won.score} of ${won.target}`);
     await sleep(2500);
     await shoot(page, "3-won");
-    const ended = await until("the run to end", () => page.evaluate(() => document.getElementById("notice").hidden === false), 120000).catch(() => false);
+    const ended = await until("the run to end", async () => (await gameState(page)).ended, 120000).catch(() => false);
+    check(warnings.length === 0, `no warning in the console over a played level (${warnings.length}): ` + warnings.slice(0, 3).join(" | "));
     check(ended, "the autoplayed run ends after the win panel: " + JSON.stringify(await board(page)).slice(0, 300));
     await until("the progress to be stored", () => page.evaluate(() => !window.plumtangle.storage.syncing && window.plumtangle.storage.syncs > 0), 10000);
     check(await page.evaluate(() => window.plumtangle.storage.error === ""), "progress stored in IndexedDB");
@@ -351,6 +437,261 @@ try {
     check(told, "refused storage is told like a failed save");
     check(won.outcome === "won" && (await page.evaluate(() => window.plumtangle.levelFile() !== null)), "the game goes on without storage, its level file in memory");
     check(errors.length === 0, "no console error with storage refused: " + errors.join(" | "));
+    await context.close();
+  }
+
+  // 7. A load that cannot finish says so in the game's look, with a way on, instead of loading for good.
+  {
+    const cases = [
+      { name: "the code missing", block: "plumtangle.wasm", expect: /could not be downloaded[\s\S]*plumtangle\.wasm: 404/ },
+      { name: "the data missing", block: "plumtangle.data", expect: /could not be downloaded[\s\S]*plumtangle\.data: 404/ },
+      { name: "the script missing", block: "plumtangle.js", expect: /could not be downloaded[\s\S]*plumtangle\.js: 404/ },
+      { name: "no WebAssembly", script: () => delete window.WebAssembly, expect: /cannot run Plumtangle[\s\S]*WebAssembly/ },
+    ];
+    for (const c of cases) {
+      const errors = [];
+      const { context, page } = await openPage(browser, errors);
+      if (c.script) await page.evaluateOnNewDocument(c.script);
+      if (c.block) {
+        await page.setRequestInterception(true);
+        page.on("request", (r) => (r.url().endsWith("/" + c.block) ? r.respond({ status: 404, body: "" }) : r.continue()));
+      }
+      await page.goto(base + "?test&seed=1", { waitUntil: "load" });
+      const text = await until("the failure", async () => {
+        const t = await panelText(page);
+        return c.expect.test(t) ? t : null;
+      }, 15000).catch(async () => await panelText(page));
+      const reload = await page.evaluate(() => [...document.querySelectorAll("#buttons button")].map((b) => b.textContent));
+      await shoot(page, "7-failed-" + c.name.replace(/ /g, "-"));
+      check(c.expect.test(text) && reload.includes("Reload"), `${c.name}: "${text.replace(/\s+/g, " ")}" with ${reload.join(", ")}`);
+      await context.close();
+    }
+  }
+
+  // 8. Without WebGL the game draws on a 2D canvas over the whole screen, and a touch lands where it shows.
+  {
+    const errors = [];
+    const { context, page } = await openPage(browser, errors);
+    await page.evaluateOnNewDocument(() => {
+      const get = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+        return /webgl/i.test(type) ? null : get.call(this, type, ...rest);
+      };
+    });
+    await page.goto(base + "?test&seed=7", { waitUntil: "load" });
+    await started(page);
+    const menu = await until("the menu", async () => {
+      const b = await board(page);
+      return b.buttons.some((x) => x.name === "PlayButton") ? b : null;
+    }, 30000).catch(() => null);
+    const sizes = await page.evaluate(() => {
+      const c = document.getElementById("canvas");
+      return { w: c.width, h: c.height, cssW: c.getBoundingClientRect().width, webgl: window.plumtangle.webgl };
+    });
+    const play = menu && menu.buttons.find((x) => x.name === "PlayButton");
+    // The play button sits in the middle of the picture: in the middle of the canvas when the picture fills it.
+    check(!sizes.webgl && play && Math.abs(play.x - sizes.w / 2) < sizes.w * 0.05, `no WebGL: play button at ${play && play.x} of a ${sizes.w}x${sizes.h} canvas`);
+    await sleep(2500);
+    const file = await shoot(page, "8-no-webgl");
+    check((await colours(page, file)) >= 1000, "no WebGL: the menu is drawn");
+    if (play) {
+      const p = await toPage(page, play);
+      await page.touchscreen.tap(p.x, p.y);
+      const moved = await until("the level list", async () => !(await board(page)).buttons.some((x) => x.name === "PlayButton"), 5000).catch(() => false);
+      check(moved, "no WebGL: a touch on the play button opens the level list");
+    }
+    check(errors.length === 0, "no console error without WebGL: " + errors.join(" | "));
+    await context.close();
+  }
+
+  // 9. Two tabs of one browser: one plays, the other offers to take over; the first stops and saves, and
+  //    never writes the storage again; what the second stored is what a third tab finds.
+  {
+    const errors = [];
+    const { context, page: a } = await openPage(browser, errors);
+    await a.goto(base + "?test&seed=21", { waitUntil: "load" });
+    await started(a);
+    await until("the menu in the first tab", async () => (await board(a)).buttons.some((x) => x.name === "PlayButton"), 30000);
+    const b = await context.newPage();
+    await b.emulate(phone);
+    b.on("pageerror", (e) => errors.push(String(e)));
+    await b.goto(base + "?test&seed=22&scene=Play&level=1&autoplay", { waitUntil: "load" });
+    const offer = await until("the offer to play here", async () => /another tab/.test(await panelText(b)), 15000).catch(() => false);
+    await shoot(b, "9-other-tab");
+    check(offer && !(await b.evaluate(() => !!(window.Module && Module.calledRun))), "a second tab waits, saying the game is open in another tab");
+    await b.click("#buttons button");
+    await started(b, 30000);
+    const stopped = await until("the first tab to hand over", async () => {
+      const s = await gameState(a);
+      return s.handedOver && !s.running && /playing in another tab/.test(await panelText(a));
+    }, 15000).catch(() => false);
+    check(stopped, "taking over stops the first tab, which says where the game went");
+    const syncsA = await a.evaluate(() => window.plumtangle.storage.syncs);
+    const won = await until("level 1 won in the second tab", async () => {
+      const r = await report(b);
+      return r.plays.length && r.plays[0].outcome !== "unfinished" ? r.plays[0] : null;
+    }, 240000);
+    await until("the second tab's save", () => b.evaluate(() => !window.plumtangle.storage.syncing && window.plumtangle.storage.syncs > 0 && window.plumtangle.storage.error === ""), 20000);
+    // The stopped tab is touched and hidden and shown again, as a player leaving it open would.
+    await a.bringToFront();
+    await a.touchscreen.tap(100, 100);
+    await a.evaluate(() => document.dispatchEvent(new Event("visibilitychange")));
+    await sleep(500);
+    check((await a.evaluate(() => window.plumtangle.storage.syncs)) === syncsA, "the stopped tab writes nothing more");
+    await b.close();
+    const c = await context.newPage();
+    await c.emulate(phone);
+    await c.goto(base + "?test&seed=23", { waitUntil: "load" });
+    await started(c, 30000);
+    const bytes = await c.evaluate(() => Array.from(window.plumtangle.levelFile() || []));
+    const file = path.join(shots, "MapData-tabs.dat");
+    fs.writeFileSync(file, Buffer.from(bytes));
+    const lines = bytes.length ? execFileSync(desktop, ["--print-levels", file]).toString().trim().split("\n") : [];
+    const rec = (n) => (lines.find((l) => l.startsWith(n + " ")) || "").split(" ");
+    check(won.outcome === "won" && rec(2)[9] === "False" && +rec(1)[8] >= 1, "a third tab finds the second tab's win: " + rec(1).join(" ") + " / " + rec(2).join(" "));
+    check(errors.length === 0, "no console error with two tabs: " + errors.join(" | "));
+    await context.close();
+  }
+
+  // 10. Full storage: the copy to IndexedDB fails at once as a failed save, the player is told, the progress
+  //     stays in memory, and the next save point stores it once there is room again.
+  {
+    const errors = [];
+    const { context, page } = await openPage(browser, errors);
+    const cdp = await page.createCDPSession();
+    const origin = base.replace(/\/$/, "");
+    await cdp.send("Storage.overrideQuotaForOrigin", { origin, quotaSize: 1 });
+    await page.goto(base + "?test&seed=31", { waitUntil: "load" });
+    await started(page);
+    await until("the menu", async () => (await board(page)).buttons.some((x) => x.name === "SoundOnButton"), 30000);
+    await until("the first copy", () => page.evaluate(() => !window.plumtangle.storage.syncing), 10000).catch(() => {});
+    await tapButton(page, "SoundOnButton");  // the sound switch is stored at once
+    const failed = await until("the failed copy", () => page.evaluate(() => !window.plumtangle.storage.syncing && window.plumtangle.storage.error !== "" && window.plumtangle.storage.error), 10000).catch(() => false);
+    const told = await until("the notice", async () => /Progress not saved/.test((await board(page)).notice), 5000).catch(() => false);
+    await shoot(page, "10-storage-full");
+    check(failed && told, `full storage ends the copy as a failed save (${failed}) and says "Progress not saved"`);
+    await cdp.send("Storage.overrideQuotaForOrigin", { origin });
+    await sleep(2500);  // the notice goes
+    await tapButton(page, "SoundOffButton");
+    await sleep(300);
+    await tapButton(page, "SoundOnButton");
+    const stored = await until("the retried copy", () => page.evaluate(() => !window.plumtangle.storage.syncing && window.plumtangle.storage.error === ""), 10000).catch(() => false);
+    check(stored, "with room again the next save point stores the progress");
+    await page.reload({ waitUntil: "load" });
+    await started(page);
+    const off = await until("the menu after the reload", async () => {
+      const names = (await board(page)).buttons.map((x) => x.name);
+      return names.includes("SoundOffButton") ? "off" : names.includes("SoundOnButton") ? "on" : null;
+    }, 30000).catch(() => null);
+    check(off === "off", "the reloaded page reads the stored sound switch: " + off);
+    check(errors.length === 0, "no console error with full storage: " + errors.join(" | "));
+    await context.close();
+  }
+
+  // 11. Back acts as the back key and keeps the page; a sideways phone shows a hint and keeps play paused.
+  {
+    const errors = [];
+    const { context, page } = await openPage(browser, errors);
+    await page.goto(base + "?test&seed=41", { waitUntil: "load" });
+    await started(page);
+    await until("the menu", async () => (await board(page)).buttons.some((x) => x.name === "PlayButton"), 30000);
+    await sleep(500);
+    const address = page.url();
+    await page.goBack();
+    const quit = await until("the quit question", async () => (await board(page)).buttons.some((x) => /yes/i.test(x.name)), 5000).catch(() => false);
+    check(quit && page.url() === address, "Back on the menu asks whether to quit and stays on the page");
+    await page.goBack();
+    const closed = await until("the quit question to close", async () => !(await board(page)).buttons.some((x) => /yes/i.test(x.name)), 5000).catch(() => false);
+    check(closed, "Back again closes the quit question");
+
+    await page.goto(base + "?test&seed=42&scene=Play&level=1", { waitUntil: "load" });
+    await started(page);
+    const b0 = await until("a settled board", async () => {
+      const b = await board(page);
+      return b.playing && b.settled ? b : null;
+    }, 30000);
+    if (b0.paused) await closeTutorial(page);
+    await sleep(500);
+    await page.goBack();
+    const paused = await until("the pause panel", async () => (await board(page)).pausePanel, 5000).catch(() => false);
+    check(paused && page.url().includes("scene=Play"), "Back during a level opens the pause panel and keeps the level");
+    await until("the resume button", async () => (await board(page)).buttons.some((x) => x.name === "ResumeButton"), 5000).catch(() => {});
+    await tapButton(page, "ResumeButton");
+    await until("play again", async () => !(await board(page)).paused, 5000).catch(() => {});
+
+    await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true });
+    const hint = await until("the turn hint", () => page.evaluate(() => !document.getElementById("turn").hidden), 5000).catch(() => false);
+    const pausedSideways = await until("the level to pause", async () => (await board(page)).pausePanel, 5000).catch(() => false);
+    await sleep(1000);
+    await shoot(page, "11-landscape");
+    check(hint && pausedSideways, "a sideways phone shows the turn hint over a paused level");
+    await page.setViewport(phone.viewport);
+    const gone = await until("the hint to go", () => page.evaluate(() => document.getElementById("turn").hidden), 5000).catch(() => false);
+    check(gone && (await board(page)).paused, "upright again, the hint goes and the level waits on its pause panel");
+    check(errors.length === 0, "no console error with Back and turning: " + errors.join(" | "));
+    await context.close();
+  }
+
+  // 12. Installable, and a second visit plays with the network gone. In the browser's own profile: a
+  //     private one (every other case here) is never offered to install.
+  {
+    const errors = [];
+    const page = await browser.defaultBrowserContext().newPage();
+    await page.emulate(phone);
+    page.on("pageerror", (e) => errors.push(String(e)));
+    await page.goto(base + "?test&seed=51", { waitUntil: "load" });
+    await started(page);
+    const cdp = await page.createCDPSession();
+    const manifest = await cdp.send("Page.getAppManifest");
+    const parsed = JSON.parse(manifest.data || "{}");
+    const icons = (parsed.icons || []).map((i) => i.sizes + " " + (i.purpose || "any"));
+    check(manifest.errors.length === 0 && ["192x192 any", "512x512 any", "512x512 maskable"].every((i) => icons.includes(i)) && parsed.orientation === "portrait",
+      `the manifest parses with the plum icons (${icons.join(", ")}): ` + JSON.stringify(manifest.errors));
+    const installable = await cdp.send("Page.getInstallabilityErrors").catch((e) => ({ failed: String(e) }));
+    check(installable.installabilityErrors && installable.installabilityErrors.length === 0, "Chromium finds the page installable: " + JSON.stringify(installable));
+    const ready = await until("the offline copy", () => page.evaluate(async () => {
+      const reg = await navigator.serviceWorker.getRegistration();
+      if (!reg || !reg.active) return false;
+      const names = await caches.keys();
+      return names.length === 1 && (await (await caches.open(names[0])).keys()).length > 10 ? names[0] : false;
+    }), 30000).catch(() => false);
+    check(!!ready, "the build is cached for offline play: " + ready);
+    await page.setOfflineMode(true);
+    await page.reload({ waitUntil: "load" });
+    const offline = await until("the menu offline", async () => (await board(page)).buttons.some((x) => x.name === "PlayButton"), 30000).catch(() => false);
+    await shoot(page, "12-offline");
+    check(offline, "offline, a reload plays from the cached build");
+    check(errors.length === 0, "no page error offline: " + errors.join(" | "));
+    await page.setOfflineMode(false);
+    await page.close();
+  }
+
+  // 13. Debug lines reach the console only when asked for.
+  {
+    const errors = [];
+    const { context, page } = await openPage(browser, errors);
+    const lines = [];
+    page.on("console", (m) => m.type() === "log" && lines.push(m.text()));
+    await page.goto(base + "?test&seed=61&verbose=1", { waitUntil: "load" });
+    await started(page);
+    await until("debug lines", async () => lines.length > 0, 10000).catch(() => {});
+    check(lines.length > 0, `?verbose=1 logs the debug lines (${lines.length}, first "${lines[0]}")`);
+    await context.close();
+  }
+
+  // 14. The first picture at a phone's slow connection (1.6 Mbps), from an empty cache.
+  {
+    const errors = [];
+    const { context, page } = await openPage(browser, errors);
+    const cdp = await page.createCDPSession();
+    await cdp.send("Network.enable");
+    await cdp.send("Network.emulateNetworkConditions", { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 });
+    await page.goto(base + "?test&seed=71", { waitUntil: "load", timeout: 120000 });
+    const times = await loadTimes(page, 90000);
+    figures.throttledFirstFrameMs = times.first;
+    figures.throttledMenuMs = times.menu;
+    // The target is 12 s; a busy machine may compile more slowly, so the bound is generous.
+    check(times.first <= 20000, `1.6 Mbps: first picture after ${times.first} ms, menu after ${times.menu} ms`);
     await context.close();
   }
 } catch (e) {

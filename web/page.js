@@ -188,7 +188,11 @@
     db.transaction = function () {
       const t = open.apply(this, arguments);
       const failed = (e) => {
-        if (endSync) endSync((e && e.target && e.target.error) || t.error || new DOMException("The save was cut off", "AbortError"));
+        if (!endSync) return;
+        // An aborted transaction never calls back into the file system's own copy, which then counts it
+        // as running for good: it is counted off here.
+        if (e.type === "abort" && FS.syncFSRequests > 0) FS.syncFSRequests--;
+        endSync((e.target && e.target.error) || t.error || new DOMException("The save was cut off", "AbortError"));
       };
       t.addEventListener("error", failed);
       t.addEventListener("abort", failed);

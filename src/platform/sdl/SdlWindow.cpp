@@ -53,8 +53,13 @@ SdlWindow::SdlWindow(const Options& o) {
         return;
     }
     videoStarted_ = true;
-    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#ifdef __EMSCRIPTEN__
+    // A browser without WebGL shows the software renderer's pixels on a 2D canvas, one per CSS pixel
+    // (the framebuffer is made at the window's size, not its high-density drawable size).
+    if (o.renderer == "software") flags &= ~SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
+    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
     if (!window_) {
         Log::line(std::string("window: cannot create the window: ") + SDL_GetError());
     } else {
