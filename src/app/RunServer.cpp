@@ -54,12 +54,16 @@ int serveRuns(std::FILE* in, std::FILE* out, const char* program, const std::fun
             return true;
         }
         // A regular file or a new one: non-blocking, so that a FIFO there cannot stop the server for good.
+        struct stat st {};
+        if (::stat(fields[0].c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            answer(out, "error: cannot write " + fields[0] + ": not a regular file");
+            return true;
+        }
         const int output = ::open(fields[0].c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
         if (output < 0) {
             answer(out, "error: cannot write " + fields[0] + ": " + std::strerror(errno));
             return true;
         }
-        struct stat st {};
         if (::fstat(output, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(output, 0) != 0) {
             ::close(output);
             answer(out, "error: cannot write " + fields[0] + ": not a regular file");

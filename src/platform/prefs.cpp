@@ -121,6 +121,16 @@ std::string keepAside(const std::string& path) {
     return {};
 }
 
+// Moves one file to "<path>.damaged-<n>"; its new name, or "".
+std::string keepAsideAlone(const std::string& path) {
+    for (int n = 1; n < 10000; ++n) {
+        const std::string to = path + ".damaged-" + std::to_string(n);
+        if (present(to)) continue;
+        return ::rename(path.c_str(), to.c_str()) == 0 ? to : std::string();
+    }
+    return {};
+}
+
 }  // namespace
 
 SqlitePrefs::SqlitePrefs(const std::string& path) : path_(path) {
@@ -128,7 +138,16 @@ SqlitePrefs::SqlitePrefs(const std::string& path) : path_(path) {
     for (const char* c : Companions) existed = existed || present(path + c);
     std::string why;
     bool damaged = false;
-    // Checked before SQLite opens anything: a FIFO at one of these names would block the open for good.
+    // Checked before SQLite opens anything: a FIFO at one of these names would block the open for good. The
+    // shared-memory file is rebuilt by SQLite and a journal that is not a file holds nothing, so either alone
+    // goes aside and the store stays; anything else odd takes the whole store aside, WAL included.
+    for (const char* c : {"-shm", "-journal"}) {
+        const std::string side = path + c;
+        if (!isSpecial(side)) continue;
+        if (const std::string aside = keepAsideAlone(side); !aside.empty())
+            Log::warning("Preferences: " + side + " was not a regular file; kept as " + aside +
+                         ", the store itself is untouched");
+    }
     for (const char* c : Companions)
         if (isSpecial(path + c)) why = path + c + " is not a regular file", damaged = true;
     if (why.empty()) why = open(path, true);
