@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/Fruit.h"
+#include "board/PlayLayout.h"
 #include "flow/GameOver.h"
 #include "play/GlobalValues.h"
 #include "play/Scores.h"
@@ -219,6 +220,7 @@ void touchSceen::checkTouch(engine::Vec2 pos) {
     if (!ms && TraverseScreenScript::isMusic) {
         if (auto* src = object().get<engine::AudioSource>()) {
             src->pitch = chainPitch(chain.size());
+            src->pan = PlayLayout::columnPan(tileFruit->positionMap.x);
             src->play();
         }
         ms = true;
