@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Behaviour.h"
-#include "platform/ObjectRef.h"
-#include "platform/Vec2.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/core/Vec2.h"
 
 namespace engine {
 struct Collision;

@@ -3,8 +3,8 @@
 #include "board/Fruit.h"
 #include "board/TilePower.h"
 #include "flow/PlayReport.h"
-#include "platform/Engine.h"
-#include "platform/SceneObject.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
 #include "shell/TraverseScreenScript.h"
 
 void GlobalValues::setMapinf(int32_t lv) {

@@ -4,10 +4,10 @@
 #include "board/PlayLayout.h"
 #include "board/TilePower.h"
 #include "play/GlobalValues.h"
-#include "platform/Engine.h"
-#include "platform/Random.h"
-#include "platform/SceneObject.h"
-#include "platform/SpriteDisplay.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Random.h"
+#include "platform/core/SceneObject.h"
+#include "platform/render/SpriteDisplay.h"
 #include "shell/TraverseScreenScript.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/ClipCache.h"
-#include "platform/Engine.h"
-#include "platform/log.h"
+#include "platform/audio/ClipCache.h"
+#include "platform/core/Engine.h"
+#include "platform/storage/log.h"
 
 using engine::AudioDevice;
 using engine::Engine;

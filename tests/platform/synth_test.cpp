@@ -1,4 +1,4 @@
-#include "platform/Synth.h"
+#include "platform/audio/Synth.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "platform/ClipCache.h"
+#include "platform/audio/ClipCache.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include "board/PlayLayout.h"
 #include "board/TilePower.h"
 #include "play/GlobalValues.h"
-#include "platform/SpriteDisplay.h"
+#include "platform/render/SpriteDisplay.h"
 #include "play/touchSceen.h"
-#include "platform/AudioDevice.h"
-#include "platform/AudioSource.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSource.h"
 #include "scenes/FrontEndUi.h"
 #include "shell/TraverseScreenScript.h"
-#include "platform/SceneObject.h"
-#include "platform/input.h"
+#include "platform/core/SceneObject.h"
+#include "platform/device/input.h"
 
 using engine::ObjectRef;
 
