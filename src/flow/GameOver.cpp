@@ -14,6 +14,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "play/GlobalValues.h"
+#include "play/touchSceen.h"
 #include "services/GameManager.h"
 #include "shell/ProductInfo.h"
 #include "shell/TraverseScreenScript.h"
@@ -165,6 +166,12 @@ void GameOver::countdownStep() {
     }
 
     if (GlobalValues::Countdown >= 0 || clearingUnderway()) return;
+    // A chain still held at 0:00 was made in time: it is let go and scored before the offer or the
+    // verdict looks at the score (the clock waits at its end while it clears).
+    if (PlayerInfo::isRewardAvailable != 1)
+        if (touchSceen* touch = object().engine().findBehaviour<touchSceen>(); touch && touch->releaseHeldChain()) {
+            if (clearingUnderway()) return;
+        }
     if (PlayerInfo::isRewardAvailable == 1) {
         const int prize = PlayerInfo::rewardValue;
         GlobalValues::Countdown += float(prize);

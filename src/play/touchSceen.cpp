@@ -81,10 +81,7 @@ void touchSceen::onFrame() {
     if (isHold) {
         if (!overUi) checkTouch(in.pointerPosition());
     } else {
-        GlobalValues::DestroyLines();
-        Scores::ScoreBonusSpawn(bonusScoreEffect, int32_t(GlobalValues::FruitSelect.size()), soundeff);
-        GlobalValues::DestroyFruit(soundeff.size() > 2 ? soundeff[2] : engine::ObjectRef());
-        GlobalValues::FruitSelect.clear();
+        releaseSteps();
     }
 
     // The player left the window (another window took the focus, or it went to the task bar): pause
@@ -115,6 +112,21 @@ void touchSceen::cancelDrag() {
     for (const auto& e : GlobalValues::FruitSelect)
         if (Fruit* f = Fruit::of(e)) f->isSelected = false;
     GlobalValues::FruitSelect.clear();
+}
+
+void touchSceen::releaseSteps() {
+    GlobalValues::DestroyLines();
+    Scores::ScoreBonusSpawn(bonusScoreEffect, int32_t(GlobalValues::FruitSelect.size()), soundeff);
+    GlobalValues::DestroyFruit(soundeff.size() > 2 ? soundeff[2] : engine::ObjectRef());
+    GlobalValues::FruitSelect.clear();
+}
+
+bool touchSceen::releaseHeldChain() {
+    if (!isHold) return false;
+    isHold = false;
+    const bool chain = !GlobalValues::FruitSelect.empty();
+    releaseSteps();
+    return chain;
 }
 
 void touchSceen::pauseButton() { startPause(); }
