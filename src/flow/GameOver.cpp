@@ -70,7 +70,7 @@ void GameOver::onStart() {
         setShown(tutorialScreen, true);
         prefs.setInt(PlayerInfo::TUTORIAL_KEY, 0);
     } else {
-        setShown(interactionUI, true);
+        showInteractionLayer(true);
     }
     gm = GameManager::instance;
     videoTimeMultiplier = 0;
@@ -89,7 +89,7 @@ void GameOver::onStart() {
         return;
     }
     Log::line("Available");
-    setShown(interactionUI, true);
+    showInteractionLayer(true);
     setShown(blurImage, true);
     setChildText(extraTimeTextBackground, "You will be awarded extra time of +" + std::to_string(PlayerInfo::rewardValue) +
                                               " seconds at the end.");
@@ -189,7 +189,7 @@ void GameOver::countdownStep() {
                gm->isVideoAdvertReady()) {
         isCountdownActive = false;
         GlobalValues::isPause = true;
-        setShown(interactionUI, true);
+        showInteractionLayer(true);
         if (videoTimerText)
             videoTimerText->text = videoTimeMultiplier == 0 ? "Watch a video and get +15 sec extra time."
                                                             : "Watch a video and get +20 sec extra time.";
@@ -278,9 +278,16 @@ engine::Routine GameOver::timerCountDown() {
     isCounterActive = false;
 }
 
+void GameOver::showInteractionLayer(bool on, bool catchesPresses) {
+    engine::SceneObject* layer = interactionUI.get();
+    if (!layer) return;
+    if (auto* image = layer->get<engine::UiImage>()) image->raycastTarget = catchesPresses;
+    layer->setActive(on);
+}
+
 engine::Routine GameOver::blurImageEnableDisable(float timeOut) {
     setShown(blurImage, true);
-    setShown(interactionUI, true);
+    showInteractionLayer(true, false);
     co_await engine::wait_seconds(timeOut);
     setShown(blurImage, false);
     setShown(interactionUI, false);
@@ -289,7 +296,7 @@ engine::Routine GameOver::blurImageEnableDisable(float timeOut) {
 
 engine::Routine GameOver::blurImageEnableDisableExtraTime(float timeOut, float extraTime) {
     setShown(blurImage, true);
-    setShown(interactionUI, true);
+    showInteractionLayer(true);  // the clock waits for the extra time: so does the board
     co_await engine::wait_seconds(timeOut);
     setShown(blurImage, false);
     setShown(interactionUI, false);
