@@ -19,7 +19,9 @@
 #include "platform/prefs.h"
 #include "services/GameManager.h"
 #include "shell/ClickThenLoad.h"
+#include "shell/IngameTutorial.h"
 #include "shell/TraverseScreenScript.h"
+#include "shell/TutorialText.h"
 
 size_t touchSceen::playTheme(int32_t level) {
     const TraverseScreenScript* player = TraverseScreenScript::traverScreen.get();
@@ -91,13 +93,33 @@ void touchSceen::onFrame() {
         startPause();
         return;
     }
-    if (in.backPressed() && !GlobalValues::isGameoverUI && !GlobalValues::isWinUI) {
-        if (!GlobalValues::isPause) {
-            startPause();
-            return;
-        }
-        startRoutine(PlayAudioClipAndResume());
+    if (in.backPressed()) backKey();
+}
+
+void touchSceen::backKey() {
+    if (GlobalValues::isGameoverUI || GlobalValues::isWinUI) return;
+    GameOver* flow = GameOver::instane;
+    if (flow && flow->gameover) return;  // the level is over: its panel is on its way
+    // The layer on top takes the key, as its own way out would, and nothing beneath it hears it.
+    engine::Engine& eng = object().engine();
+    if (const auto rules = eng.findAll<TutorialText>(); !rules.empty()) {  // the rules page lies over the pages
+        rules.back()->object().setActive(false);
+        return;
     }
+    if (const auto tutorial = eng.findAll<IngameTutorial>(); !tutorial.empty()) {
+        tutorial.back()->playButtonFun();
+        return;
+    }
+    if (flow && flow->videoOfferOpen()) {
+        flow->noThanksButton();  // once the video is accepted, the video decides
+        return;
+    }
+    engine::SceneObject* panel = PauseUI.get();
+    if (panel && panel->activeSelf()) {
+        if (!pauseInFlight_ && GlobalValues::isPause) startRoutine(PlayAudioClipAndResume());
+        return;
+    }
+    startPause();
 }
 
 bool touchSceen::tutorialShown() const {

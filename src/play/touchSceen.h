@@ -70,6 +70,7 @@ private:
     // One pause at a time: a second press or back key while the panel opens or is open would show
     // it twice and ask for a second advert.
     void startPause();
+    void backKey();
     bool tutorialShown() const;
     float click();  // plays the click when sound is on; its length, else 0
     void releaseSteps();
