@@ -8,8 +8,8 @@
 #include "board/Fruit.h"
 #include "board/fruitSpawn.h"
 #include "play/GlobalValues.h"
-#include "platform/RigidBody.h"
-#include "platform/SceneObject.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/core/SceneObject.h"
 
 bool BoardCheck::settled() {
     const auto& map = GlobalValues::FruitMap;

@@ -2,7 +2,7 @@
 // Questions about the whole board that the autoplayer, tests and benchmarks ask between moves.
 #include <string>
 
-#include "platform/ObjectRef.h"
+#include "platform/core/ObjectRef.h"
 
 class BoardCheck {
 public:

@@ -1,13 +1,13 @@
 #pragma once
 #include <vector>
 
-#include "platform/AudioSource.h"
-#include "platform/Color.h"
-#include "platform/ObjectRef.h"
-#include "platform/UiImage.h"
-#include "platform/UiSlider.h"
-#include "platform/UiText.h"
-#include "platform/scene.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Color.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiSlider.h"
+#include "platform/ui/UiText.h"
+#include "platform/core/scene.h"
 
 class GameManager;
 

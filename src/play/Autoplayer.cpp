@@ -7,9 +7,9 @@
 #include "board/Fruit.h"
 #include "board/TilePower.h"
 #include "play/GlobalValues.h"
-#include "platform/MainCamera.h"
-#include "platform/SceneObject.h"
-#include "platform/input.h"
+#include "platform/render/MainCamera.h"
+#include "platform/core/SceneObject.h"
+#include "platform/device/input.h"
 
 Autoplayer::Autoplayer(engine::Engine& e) : engine_(&e) {
     auto play = [](Autoplayer& a) { a.playBoard(); };

@@ -11,9 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/ObjectRef.h"
-#include "platform/Vec2.h"
+#include "platform/core/Engine.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/core/Vec2.h"
 #include "play/AutoplaySkill.h"
 
 class Autoplayer : public engine::EngineSystem {

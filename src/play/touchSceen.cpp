@@ -5,18 +5,19 @@
 #include <string>
 
 #include "board/Fruit.h"
+#include "board/PlayLayout.h"
 #include "flow/GameOver.h"
 #include "play/GlobalValues.h"
 #include "play/Scores.h"
-#include "platform/Collider.h"
-#include "platform/Engine.h"
-#include "platform/MainCamera.h"
-#include "platform/PhysicsWorld.h"
-#include "platform/SceneObject.h"
-#include "platform/UiSystem.h"
-#include "platform/input.h"
+#include "platform/physics/Collider.h"
+#include "platform/core/Engine.h"
+#include "platform/render/MainCamera.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/device/input.h"
 #include "levels/PlayerInfo.h"
-#include "platform/prefs.h"
+#include "platform/storage/prefs.h"
 #include "services/GameManager.h"
 #include "shell/ClickThenLoad.h"
 #include "shell/IngameTutorial.h"
@@ -253,6 +254,7 @@ void touchSceen::checkTouch(engine::Vec2 pos) {
     if (!ms && TraverseScreenScript::isMusic) {
         if (auto* src = object().get<engine::AudioSource>()) {
             src->pitch = chainPitch(chain.size());
+            src->pan = PlayLayout::columnPan(tileFruit->positionMap.x);
             src->play();
         }
         ms = true;

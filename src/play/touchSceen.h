@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/AudioSource.h"
-#include "platform/Behaviour.h"
-#include "platform/ObjectRef.h"
-#include "platform/Vec2.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/core/Vec2.h"
 
 class touchSceen : public engine::Cloneable<touchSceen, engine::Behaviour> {
 public:

@@ -1,7 +1,7 @@
 #include "shell/TutorialText.h"
 
 #include "flow/GameOver.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "shell/IngameTutorial.h"
 #include "play/GlobalValues.h"
 #include "shell/ProductInfo.h"

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "FlowFixture.h"
-#include "platform/MainCamera.h"
-#include "platform/input.h"
+#include "platform/render/MainCamera.h"
+#include "platform/device/input.h"
 #include "play/touchSceen.h"
 #include "scenes/FrontEndUi.h"
 

@@ -4,7 +4,7 @@
 
 #include "../support/PlayHarness.h"
 #include "FlowFixture.h"
-#include "platform/MainCamera.h"
+#include "platform/render/MainCamera.h"
 #include "play/touchSceen.h"
 #include "services/AdScreen.h"
 

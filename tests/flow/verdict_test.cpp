@@ -3,7 +3,7 @@
 
 #include "../support/PlayHarness.h"
 #include "FlowFixture.h"
-#include "platform/MainCamera.h"
+#include "platform/render/MainCamera.h"
 
 namespace {
 
