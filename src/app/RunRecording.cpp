@@ -9,10 +9,10 @@
 #include <sstream>
 
 #include "levels/PlayerInfo.h"
-#include "platform/Engine.h"
-#include "platform/Recording.h"
-#include "platform/UiSystem.h"
-#include "platform/files.h"
+#include "platform/core/Engine.h"
+#include "platform/replay/Recording.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/storage/files.h"
 #include "shell/Settings.h"
 #include "app/CommandLine.h"
 

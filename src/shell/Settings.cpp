@@ -9,8 +9,8 @@
 #include <map>
 #include <toml++/toml.h>
 
-#include "platform/Engine.h"
-#include "platform/files.h"
+#include "platform/core/Engine.h"
+#include "platform/storage/files.h"
 
 namespace {
 
