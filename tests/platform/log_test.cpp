@@ -174,7 +174,9 @@ TEST_F(LogFolder, OddFilesAtTheLogsNamesAreNeverFollowedOrOverwritten) {
             EXPECT_NE(slurp(current).find("a line of this run"), std::string::npos);
         } else {
             EXPECT_NE(why.find("cannot keep the previous log"), std::string::npos) << why;
-            if (c.current == File) EXPECT_EQ(slurp(current), "an earlier run");
+            if (c.current == File) {
+                EXPECT_EQ(slurp(current), "an earlier run");
+            }
         }
     }
 }
