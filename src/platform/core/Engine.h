@@ -1,5 +1,4 @@
 #pragma once
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Coroutine.h"
 #include "platform/core/EngineSystem.h"
 #include "platform/core/SceneObject.h"
 
