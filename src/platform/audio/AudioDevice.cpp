@@ -92,9 +92,10 @@ std::shared_ptr<const Mixer::Clip> AudioDevice::clipFor(std::string_view name, c
     return prepared;
 }
 
-int AudioDevice::play(std::string_view name, const PcmClip& clip, float volume, bool loop, bool stays) {
+int AudioDevice::play(std::string_view name, const PcmClip& clip, float volume, bool loop, bool stays,
+                      float pan) {
     pump();
-    if (recording_) played_.push_back({std::string(name), now()});
+    if (recording_) played_.push_back({std::string(name), now(), pan});
     if (voices_.size() > 256) std::erase_if(voices_, [&](const auto& kv) { return !isPlaying(kv.first); });
     Voice v{0, loop ? std::numeric_limits<double>::infinity() : now() + clip.length()};
     if (onMixer()) {
@@ -102,7 +103,7 @@ int AudioDevice::play(std::string_view name, const PcmClip& clip, float volume, 
         if (!prepared) {
             if (open_) return 0;
         } else {
-            v.mixerVoice = mixer_.play(std::move(prepared), volume, loop);
+            v.mixerVoice = mixer_.play(std::move(prepared), volume, loop, pan);
         }
     }
     const int id = nextVoice_++;
@@ -110,8 +111,8 @@ int AudioDevice::play(std::string_view name, const PcmClip& clip, float volume, 
     return id;
 }
 
-int AudioDevice::playSilent(std::string_view name, float seconds, bool loop) {
-    if (recording_) played_.push_back({std::string(name), now()});
+int AudioDevice::playSilent(std::string_view name, float seconds, bool loop, float pan) {
+    if (recording_) played_.push_back({std::string(name), now(), pan});
     if (voices_.size() > 256) std::erase_if(voices_, [&](const auto& kv) { return !isPlaying(kv.first); });
     const int id = nextVoice_++;
     voices_[id] = {0, loop ? std::numeric_limits<double>::infinity() : now() + seconds};

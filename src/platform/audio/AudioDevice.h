@@ -17,6 +17,7 @@ namespace engine {
 struct PlayedSound {
     std::string name;
     double atTime = 0;
+    float pan = 0;
 };
 
 // The sound output: the game's Mixer behind an SDL_mixer device. Until open() succeeds (or when there is no
@@ -36,12 +37,14 @@ public:
     bool isOpen() const { return open_; }
 
     // Voice ids start at 1; 0 means the clip could not be prepared. A clip that `stays` outlives the device
-    // (ClipCache's do) and is played from its own samples; any other is copied once per content.
-    int play(std::string_view name, const PcmClip& clip, float volume = 1, bool loop = false, bool stays = false);
+    // (ClipCache's do) and is played from its own samples; any other is copied once per content. `pan` as
+    // for Mixer::play.
+    int play(std::string_view name, const PcmClip& clip, float volume = 1, bool loop = false, bool stays = false,
+             float pan = 0);
     // Whether plays need the samples: false for a silent device that is not capturing, which only keeps time.
     bool wantsSamples() const { return onMixer(); }
     // A play that only keeps time, for a device that does not want samples.
-    int playSilent(std::string_view name, float seconds, bool loop = false);
+    int playSilent(std::string_view name, float seconds, bool loop = false, float pan = 0);
     void stop(int voice);
     void stopAll();
     bool isPlaying(int voice) const;

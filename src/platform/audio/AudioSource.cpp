@@ -10,7 +10,7 @@ namespace engine {
 
 // A copy (a template spawn) starts silent: the voices belong to the original.
 AudioSource::AudioSource(const AudioSource& o)
-    : Cloneable(o), clip(o.clip), loop(o.loop), playOnEnable(o.playOnEnable), pitch(o.pitch), volume_(o.volume_),
+    : Cloneable(o), clip(o.clip), loop(o.loop), playOnEnable(o.playOnEnable), pitch(o.pitch), pan(o.pan), volume_(o.volume_),
       mute_(o.mute_) {}
 
 double AudioSource::now() const {
@@ -34,15 +34,16 @@ AudioSource::Voice AudioSource::startVoice(const std::string& name, bool looping
             v.waiting = true;
             v.name = name;
             v.pitch = pitch;
+            v.pan = pan;
             return v;
         }
         const PcmClip& pcm = ClipCache::get(name, pitch);
         v.length = pcm.length();
-        v.id = d->play(name, pcm, mute_ ? 0.f : volume_ * scale, looping, true);
+        v.id = d->play(name, pcm, mute_ ? 0.f : volume_ * scale, looping, true, pan);
     } else {
         // nothing will be heard: the length is all that counts, and the clip is not rendered for it
         v.length = ClipCache::length(name);
-        if (d) v.id = d->playSilent(name, v.length, looping);
+        if (d) v.id = d->playSilent(name, v.length, looping, pan);
     }
     return v;
 }
@@ -107,7 +108,7 @@ void AudioSource::onFrame() {
     if (!d || !d->wantsSamples()) return;
     const PcmClip& pcm = ClipCache::get(main_.name, main_.pitch);
     main_.length = pcm.length();
-    main_.id = d->play(main_.name, pcm, mute_ ? 0.f : volume_ * main_.scale, main_.loop, true);
+    main_.id = d->play(main_.name, pcm, mute_ ? 0.f : volume_ * main_.scale, main_.loop, true, main_.pan);
 }
 
 }  // namespace engine

@@ -23,6 +23,8 @@ public:
     // Frequency factor for what the source starts next (2: an octave up); the clip is rendered at that pitch,
     // so its length stays.
     float pitch = 1;
+    // Where what the source starts next sits between the speakers, -1 (left) to 1 (right).
+    float pan = 0;
 
     void play();  // the clip from its beginning, replacing what this source played
     void playOneShot(const std::string& name, float volumeScale = 1);  // over everything else
@@ -54,6 +56,7 @@ private:
         bool waiting = false;  // counts as playing while its clip is rendered; heard once it is
         std::string name;      // of the clip it waits for
         float pitch = 1;
+        float pan = 0;
     };
     Voice startVoice(const std::string& name, bool looping, float scale);
     bool alive(const Voice& v) const;

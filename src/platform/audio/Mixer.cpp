@@ -58,12 +58,13 @@ std::shared_ptr<const Mixer::Clip> Mixer::prepare(const PcmClip& pcm, bool borro
     return clip;
 }
 
-int Mixer::play(std::shared_ptr<const Clip> clip, float volume, bool loop) {
+int Mixer::play(std::shared_ptr<const Clip> clip, float volume, bool loop, float pan) {
     std::lock_guard guard(mutex_);
     const int id = nextId_++;
     if (!clip || clip->frames() == 0) return id;  // nothing to hear: over at once
     const float v = std::clamp(volume, 0.f, 1.f);
-    voices_.push_back({id, std::move(clip), 0, loop, v, v});
+    const float p = std::isfinite(pan) ? std::clamp(pan, -1.f, 1.f) : 0.f;
+    voices_.push_back({id, std::move(clip), 0, loop, v, v, 1 - p, 1 + p});
     return id;
 }
 
@@ -138,8 +139,8 @@ void Mixer::mix(int16_t* out, size_t frames) {
             v.gain += (v.target - v.gain) * gainStep_;
             const float g = v.gain * bus[f] * scale;
             const int16_t* s = c.samples + v.pos * size_t(c.channels);
-            sum_[2 * f] += s[0] * g;
-            sum_[2 * f + 1] += s[c.channels - 1] * g;
+            sum_[2 * f] += s[0] * g * v.left;
+            sum_[2 * f + 1] += s[c.channels - 1] * g * v.right;
             ++v.pos;
         }
     }

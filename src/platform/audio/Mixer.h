@@ -40,8 +40,9 @@ public:
     // the mixer: long music is not held twice.
     std::shared_ptr<const Clip> prepare(const PcmClip& clip, bool borrow = false) const;
 
-    // Voice ids start at 1.
-    int play(std::shared_ptr<const Clip> clip, float volume, bool loop);
+    // Voice ids start at 1. `pan` places the voice from -1 (left) to 1 (right); the two sides' gains are
+    // 1 - pan and 1 + pan, so the mono sum stays as loud wherever it sits.
+    int play(std::shared_ptr<const Clip> clip, float volume, bool loop, float pan = 0);
     void stop(int voice);
     void stopAll();
     bool isPlaying(int voice) const;
@@ -61,6 +62,7 @@ private:
         size_t pos = 0;  // frames played
         bool loop = false;
         float target = 1, gain = 1;
+        float left = 1, right = 1;  // the pan's gains
     };
 
     int rate_;

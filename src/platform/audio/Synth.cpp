@@ -37,6 +37,7 @@ struct Voice {
     int poles = 1;
     double echoTime = 0, echoFeedback = 0, echoMix = 0;
     double start = 0;
+    double pan = 0;  // -1 left .. 1 right
     uint32_t seed = 1;
     std::vector<Note> notes;
     double span = 0;  // a sequence's length with its rests, what one round of a loop lasts
@@ -173,7 +174,7 @@ const std::vector<std::string_view> voiceKeyList{
         "wave", "gain", "attack", "decay", "sustain", "release", "freq", "note", "freq_end", "sweep",
         "sweep_time", "duration", "duty", "vibrato_rate", "vibrato_depth", "lowpass", "lowpass_end", "poles",
         "highpass", "detune", "echo", "echo_feedback", "echo_mix", "start", "seed", "notes", "tempo", "beat",
-        "legato", "repeat", "transpose"};
+        "legato", "repeat", "transpose", "pan"};
 
 const std::vector<std::string_view>& voiceKeys() { return voiceKeyList; }
 
@@ -201,6 +202,7 @@ Voice parseVoiceSettings(const std::string& sound, const toml::table& v, uint32_
     voice.echoFeedback = number(v, "echo_feedback", 0.3);
     voice.echoMix = number(v, "echo_mix", voice.echoTime > 0 ? 0.3 : 0);
     voice.start = number(v, "start", 0);
+    voice.pan = number(v, "pan", 0);
     voice.sweepTime = number(v, "sweep_time", 0);
     voice.seed = v["seed"].value<int64_t>() ? uint32_t(*v["seed"].value<int64_t>()) : seed;
     if (voice.seed == 0) voice.seed = 1;
@@ -211,6 +213,7 @@ Voice parseVoiceSettings(const std::string& sound, const toml::table& v, uint32_
     if (voice.duty <= 0 || voice.duty >= 1) fail(sound, "duty must lie between 0 and 1");
     if (voice.echoTime < 0 || voice.echoFeedback < 0 || voice.echoFeedback > 0.95)
         fail(sound, "echo must not be negative and its feedback at most 0.95");
+    if (voice.pan < -1 || voice.pan > 1) fail(sound, "pan must lie between -1 and 1");
     return voice;
 }
 
@@ -569,13 +572,21 @@ public:
         spread_[1] = std::exp2(v.detune / 2400.0);
     }
 
-    // Adds the voice's samples up to `upTo` into `out`, whose first element is sample `offset`; the samples
-    // before the ones handed out last time are not given again.
-    void addTo(double* out, size_t offset, size_t upTo) {
+    // Adds the voice's samples up to `upTo` into `out`, whose first frame is sample `offset`; the samples
+    // before the ones handed out last time are not given again. A stereo `out` is interleaved and gets the
+    // voice at its pan.
+    void addTo(double* out, size_t offset, size_t upTo, int channels) {
         while (next_ < v_.notes.size() && laterStart_[next_] < upTo) renderNote(next_++);
+        const double left = 1 - v_.pan, right = 1 + v_.pan;
         for (upTo = std::min(upTo, end_); done_ < upTo; ++done_) {
             const double x = done_ - base_ < window_.size() ? window_[done_ - base_] : 0.0;
-            out[done_ - offset] += own_ ? effects_->next(x) * v_.gain : x;
+            const double y = own_ ? effects_->next(x) * v_.gain : x;
+            if (channels == 1) {
+                out[done_ - offset] += y;
+            } else {
+                out[2 * (done_ - offset)] += y * left;
+                out[2 * (done_ - offset) + 1] += y * right;
+            }
         }
         const size_t drop = std::min(done_ - base_, window_.size());
         if (drop == window_.size()) {
@@ -693,35 +704,41 @@ size_t clipFrames(const Recipe& r, int rate) {
 
 // The voices are mixed a block at a time and each block rounded to 16 bits straight away, so a render holds
 // its clip and a few seconds per voice, never the whole track in floating point.
+// A recipe with a panned voice renders in stereo. The pan keeps the sum of the two sides: (L + R) / 2 is the
+// mono mix, so a panned part is as loud on one speaker or a phone's as it was centred.
 PcmClip renderRecipe(const Recipe& r, int rate, double pitch) {
     const size_t total = size_t(std::ceil(renderedSeconds(r) * rate));
     const size_t frames = clipFrames(r, rate);
+    const int channels =
+        std::any_of(r.voices.begin(), r.voices.end(), [](const Voice& v) { return v.pan != 0; }) ? 2 : 1;
+    const size_t ch = size_t(channels);
     std::vector<VoiceStream> voices;
     voices.reserve(r.voices.size());
     for (const Voice& v : r.voices) voices.emplace_back(v, rate, pitch, total);
     PcmClip clip;
     clip.sampleRate = rate;
+    clip.channels = channels;
     clip.loop = r.loop;
     clip.music = r.music;
     clip.ducksMusic = r.duck;
-    clip.samples.resize(frames);
+    clip.samples.resize(frames * ch);
     auto store = [&](size_t i, double mixed) {
         double s = std::clamp(mixed * r.gain, -1.0, 1.0);
         clip.samples[i] = int16_t(std::lrint(s * 32767.0));
     };
     // A looped clip's samples past its end fold back onto its start, which waits unrounded until they have.
     const bool fold = r.loop && frames > 0;
-    std::vector<double> head(fold && total > frames ? std::min(frames, total - frames) : 0, 0.0);
+    std::vector<double> head((fold && total > frames ? std::min(frames, total - frames) : 0) * ch, 0.0);
     const size_t needed = fold ? total : std::min(total, frames);
     constexpr size_t kBlock = 8192;
-    std::vector<double> block(kBlock);
+    std::vector<double> block(kBlock * ch);
     for (size_t from = 0; from < needed; from += kBlock) {
         const size_t to = std::min(needed, from + kBlock);
         std::fill(block.begin(), block.end(), 0.0);
-        for (VoiceStream& v : voices) v.addTo(block.data(), from, to);
-        for (size_t i = from; i < to; ++i) {
-            const double mixed = block[i - from];
-            if (i >= frames) head[i % frames] += mixed;
+        for (VoiceStream& v : voices) v.addTo(block.data(), from, to, channels);
+        for (size_t i = from * ch; i < to * ch; ++i) {
+            const double mixed = block[i - from * ch];
+            if (i >= frames * ch) head[i % (frames * ch)] += mixed;
             else if (i < head.size()) head[i] = mixed;
             else store(i, mixed);
         }

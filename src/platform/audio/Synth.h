@@ -2,7 +2,8 @@
 // Renders the game's sounds from the recipes in assets/sounds.toml, so no recorded files ship with it.
 // A recipe mixes a few voices; each voice is a band-limited oscillator (sine, square/pulse, triangle, saw) or
 // noise, shaped by an ADSR envelope, with an optional pitch sweep, vibrato, detuned twin, low-pass (one to
-// four poles, also swept), high-pass, echo and a note sequence played at a tempo. Music is written as scores
+// four poles, also swept), high-pass, echo, a place between the speakers (pan: a recipe with a
+// panned voice renders in stereo) and a note sequence played at a tempo. Music is written as scores
 // (the files the recipe file lists under `scores`): instruments, sections of bars and the form that orders
 // them. Noise is seeded, so a recipe always renders to the same samples.
 //
