@@ -20,6 +20,9 @@ const shots = shotsArg || fs.mkdtempSync(path.join(os.tmpdir(), "plumtangle-shot
 fs.mkdirSync(shots, { recursive: true });
 const here = path.dirname(new URL(import.meta.url).pathname);
 
+// PLUMTANGLE_WEB_CASES=3,9 runs only those cases (while working on them); all run by default.
+const only = (process.env.PLUMTANGLE_WEB_CASES || "").split(",").filter(Boolean);
+const wanted = (n) => only.length === 0 || only.includes(n);
 const failures = [];
 const figures = {};
 function check(ok, what) {
@@ -220,7 +223,7 @@ try {
   check(sizes.raw <= 10e6 && sizes.br <= 2.4e6, `transfer ${figures.transferMB} MB, ${figures.gzipMB} MB gzip, ${figures.brotliMB} MB brotli`);
 
   // 0. Compressed files go to a browser that takes them, with the type of the plain file; others get it plain.
-  {
+  if (wanted("0")) {
     const wasm = fs.readFileSync(path.join(site, "plumtangle.wasm"));
     const cases = [
       { accept: "gzip, deflate, br", coding: "br", unpack: zlib.brotliDecompressSync },
@@ -242,7 +245,7 @@ try {
   }
 
   // 1. The page loads without a console error and reaches the menu.
-  {
+  if (wanted("1")) {
     const errors = [];
     const { context, page } = await openPage(browser, errors);
     await page.goto(base + "?test&seed=7", { waitUntil: "load" });
@@ -261,26 +264,41 @@ try {
     const file = await shoot(page, "1-menu");
     const n = await colours(page, file);
     check(n >= 1000, `menu reached, screenshot has ${n} colours`);
-    const dpr = await page.evaluate(() => [document.getElementById("canvas").width, window.innerWidth, devicePixelRatio]);
-    check(dpr[0] === dpr[1] * dpr[2], `canvas is ${dpr[0]} pixels wide for ${dpr[1]} CSS pixels at ratio ${dpr[2]}`);
+    const dpr = await page.evaluate(() => [document.getElementById("canvas").width, window.innerWidth, window.plumtangle.screenRatio]);
+    check(dpr[0] === dpr[1] * Math.min(2, dpr[2]), `canvas is ${dpr[0]} pixels wide for ${dpr[1]} CSS pixels at ratio ${dpr[2]} (drawn at ratio 2 at most)`);
     const scroll = await page.evaluate(() => [document.documentElement.scrollHeight, window.innerHeight]);
     check(scroll[0] <= scroll[1], "the page has nothing to scroll");
     check(errors.length === 0, "no console error while loading: " + errors.join(" | "));
-    // The browser's first touch of the run (the browser remembers a touched page for later ones).
-    const silent = await audioState(page);
-    check(silent === "suspended", "sound waits for the first touch: " + silent);
     // The level list, for whoever looks at the screenshots.
     const play = await toPage(page, menu.buttons.find((x) => x.name === "PlayButton"));
     await page.touchscreen.tap(play.x, play.y);
-    const sounding = await until("the sound to start", async () => (await audioState(page)) === "running", 3000).catch(() => false);
-    check(sounding, "sound runs after the first touch");
     await sleep(3000);
     await shoot(page, "1-levels");
     await context.close();
   }
 
+  // 1b. Sound waits for the player's first touch. The page is read through the protocol without the user
+  //     gesture that puppeteer's evaluate() lends every call (which alone would let the sound start).
+  if (wanted("1b")) {
+    const errors = [];
+    const { context, page } = await openPage(browser, errors);
+    const cdp = await page.createCDPSession();
+    const quiet = async (expression) =>
+      (await cdp.send("Runtime.evaluate", { expression, returnByValue: true, userGesture: false })).result.value;
+    const state = () => quiet("(window.Module && Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state) || ''");
+    await page.goto(base + "?seed=8", { waitUntil: "load" });
+    await until("the sound device", state, 20000).catch(() => {});
+    await sleep(2000);
+    const before = await state();
+    const box = await quiet("JSON.stringify([innerWidth, innerHeight])").then(JSON.parse);
+    await page.touchscreen.tap(box[0] / 2, box[1] / 2);
+    const after = await until("the sound to start", async () => ((await state()) === "running" ? "running" : null), 5000).catch(state);
+    check(before === "suspended" && after === "running", `sound is ${before} before the first touch and ${after} after it`);
+    await context.close();
+  }
+
   // 2. A touch drag through three tiles of one kind clears them and the score rises.
-  {
+  if (wanted("2")) {
     const errors = [];
     const { context, page } = await openPage(browser, errors);
     await page.goto(base + "?test&seed=11&scene=Play&level=1", { waitUntil: "load" });
@@ -344,7 +362,7 @@ try {
 
   // 3. An autoplayed level 1 is won; a reload reads level 2 unlocked back from IndexedDB, and the level
   //    file taken from the page decodes with the desktop build.
-  {
+  if (wanted("3")) {
     const errors = [];
     const { context, page } = await openPage(browser, errors);
     const warnings = watchWarnings(page);
@@ -398,7 +416,7 @@ try {
   }
 
   // 6. The consent look-up goes through the page's fetch: a player in a consent country is asked.
-  {
+  if (wanted("6")) {
     const http = await import("node:http");
     const geo = http.createServer((req, res) => {
       res.writeHead(200, { "Content-Type": "application/json", "Access-Control-Allow-Origin": "*" });
@@ -419,7 +437,7 @@ try {
   }
 
   // 5. A browser that refuses storage: the game goes on, and a save tells the player it failed.
-  {
+  if (wanted("5")) {
     const errors = [];
     const { context, page } = await openPage(browser, errors);
     await page.evaluateOnNewDocument(() => {
@@ -441,7 +459,7 @@ try {
   }
 
   // 7. A load that cannot finish says so in the game's look, with a way on, instead of loading for good.
-  {
+  if (wanted("7")) {
     const cases = [
       { name: "the code missing", block: "plumtangle.wasm", expect: /could not be downloaded[\s\S]*plumtangle\.wasm: 404/ },
       { name: "the data missing", block: "plumtangle.data", expect: /could not be downloaded[\s\S]*plumtangle\.data: 404/ },
@@ -469,7 +487,7 @@ try {
   }
 
   // 8. Without WebGL the game draws on a 2D canvas over the whole screen, and a touch lands where it shows.
-  {
+  if (wanted("8")) {
     const errors = [];
     const { context, page } = await openPage(browser, errors);
     await page.evaluateOnNewDocument(() => {
@@ -506,7 +524,7 @@ try {
 
   // 9. Two tabs of one browser: one plays, the other offers to take over; the first stops and saves, and
   //    never writes the storage again; what the second stored is what a third tab finds.
-  {
+  if (wanted("9")) {
     const errors = [];
     const { context, page: a } = await openPage(browser, errors);
     await a.goto(base + "?test&seed=21", { waitUntil: "load" });
@@ -555,7 +573,7 @@ try {
 
   // 10. Full storage: the copy to IndexedDB fails at once as a failed save, the player is told, the progress
   //     stays in memory, and the next save point stores it once there is room again.
-  {
+  if (wanted("10")) {
     const errors = [];
     const { context, page } = await openPage(browser, errors);
     const cdp = await page.createCDPSession();
@@ -565,43 +583,61 @@ try {
     await started(page);
     await until("the menu", async () => (await board(page)).buttons.some((x) => x.name === "SoundOnButton"), 30000);
     await until("the first copy", () => page.evaluate(() => !window.plumtangle.storage.syncing), 10000).catch(() => {});
+    await sleep(4500);  // the menu's own loading bar
     await tapButton(page, "SoundOnButton");  // the sound switch is stored at once
     const failed = await until("the failed copy", () => page.evaluate(() => !window.plumtangle.storage.syncing && window.plumtangle.storage.error !== "" && window.plumtangle.storage.error), 10000).catch(() => false);
     const told = await until("the notice", async () => /Progress not saved/.test((await board(page)).notice), 5000).catch(() => false);
     await shoot(page, "10-storage-full");
     check(failed && told, `full storage ends the copy as a failed save (${failed}) and says "Progress not saved"`);
-    await cdp.send("Storage.overrideQuotaForOrigin", { origin });
-    await sleep(2500);  // the notice goes
-    await tapButton(page, "SoundOffButton");
-    await sleep(300);
-    await tapButton(page, "SoundOnButton");
+    await cdp.send("Storage.overrideQuotaForOrigin", { origin, quotaSize: 1e9 });
+    await until("the notice to go", async () => (await board(page)).notice === "", 10000).catch(() => {});
+    const switched = async (from, to) =>
+      (await tapButton(page, from)) && (await until("the sound switch", async () => (await board(page)).buttons.some((x) => x.name === to), 5000).catch(() => false));
+    const tapped = (await switched("SoundOffButton", "SoundOnButton")) && (await switched("SoundOnButton", "SoundOffButton"));
     const stored = await until("the retried copy", () => page.evaluate(() => !window.plumtangle.storage.syncing && window.plumtangle.storage.error === ""), 10000).catch(() => false);
-    check(stored, "with room again the next save point stores the progress");
-    await page.reload({ waitUntil: "load" });
-    await started(page);
-    const off = await until("the menu after the reload", async () => {
-      const names = (await board(page)).buttons.map((x) => x.name);
-      return names.includes("SoundOffButton") ? "off" : names.includes("SoundOnButton") ? "on" : null;
-    }, 30000).catch(() => null);
-    check(off === "off", "the reloaded page reads the stored sound switch: " + off);
+    check(tapped && stored, "with room again the next save point stores the progress: " + JSON.stringify(await page.evaluate(() => window.plumtangle.storage)) + " " + JSON.stringify((await board(page)).buttons.map((x) => x.name)));
+    // Nothing reached the storage before (every copy failed): what is there now came with the retry, and it
+    // is the preferences as the game holds them.
+    const same = await page.evaluate(async () => {
+      const local = FS.readFile("/data/prefs.db");
+      const db = await new Promise((ok, no) => {
+        const r = indexedDB.open("/data");
+        r.onsuccess = () => ok(r.result);
+        r.onerror = () => no(r.error);
+      });
+      const stored = await new Promise((ok, no) => {
+        const r = db.transaction("FILE_DATA").objectStore("FILE_DATA").get("/data/prefs.db");
+        r.onsuccess = () => ok(r.result);
+        r.onerror = () => no(r.error);
+      });
+      db.close();
+      return !!stored && stored.contents.length === local.length && stored.contents.every((b, i) => b === local[i]);
+    });
+    check(same, "the stored preferences are the ones in memory");
     check(errors.length === 0, "no console error with full storage: " + errors.join(" | "));
     await context.close();
   }
 
   // 11. Back acts as the back key and keeps the page; a sideways phone shows a hint and keeps play paused.
-  {
+  if (wanted("11")) {
     const errors = [];
     const { context, page } = await openPage(browser, errors);
     await page.goto(base + "?test&seed=41", { waitUntil: "load" });
     await started(page);
     await until("the menu", async () => (await board(page)).buttons.some((x) => x.name === "PlayButton"), 30000);
-    await sleep(500);
+    await sleep(4500);  // the menu's own loading bar closes the quit window when it ends
     const address = page.url();
     await page.goBack();
-    const quit = await until("the quit question", async () => (await board(page)).buttons.some((x) => /yes/i.test(x.name)), 5000).catch(() => false);
-    check(quit && page.url() === address, "Back on the menu asks whether to quit and stays on the page");
+    // The quit question comes after its advert, which the player closes first.
+    const names = async () => (await board(page)).buttons.map((x) => x.name);
+    const asked = await until("the quit question", async () => {
+      const n = await names();
+      if (n.includes("AdClose")) await tapButton(page, "AdClose");
+      return n.includes("YesButton");
+    }, 10000).catch(() => false);
+    check(asked && page.url() === address, "Back on the menu asks whether to quit and stays on the page: " + (await names()).join(" "));
     await page.goBack();
-    const closed = await until("the quit question to close", async () => !(await board(page)).buttons.some((x) => /yes/i.test(x.name)), 5000).catch(() => false);
+    const closed = await until("the quit question to close", async () => !(await names()).includes("YesButton"), 5000).catch(() => false);
     check(closed, "Back again closes the quit question");
 
     await page.goto(base + "?test&seed=42&scene=Play&level=1", { waitUntil: "load" });
@@ -634,7 +670,7 @@ try {
 
   // 12. Installable, and a second visit plays with the network gone. In the browser's own profile: a
   //     private one (every other case here) is never offered to install.
-  {
+  if (wanted("12")) {
     const errors = [];
     const page = await browser.defaultBrowserContext().newPage();
     await page.emulate(phone);
@@ -667,7 +703,7 @@ try {
   }
 
   // 13. Debug lines reach the console only when asked for.
-  {
+  if (wanted("13")) {
     const errors = [];
     const { context, page } = await openPage(browser, errors);
     const lines = [];
@@ -680,7 +716,7 @@ try {
   }
 
   // 14. The first picture at a phone's slow connection (1.6 Mbps), from an empty cache.
-  {
+  if (wanted("14")) {
     const errors = [];
     const { context, page } = await openPage(browser, errors);
     const cdp = await page.createCDPSession();

@@ -70,7 +70,9 @@
   };
   const reload = () => location.reload();
 
-  const state = { phase: "loading", failure: "", handedOver: false, running: false };
+  // The page's times (ms since it opened) of each step of the start, for whoever measures it.
+  const state = { phase: "loading", failure: "", handedOver: false, running: false, times: {} };
+  const mark = (what) => (state.times[what] = Math.round(performance.now()));
 
   // A load that cannot finish says what went wrong and what the player can do, and stops there.
   function fail(title, detail, hint) {
@@ -100,6 +102,17 @@
   const webgl = hasWebGL();
   if (!webgl) settings.push('renderer = "software"');
   if (settings.length) args.push("--settings", "/settings.toml");
+
+  // The game's drawing buffer has at most two pixels per CSS pixel: on denser screens a third costs the GPU
+  // more than twice the work for a picture the eye does not tell apart. The game reads the ratio from here.
+  const screenRatio = window.devicePixelRatio || 1;
+  if (screenRatio > 2) {
+    try {
+      Object.defineProperty(window, "devicePixelRatio", { configurable: true, get: () => 2 });
+    } catch (e) {
+      // A browser that keeps the ratio read-only draws at its full density.
+    }
+  }
 
   // ---- the download: every file counted on one bar; the code compiled while it streams ----
 
@@ -155,12 +168,16 @@
         ? WebAssembly.compileStreaming(wasm)
         : wasm.arrayBuffer().then((b) => WebAssembly.compile(b));
     }, asDownloadFailure)
+    .then((m) => {
+      mark("compiled");
+      return m;
+    })
     .catch((e) => {
       if (state.phase !== "failed") fail("The game could not be started", String((e && e.message) || e), ANOTHER_BROWSER);
       throw e;
     });
-  const dataFile = download("data").then((r) => r.arrayBuffer(), asDownloadFailure);
-  const script = download("js").then((r) => r.text(), asDownloadFailure);
+  const dataFile = download("data").then((r) => r.arrayBuffer(), asDownloadFailure).then((b) => (mark("data"), b));
+  const script = download("js").then((r) => r.text(), asDownloadFailure).then((t) => (mark("script"), t));
   // Read failures are shown by fail(); these only keep the console free of a second, unhandled report.
   wasmModule.catch(() => {});
 
@@ -287,6 +304,7 @@
           console.warn("Saved progress could not be read: " + storage.unread);
         }
         storage.loaded = true;
+        mark("storage");
         removeRunDependency("plumtangle-data");
       });
     });
@@ -396,6 +414,7 @@
     },
     onRuntimeInitialized: () => {
       if (state.phase === "failed") return;
+      mark("runtime");
       if (state.handedOver) {
         // Another tab took over while this one was starting: its game stops as soon as it has begun.
         setTimeout(() => Module.ccall("plumtangle_stop", null, [], []), 0);
@@ -548,6 +567,7 @@
     frames: () => JSON.parse(UTF8ToString(Module._plumtangle_frames())),
     firstFrameAt: () => Module.plumtangleFirstFrame,
     webgl: webgl,
+    screenRatio: screenRatio,
     // The level file, byte for byte as the desktop keeps it.
     levelFile: levelFile,
     downloadLevelFile: () => {

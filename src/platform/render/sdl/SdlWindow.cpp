@@ -89,6 +89,10 @@ void SdlWindow::createRenderer(const Options& o) {
     } else if (o.renderer != "gpu" && !mayHaveGpu()) {
         why = "auto: no GPU device";
     } else {
+#ifdef __EMSCRIPTEN__
+        // A canvas with alpha, so that the page shows through where the game draws nothing.
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+#endif
         renderer_ = SDL_CreateRenderer(window_, -1, flags);
         if (!renderer_) {
             why = std::string("no GPU renderer: ") + SDL_GetError();
