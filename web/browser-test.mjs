@@ -129,10 +129,10 @@ async function shoot(page, name) {
   return file;
 }
 
-// Distinct colours of a screenshot, counted by the page itself.
-async function colours(page, file) {
+// Distinct colours of a screenshot (or of its rows from top to bottom), counted by the page itself.
+async function colours(page, file, rows) {
   const data = "data:image/png;base64," + fs.readFileSync(file).toString("base64");
-  return page.evaluate(async (src) => {
+  return page.evaluate(async (src, rows) => {
     const img = new Image();
     img.src = src;
     await img.decode();
@@ -141,11 +141,12 @@ async function colours(page, file) {
     c.height = img.height;
     const g = c.getContext("2d");
     g.drawImage(img, 0, 0);
-    const px = g.getImageData(0, 0, c.width, c.height).data;
+    const [top, bottom] = rows ? [Math.round(rows[0] * c.height), Math.round(rows[1] * c.height)] : [0, c.height];
+    const px = g.getImageData(0, top, c.width, Math.max(1, bottom - top)).data;
     const seen = new Set();
     for (let i = 0; i < px.length; i += 4) seen.add((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]);
     return seen.size;
-  }, data);
+  }, data, rows);
 }
 
 // Canvas pixels (what the board reports) to the page's CSS pixels (what a finger touches).
@@ -264,6 +265,12 @@ try {
     const file = await shoot(page, "1-menu");
     const n = await colours(page, file);
     check(n >= 1000, `menu reached, screenshot has ${n} colours`);
+    // A tall phone: the bands above and below the 9:16 picture show the game's art, not bare black.
+    const band = await page.evaluate(() => (innerHeight - Math.min(innerHeight, (innerWidth * 16) / 9)) / 2 / innerHeight);
+    const bandColours = await colours(page, file, [0, band * 0.9]);
+    check(band > 0.05 && bandColours >= 50, `the band above the picture (${(band * 100).toFixed(0)} % of the height) shows the sky: ${bandColours} colours`);
+    const fullscreen = await page.evaluate(() => [document.fullscreenEnabled, !document.getElementById("fullscreen").hidden]);
+    check(!fullscreen[0] || fullscreen[1], `a full-screen button where the browser has full screen (${fullscreen})`);
     const dpr = await page.evaluate(() => [document.getElementById("canvas").width, window.innerWidth, window.plumtangle.screenRatio]);
     check(dpr[0] === dpr[1] * Math.min(2, dpr[2]), `canvas is ${dpr[0]} pixels wide for ${dpr[1]} CSS pixels at ratio ${dpr[2]} (drawn at ratio 2 at most)`);
     const scroll = await page.evaluate(() => [document.documentElement.scrollHeight, window.innerHeight]);
