@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "levels/PlayerInfo.h"
-#include "platform/Engine.h"
-#include "platform/Recording.h"
-#include "platform/UiSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/replay/Recording.h"
+#include "platform/ui/UiSystem.h"
 #include "app/CommandLine.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/AudioSource.h"
-#include "platform/ClipPlayer.h"
-#include "platform/Engine.h"
-#include "platform/ui.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/animation/ClipPlayer.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/ui.h"
 #include "scenes/FrontEndUi.h"
 #include "services/SpinWheel.h"
 
@@ -53,7 +53,7 @@ SceneObject& buildSpinWheelPanel(Engine& e, SceneObject* parent, SceneObject& ba
     auto& statusText = status.add<UiText>("Ready!", 28, kInk);
     statusText.bold = true;
 
-    SceneObject& spin = wideButton(e, &panel, "SpinButton", "SPIN!", "button_wide_green", {0.5f, 1}, {0, -105},
+    SceneObject& spin = wideButton(e, &panel, "SpinButton", "SPIN!", "button_wide_green", {0.5f, 1}, {0, -118},
                                    {300, 96}, screen.ref(), "Spin");
 
     // Inside the panel's rim; the long prize line wraps within the box.

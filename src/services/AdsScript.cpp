@@ -1,9 +1,10 @@
 #include "services/AdsScript.h"
 
 #include "flow/GameOver.h"
-#include "platform/log.h"
+#include "platform/storage/log.h"
 #include "services/GDPR_Implementation.h"
 #include "shell/ProductInfo.h"
+#include "platform/core/SceneObject.h"
 
 using engine::Log;
 

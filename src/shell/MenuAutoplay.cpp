@@ -5,10 +5,12 @@
 
 #include "flow/PlayReport.h"
 #include "levels/MapInf.h"
-#include "platform/UiRect.h"
-#include "platform/UiText.h"
-#include "platform/input.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiText.h"
+#include "platform/device/input.h"
 #include "play/Autoplayer.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
 
 using engine::Engine;
 using engine::SceneObject;

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "platform/Device.h"
+#include "platform/device/Device.h"
+#include "platform/core/SceneObject.h"
 
 void Screenresuluton::onStart() {
     int w = 0, h = 0;

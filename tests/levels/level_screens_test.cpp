@@ -10,17 +10,17 @@
 #include "levels/FileUtils.h"
 #include "levels/MapInf.h"
 #include "levels/selectMapMove.h"
-#include "platform/AudioDevice.h"
-#include "platform/Engine.h"
-#include "platform/MainCamera.h"
-#include "platform/SpriteDisplay.h"
-#include "platform/UiImage.h"
-#include "platform/UiRect.h"
-#include "platform/ScrollArea.h"
-#include "platform/files.h"
-#include "platform/input.h"
-#include "platform/prefs.h"
-#include "platform/ui.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/core/Engine.h"
+#include "platform/render/MainCamera.h"
+#include "platform/render/SpriteDisplay.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/ScrollArea.h"
+#include "platform/storage/files.h"
+#include "platform/device/input.h"
+#include "platform/storage/prefs.h"
+#include "platform/ui/ui.h"
 #include "play/GlobalValues.h"
 #include "scenes/LevelListUi.h"
 #include "scenes/MapScene.h"
@@ -111,8 +111,8 @@ TEST_F(ScreenTest, FirstStartShows300ButtonsWithOnlyLevelOneOpen) {
     EXPECT_EQ(one->name(), "LevelButton1");
     EXPECT_EQ(two->get<UiImage>()->image, "level_locked");
     EXPECT_EQ(two->get<MapInf>()->levelText->text, "2") << "locked buttons carry their number";
-    // 60 rows of 82 + 26 reference units.
-    EXPECT_FLOAT_EQ(eng->find("LevelScroll")->get<ScrollArea>()->contentSize.y, 300.f / 5 * 108);
+    // 60 rows of 76 + 26 reference units.
+    EXPECT_FLOAT_EQ(eng->find("LevelScroll")->get<ScrollArea>()->contentSize.y, 300.f / 5 * 102);
 }
 
 TEST_F(ScreenTest, AWinShowsItsStarsAndOpensTheNextLevel) {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "../flow/FlowFixture.h"
-#include "platform/FrameRecorder.h"
-#include "platform/SceneRenderer.h"
-#include "platform/headless/HeadlessSurface.h"
+#include "platform/render/FrameRecorder.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/render/headless/HeadlessSurface.h"
 #include "play/Autoplayer.h"
 #include "play/touchSceen.h"
 #include "services/AdScreen.h"
