@@ -7,3 +7,11 @@ public:
     void onStart() override;
     engine::Routine LoadLevelByFade();
 };
+
+// Whether this run has been through a loading screen already: the loading scene, or the menu's own
+// bar when the run started at the menu. What they load stays loaded for the run, so the menu comes
+// up at once after them and on every return to it.
+struct FrontEndLoaded {
+    bool done = false;
+    static FrontEndLoaded& of(engine::Engine& e) { return e.state<FrontEndLoaded>(); }
+};
