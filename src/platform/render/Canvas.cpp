@@ -227,9 +227,16 @@ void Canvas::image(std::string_view asset, RectF dst, float angleDeg, Color tint
         SDL_FPoint pivot{dst.x + dst.w * 0.5f - to.x, dst.y + dst.h * 0.5f - to.y};
         modulate(tex, tint);
         SDL_SetTextureBlendMode(tex, copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_RenderCopyExF(renderer_, tex, &from, &to, -angleDeg, &pivot,
-                          style.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        const SDL_RendererFlip flip = style.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+        SDL_RenderCopyExF(renderer_, tex, &from, &to, -angleDeg, &pivot, flip);
         count(to.w, to.h);
+        if (style.brighten > 0) {
+            // The same picture added once more, weakly: its colours lift, its transparent parts stay.
+            modulate(tex, tint.withAlpha(tint.a * std::min(style.brighten, 1.f)));
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_ADD);
+            SDL_RenderCopyExF(renderer_, tex, &from, &to, -angleDeg, &pivot, flip);
+            count(to.w, to.h);
+        }
     };
     draw(img.texture, img.cropX, img.cropY, img.cropW, img.cropH);
     if (img.texture2) draw(img.texture2, img.crop2X, img.crop2Y, img.crop2W, img.crop2H);
