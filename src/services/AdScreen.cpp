@@ -7,6 +7,8 @@
 #include "platform/ui/ui.h"
 #include "platform/net/video_ads.h"
 #include "ui/UiTextStyle.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
 
 using namespace engine;
 
