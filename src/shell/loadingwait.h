@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/core/Behaviour.h"
+#include "platform/core/Engine.h"
 
 // The loading scene's behaviour: waits, fades the screen out through "ScaleScreen" and loads the menu.
 class loadingwait : public engine::Cloneable<loadingwait, engine::Behaviour> {

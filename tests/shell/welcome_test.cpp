@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "levels/PlayerInfo.h"
 #include "platform/audio/AudioDevice.h"
@@ -27,7 +30,9 @@ namespace {
 
 struct WelcomeTest : ::testing::Test {
     std::unique_ptr<Engine> eng;
-    std::string folder = (std::filesystem::temp_directory_path() / "plumtangle-welcome-test").string();
+    // One folder per process: ctest runs the cases side by side.
+    std::string folder =
+        (std::filesystem::temp_directory_path() / ("plumtangle-welcome-test-" + std::to_string(::getpid()))).string();
 
     void SetUp() override {
         std::filesystem::remove_all(folder);
