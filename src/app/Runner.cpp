@@ -13,6 +13,7 @@
 #include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/FolderLock.h"
+#include "platform/OutputFile.h"
 #include "platform/Random.h"
 #include "platform/Recording.h"
 #include "platform/SceneRenderer.h"
@@ -69,12 +70,13 @@ void draw(engine::Engine& engine, engine::Canvas& canvas) { engine::SceneRendere
 // the frame loop carries from one frame to the next.
 struct Session {
     Session(const RunOptions& options, const std::string& dataDir, const Settings& settings,
-            std::unique_ptr<engine::Recording> recording)
+            std::unique_ptr<RunRecording> recording)
         : o(options),
+          dataDir(dataDir),
+          recording(std::move(recording)),
           prefs(engine.setPrefs(std::make_unique<engine::SqlitePrefs>((fs::path(dataDir) / "prefs.db").string()))),
           audio(engine.setAudio(std::make_unique<engine::AudioDevice>())) {
         engine.state<Settings>() = settings;
-        RunRecording::attach(engine, std::move(recording));
     }
 
     int open();
@@ -82,6 +84,8 @@ struct Session {
     int finish();  // screenshot, report and shutdown; the exit status
 
     RunOptions o;
+    std::string dataDir;
+    std::unique_ptr<RunRecording> recording;  // outlives the engine: a replay's data folder is in it
     engine::Engine engine;
     engine::SqlitePrefs& prefs;
     engine::AudioDevice& audio;
@@ -133,6 +137,7 @@ int Session::open() {
         audio.open();
     }
 
+    if (const int status = recording->attach(engine, dataDir, prefs); status >= 0) return status;
     registerAllScenes(engine);
     GameStart::apply(engine, o);
     wallStart = std::chrono::steady_clock::now();
@@ -163,8 +168,9 @@ bool Session::frame() {
 }
 
 int Session::finish() {
-    const double wall = RunRecording::close(engine, std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
     int status = 0;
+    const double wall = recording->close(
+        engine, std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(), status);
     if (frames) frames->logSummary();
     if (!o.screenshot.empty()) {
         engine::Canvas* canvas = nullptr;
@@ -176,23 +182,23 @@ int Session::finish() {
         }
         if (canvas) {
             draw(engine, *canvas);
-            if (!canvas->screenshot(o.screenshot)) {
-                engine::Log::error("Could not write the screenshot " + o.screenshot);
+            if (std::string why; !canvas->screenshot(o.screenshot, &why)) {
+                engine::Log::error("Could not write the screenshot " + o.screenshot + ": " + why);
                 status = 1;
             }
-        }
-    }
-    if (!o.recordAudio.empty() && !audio.writeCapture(o.recordAudio)) {
-        engine::Log::error("Could not write the sound recording " + o.recordAudio);
-        status = 1;
-    }
-    if (!o.report.empty()) {
-        std::ofstream f(o.report);
-        f << PlayReport::toJson((long long)engine.frameCount(), wall);
-        if (!f) {
-            engine::Log::error("Could not write the report " + o.report);
+        } else {
+            engine::Log::error("Could not write the screenshot " + o.screenshot + ": nothing to draw it on");
             status = 1;
         }
+    }
+    if (std::string why; !o.recordAudio.empty() && !audio.writeCapture(o.recordAudio, &why)) {
+        engine::Log::error("Could not write the sound recording " + o.recordAudio + ": " + why);
+        status = 1;
+    }
+    if (std::string why; !o.report.empty() &&
+                         !engine::OutputFile::writeWhole(o.report, PlayReport::toJson((long long)engine.frameCount(), wall), &why)) {
+        engine::Log::error("Could not write the report " + o.report + ": " + why);
+        status = 1;
     }
 #ifdef __EMSCRIPTEN__
     WebPage::detach((long long)engine.frameCount(), wall);
@@ -212,8 +218,8 @@ int Session::finish() {
 
 int runGame(const RunOptions& given) {
     RunOptions o = given;
-    std::unique_ptr<engine::Recording> recording;
-    if (const int status = RunRecording::open(o, recording); status >= 0) return status;
+    auto recording = std::make_unique<RunRecording>();
+    if (const int status = recording->open(o); status >= 0) return status;
     if (!o.printLevels.empty()) return FileUtils::printLevels(o.printLevels, std::cout, std::cerr);
     engine::Log::setEcho(o.verbose);
     if (const std::string unknown = o.scene.empty() ? "" : unknownSceneMessage(o.scene); !unknown.empty()) {
@@ -225,7 +231,6 @@ int runGame(const RunOptions& given) {
     if (!o.settingsFile.empty()) {
         std::vector<std::string> warnings;
         const std::string err = Settings::load(o.settingsFile, settings, warnings);
-        RunRecording::settingsRead(o);
         if (!err.empty()) {
             std::cerr << "Bad settings file: " << err << "\n";
             return 2;
@@ -272,6 +277,11 @@ int runGame(const RunOptions& given) {
 #else
     while (session->frame()) {
     }
-    return session->finish();
+    int status = session->finish();
+    // The replay's folder is whole once its engine has closed the preferences and the level file.
+    std::unique_ptr<RunRecording> ended = std::move(session->recording);
+    session.reset();
+    if (!ended->done()) status = 1;
+    return status;
 #endif
 }
