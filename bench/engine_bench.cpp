@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/physics.h"
-#include "platform/scene.h"
+#include "platform/physics/physics.h"
+#include "platform/core/scene.h"
 
 using namespace engine;
 

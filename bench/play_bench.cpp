@@ -5,10 +5,10 @@
 #include "board/fruitSpawn.h"
 #include "levels/Data.h"
 #include "play/GlobalValues.h"
-#include "platform/Engine.h"
-#include "platform/Random.h"
-#include "platform/input.h"
-#include "platform/log.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Random.h"
+#include "platform/device/input.h"
+#include "platform/storage/log.h"
 #include "scenes/Scenes.h"
 
 namespace {

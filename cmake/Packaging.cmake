@@ -12,7 +12,7 @@ set(PLUMTANGLE_APP_ID org.plumtangle.game)
 set(PLUMTANGLE_DATADIR ${CMAKE_INSTALL_DATADIR}/plumtangle)
 file(RELATIVE_PATH PLUMTANGLE_ASSETS_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
   ${CMAKE_INSTALL_FULL_DATADIR}/plumtangle)
-set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/AssetFolder.cpp APPEND PROPERTY
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/storage/AssetFolder.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS PLUMTANGLE_INSTALLED_ASSETS="${PLUMTANGLE_ASSETS_FROM_BIN}")
 
 # ---- generated files: the man page and the icon at the usual hicolor sizes ----

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/headless/HeadlessSurface.h"
-#include "platform/scene.h"
-#include "platform/sprites.h"
-#include "platform/ui.h"
+#include "platform/render/headless/HeadlessSurface.h"
+#include "platform/core/scene.h"
+#include "platform/render/sprites.h"
+#include "platform/ui/ui.h"
 
 using namespace engine;
 

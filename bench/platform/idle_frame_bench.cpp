@@ -6,13 +6,13 @@
 #include <cmath>
 
 #include "levels/Data.h"
-#include "platform/Engine.h"
-#include "platform/FrameRecorder.h"
-#include "platform/Random.h"
-#include "platform/SceneRenderer.h"
-#include "platform/headless/HeadlessSurface.h"
-#include "platform/input.h"
-#include "platform/log.h"
+#include "platform/core/Engine.h"
+#include "platform/render/FrameRecorder.h"
+#include "platform/core/Random.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/render/headless/HeadlessSurface.h"
+#include "platform/device/input.h"
+#include "platform/storage/log.h"
 #include "scenes/Scenes.h"
 
 namespace {

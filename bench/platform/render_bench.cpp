@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/headless/HeadlessSurface.h"
-#include "platform/render.h"
+#include "platform/render/headless/HeadlessSurface.h"
+#include "platform/render/render.h"
 
 using namespace engine;
 

@@ -1,11 +1,11 @@
-#include "platform/Synth.h"
+#include "platform/audio/Synth.h"
 
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/Mixer.h"
+#include "platform/audio/Mixer.h"
 
 namespace {
 

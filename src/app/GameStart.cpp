@@ -5,7 +5,7 @@
 
 #include "flow/FlowAutoplay.h"
 #include "levels/Data.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "play/AutoplaySkill.h"
 #include "play/Autoplayer.h"
 #include "play/GlobalValues.h"

@@ -8,15 +8,16 @@
 #include <memory>
 #include <system_error>
 
+#include "levels/PlayerInfo.h"
+#include "platform/core/Engine.h"
+#include "platform/replay/Recording.h"
+#include "platform/ui/UiSystem.h"
 #include "app/CommandLine.h"
 #include "levels/FileUtils.h"
-#include "levels/PlayerInfo.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/OutputFile.h"
-#include "platform/UiSystem.h"
-#include "platform/files.h"
-#include "platform/prefs.h"
+#include "platform/device/Device.h"
+#include "platform/storage/OutputFile.h"
+#include "platform/storage/files.h"
+#include "platform/storage/prefs.h"
 
 namespace fs = std::filesystem;
 

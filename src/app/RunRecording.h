@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/Runner.h"
-#include "platform/Recording.h"
+#include "platform/replay/Recording.h"
 
 namespace engine {
 class Engine;

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "platform/AlsaMessages.h"
+#include "platform/audio/AlsaMessages.h"
 #include "app/CommandLine.h"
 #include "app/RunServer.h"
 #include "app/Runner.h"

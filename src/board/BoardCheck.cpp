@@ -8,8 +8,8 @@
 #include "board/Fruit.h"
 #include "board/fruitSpawn.h"
 #include "play/GlobalValues.h"
-#include "platform/RigidBody.h"
-#include "platform/SceneObject.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/core/SceneObject.h"
 
 bool BoardCheck::settled() {
     const auto& map = GlobalValues::FruitMap;
@@ -21,6 +21,20 @@ bool BoardCheck::settled() {
         // so a tile at the top of its bounce does not count as settled.
         auto* body = f->object().get<engine::RigidBody>();
         if (!body || !body->hasBody() || body->isAwake()) return false;
+    }
+    return true;
+}
+
+bool BoardCheck::stillToTheEye(float speed) {
+    const auto& map = GlobalValues::FruitMap;
+    if (map.size() != 49 || !fruitSpawn::DestroyListPos.empty()) return false;
+    for (const auto& e : map) {
+        Fruit* f = Fruit::of(e);
+        if (!f || f->isDestroy) return false;
+        auto* body = f->object().get<engine::RigidBody>();
+        if (!body || !body->hasBody()) return false;
+        const engine::Vec2 v = body->velocity();
+        if (v.x * v.x + v.y * v.y > speed * speed) return false;
     }
     return true;
 }

@@ -1,8 +1,8 @@
 #include "board/ChipAnimationEvent.h"
 
-#include "platform/ClipPlayer.h"
-#include "platform/Engine.h"
-#include "platform/SceneObject.h"
+#include "platform/animation/ClipPlayer.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
 
 void ChipAnimationEvent::bindMethods() {
     // Events carry their text argument on the firing event.

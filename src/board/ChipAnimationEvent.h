@@ -2,7 +2,7 @@
 // Receiver of animation events on animated effect objects: their clips call these methods by name.
 #include <string>
 
-#include "platform/Behaviour.h"
+#include "platform/core/Behaviour.h"
 
 class ChipAnimationEvent : public engine::Cloneable<ChipAnimationEvent, engine::Behaviour> {
 public:

@@ -4,18 +4,20 @@
 #include <cmath>
 #include <string>
 
+#include "board/PlayLayout.h"
 #include "board/TilePower.h"
 #include "board/fruitSpawn.h"
 #include "flow/PlayReport.h"
 #include "play/GlobalValues.h"
 #include "play/Scores.h"
-#include "platform/ClipPlayer.h"
-#include "platform/Collision.h"
-#include "platform/Engine.h"
-#include "platform/Random.h"
-#include "platform/RigidBody.h"
-#include "platform/SceneObject.h"
-#include "platform/SpriteDisplay.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/animation/ClipPlayer.h"
+#include "platform/physics/Collision.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Random.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/core/SceneObject.h"
+#include "platform/render/SpriteDisplay.h"
 #include "shell/TraverseScreenScript.h"
 
 Fruit* Fruit::of(engine::ObjectRef obj) {
@@ -147,10 +149,14 @@ void Fruit::addsoundeffect(const std::vector<engine::ObjectRef>& sound) {
     if (!TraverseScreenScript::isMusic) return;
     const TilePower* p = TilePower::find(FruitPower);
     if (!p || p->soundSlot >= sound.size()) return;
-    if (engine::SceneObject* tmpl = sound[p->soundSlot].get()) {
-        engine::Engine& eng = object().engine();
-        eng.destroy(&eng.spawn(*tmpl), 1.2f);
-    }
+    if (engine::SceneObject* tmpl = sound[p->soundSlot].get()) playSound(*tmpl, positionMap.x);
+}
+
+void Fruit::playSound(engine::SceneObject& sound, float column) {
+    // The copy starts playing as it is made, so the pan is set on the template it copies.
+    if (auto* src = sound.get<engine::AudioSource>()) src->pan = PlayLayout::columnPan(column);
+    engine::Engine& eng = sound.engine();
+    eng.destroy(&eng.spawn(sound), 1.2f);
 }
 
 void Fruit::rePosmap() {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Behaviour.h"
-#include "platform/ObjectRef.h"
-#include "platform/Vec2.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/core/Vec2.h"
 
 namespace engine {
 struct Collision;
@@ -48,6 +48,8 @@ public:
 
     // The tile behaviour of a tile object, or null when the object is gone or is no tile.
     static Fruit* of(engine::ObjectRef obj);
+    // Plays a sound template's copy placed between the speakers as a tile of that board column would be.
+    static void playSound(engine::SceneObject& sound, float column);
 
     void onStart() override;
     void onFrame() override;

@@ -8,4 +8,14 @@ struct PlayLayout {
     static constexpr float tileWidth = 0.58f;  // collider width
     static constexpr float tileMass = 2.5f;
     static constexpr float gravity = 25.0f;
+    static constexpr int columns = 7;
+
+    // Where a tile's sound sits between the speakers: from the left for the first column to the right for the
+    // last, half-way out at the edges so that no sound leaves one speaker silent.
+    static constexpr float edgePan = 0.5f;
+    static constexpr float columnPan(float column) {
+        const float half = (columns - 1) * 0.5f;
+        const float p = (column - half) / half * edgePan;
+        return p < -edgePan ? -edgePan : p > edgePan ? edgePan : p;
+    }
 };

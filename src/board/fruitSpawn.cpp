@@ -7,10 +7,10 @@
 #include "board/TilePower.h"
 #include "levels/PlayerInfo.h"
 #include "play/GlobalValues.h"
-#include "platform/Engine.h"
-#include "platform/Random.h"
-#include "platform/SceneObject.h"
-#include "platform/log.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Random.h"
+#include "platform/core/SceneObject.h"
+#include "platform/storage/log.h"
 
 namespace {
 // Spawned tiles go at least this far above the highest tile still in their column, so a refill never

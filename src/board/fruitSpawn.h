@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Behaviour.h"
-#include "platform/ObjectRef.h"
-#include "platform/SpriteDisplay.h"
-#include "platform/Vec2.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/render/SpriteDisplay.h"
+#include "platform/core/Vec2.h"
 
 class fruitSpawn : public engine::Cloneable<fruitSpawn, engine::Behaviour> {
 public:

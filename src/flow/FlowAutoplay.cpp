@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "platform/UiRect.h"
-#include "platform/ads.h"
-#include "platform/input.h"
-#include "platform/video_ads.h"
+#include "platform/ui/UiRect.h"
+#include "platform/net/ads.h"
+#include "platform/device/input.h"
+#include "platform/net/video_ads.h"
 #include "play/Autoplayer.h"
 #include "services/AdScreen.h"
 #include "shell/MenuAutoplay.h"

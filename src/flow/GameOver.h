@@ -1,13 +1,13 @@
 #pragma once
 #include <vector>
 
-#include "platform/AudioSource.h"
-#include "platform/Color.h"
-#include "platform/ObjectRef.h"
-#include "platform/UiImage.h"
-#include "platform/UiSlider.h"
-#include "platform/UiText.h"
-#include "platform/scene.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Color.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiSlider.h"
+#include "platform/ui/UiText.h"
+#include "platform/core/scene.h"
 
 class GameManager;
 
@@ -95,6 +95,10 @@ public:
     engine::Routine blurImageEnableDisableExtraTime(float timeOut, float extraTime);
     engine::Routine gameOverOnAddFailedToLoad();
     engine::Routine showAdvertInterStitial(float waitTime);
+
+    // Shows or hides the layer over the play screen. Under the video offer and the tutorial it takes
+    // every press; under a passing notice, while the clock runs, it lets them through to the board.
+    void showInteractionLayer(bool on, bool catchesPresses = true);
 
     // Stars for a win: 1 below target + 50, 2 below target + 100, else 3.
     static int starsFor(int score, int target);

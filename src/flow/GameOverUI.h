@@ -1,10 +1,10 @@
 #pragma once
 #include <string>
 
-#include "platform/AudioSource.h"
-#include "platform/ObjectRef.h"
-#include "platform/UiText.h"
-#include "platform/scene.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/ui/UiText.h"
+#include "platform/core/scene.h"
 
 class touchSceen;
 class GameManager;

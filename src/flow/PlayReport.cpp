@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 
 std::vector<PlayRecord>& PlayReport::ofThisRun() { return engine::Engine::active().state<PlayReport>().plays_; }
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
-#include "platform/ObjectRef.h"
-#include "platform/UiText.h"
-#include "platform/scene.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/ui/UiText.h"
+#include "platform/core/scene.h"
 
 // The time left on the level's clock as text over the time bar, minutes and seconds ("0:42").
 class TimeLeftText : public engine::Cloneable<TimeLeftText, engine::Behaviour> {

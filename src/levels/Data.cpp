@@ -6,13 +6,13 @@
 #include "levels/FileUtils.h"
 #include "levels/MapInf.h"
 #include "levels/PlayerInfo.h"
-#include "platform/Engine.h"
-#include "platform/ScrollArea.h"
-#include "platform/UiImage.h"
-#include "platform/UiRect.h"
-#include "platform/Random.h"
-#include "platform/files.h"
-#include "platform/log.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/ScrollArea.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiRect.h"
+#include "platform/core/Random.h"
+#include "platform/storage/files.h"
+#include "platform/storage/log.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "levels/Map.h"
-#include "platform/Behaviour.h"
-#include "platform/ObjectRef.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/ObjectRef.h"
 
 namespace engine {
 class SceneObject;

@@ -8,9 +8,9 @@
 
 #include "levels/NrbfReader.h"
 #include "levels/NrbfWriter.h"
-#include "platform/ShareSheet.h"
-#include "platform/files.h"
-#include "platform/log.h"
+#include "platform/device/ShareSheet.h"
+#include "platform/storage/files.h"
+#include "platform/storage/log.h"
 
 namespace {
 constexpr size_t MaxLevelFileBytes = 16u << 20;  // a real level file is about 26 kB

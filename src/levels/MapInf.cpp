@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "levels/Data.h"
-#include "platform/SceneObject.h"
+#include "platform/core/SceneObject.h"
 #include "play/GlobalValues.h"
 #include "shell/ClickThenLoad.h"
 #include "shell/TraverseScreenScript.h"
-#include "platform/Time.h"
-#include "platform/routines.h"
+#include "platform/core/Time.h"
+#include "platform/core/routines.h"
 
 void MapInf::bindMethods() { bindMethod("selectLevel", [this] { selectLevel(); }); }
 

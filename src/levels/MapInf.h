@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/AudioSource.h"
-#include "platform/Behaviour.h"
-#include "platform/Routine.h"
-#include "platform/UiText.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Routine.h"
+#include "platform/ui/UiText.h"
 
 // The behaviour on one level button, in the level list and on the level map.
 class MapInf : public engine::Cloneable<MapInf, engine::Behaviour> {

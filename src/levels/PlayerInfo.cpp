@@ -4,9 +4,9 @@
 #include <chrono>
 #include <ctime>
 
-#include "platform/WallClock.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "platform/device/WallClock.h"
+#include "platform/storage/log.h"
+#include "platform/storage/prefs.h"
 
 namespace {
 constexpr uint64_t UnixEpochTicks = 621355968000000000ull;  // 1970-01-01 counted from 0001-01-01

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "flow/PlayReport.h"
-#include "platform/prefs.h"
+#include "platform/storage/prefs.h"
 
 PlayerStats PlayerStats::load() {
     const engine::Prefs& p = engine::Prefs::current();

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/AudioSource.h"
-#include "platform/Behaviour.h"
-#include "platform/SpriteDisplay.h"
-#include "platform/Vec2.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Behaviour.h"
+#include "platform/render/SpriteDisplay.h"
+#include "platform/core/Vec2.h"
 
 namespace engine {
 class SceneObject;

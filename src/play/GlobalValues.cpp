@@ -3,8 +3,8 @@
 #include "board/Fruit.h"
 #include "board/TilePower.h"
 #include "flow/PlayReport.h"
-#include "platform/Engine.h"
-#include "platform/SceneObject.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
 #include "shell/TraverseScreenScript.h"
 
 void GlobalValues::setMapinf(int32_t lv) {
@@ -77,10 +77,7 @@ void GlobalValues::DestroyFruit(engine::ObjectRef soundboli) {
                 f->FruitPower = TilePower::Plain;
                 if (PlayRecord* r = PlayReport::current()) ++r->tilesThawed;
                 f->isSelected = false;
-                if (TraverseScreenScript::isMusic && soundboli) {
-                    engine::Engine& eng = f->object().engine();
-                    eng.destroy(&eng.spawn(*soundboli), 1.2f);
-                }
+                if (TraverseScreenScript::isMusic && soundboli) Fruit::playSound(*soundboli.get(), f->positionMap.x);
             } else {
                 SetScore(FruitSelect, e);
                 f->isDestroy = true;

@@ -10,10 +10,10 @@
 #include "play/Autoplayer.h"
 #include "play/GlobalValues.h"
 #include "play/touchSceen.h"
-#include "platform/MainCamera.h"
-#include "platform/SpriteDisplay.h"
-#include "platform/UiSystem.h"
-#include "platform/input.h"
+#include "platform/render/MainCamera.h"
+#include "platform/render/SpriteDisplay.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/device/input.h"
 
 bool IdleHint::playable() const {
     if (!GlobalValues::cdstart || GlobalValues::isPause || GlobalValues::isWinUI || GlobalValues::isGameoverUI)

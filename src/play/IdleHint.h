@@ -4,9 +4,9 @@
 // board is still moving.
 #include <vector>
 
-#include "platform/ObjectRef.h"
-#include "platform/Vec2.h"
-#include "platform/scene.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/core/Vec2.h"
+#include "platform/core/scene.h"
 
 class touchSceen;
 

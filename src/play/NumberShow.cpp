@@ -3,7 +3,7 @@
 #include <string>
 
 #include "play/GlobalValues.h"
-#include "platform/SceneObject.h"
+#include "platform/core/SceneObject.h"
 
 void NumberShow::references(engine::RefVisitor& v) {
     v(levelText, targetText, scoreText, cmp);

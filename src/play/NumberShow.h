@@ -2,10 +2,10 @@
 // The play HUD: level, target and score labels; the score turns green without outline once the target is met.
 #include <cstdint>
 
-#include "platform/Behaviour.h"
-#include "platform/ObjectRef.h"
-#include "platform/TextOutline.h"
-#include "platform/UiText.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/ui/TextOutline.h"
+#include "platform/ui/UiText.h"
 
 class NumberShow : public engine::Cloneable<NumberShow, engine::Behaviour> {
 public:

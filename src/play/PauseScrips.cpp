@@ -1,6 +1,6 @@
 #include "play/PauseScrips.h"
 
-#include "platform/Device.h"
+#include "platform/device/Device.h"
 #include "play/GlobalValues.h"
 #include "play/touchSceen.h"
 #include "shell/ClickThenLoad.h"

@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
-#include "platform/AudioSource.h"
-#include "platform/ObjectRef.h"
-#include "platform/scene.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/core/scene.h"
 
 class touchSceen;
 

@@ -1,12 +1,13 @@
 #include "play/Scores.h"
 
 #include "board/Fruit.h"
+#include "board/PlayLayout.h"
 #include "board/TilePower.h"
 #include "play/GlobalValues.h"
-#include "platform/Engine.h"
-#include "platform/Random.h"
-#include "platform/SceneObject.h"
-#include "platform/SpriteDisplay.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Random.h"
+#include "platform/core/SceneObject.h"
+#include "platform/render/SpriteDisplay.h"
 #include "shell/TraverseScreenScript.h"
 
 namespace {
@@ -32,8 +33,16 @@ void Scores::ScoreBonusSpawn(const std::vector<engine::ObjectRef>& ObjAnimation,
     if (temp < 2) return;
     engine::Engine* eng = engine::Engine::current();
     if (!eng) return;
-    if (TraverseScreenScript::isMusic)
-        if (engine::SceneObject* s = element(soundeff, 1)) eng->destroy(&eng->spawn(*s), 1.2f);
+    if (TraverseScreenScript::isMusic) {
+        if (engine::SceneObject* s = element(soundeff, 1)) {
+            // the chain's sound sits where the chain lies across the board
+            float columns = 0;
+            int tiles = 0;
+            for (const auto& e : GlobalValues::FruitSelect)
+                if (Fruit* f = Fruit::of(e)) columns += f->positionMap.x, ++tiles;
+            Fruit::playSound(*s, tiles > 0 ? columns / float(tiles) : float(PlayLayout::columns - 1) / 2);
+        }
+    }
     if (temp < 6) return;
 
     const bool big = temp >= 10;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Behaviour.h"
-#include "platform/ObjectRef.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/ObjectRef.h"
 
 namespace engine {
 class SceneObject;

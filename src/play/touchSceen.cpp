@@ -5,21 +5,24 @@
 #include <string>
 
 #include "board/Fruit.h"
+#include "board/PlayLayout.h"
 #include "flow/GameOver.h"
 #include "play/GlobalValues.h"
 #include "play/Scores.h"
-#include "platform/Collider.h"
-#include "platform/Engine.h"
-#include "platform/MainCamera.h"
-#include "platform/PhysicsWorld.h"
-#include "platform/SceneObject.h"
-#include "platform/UiSystem.h"
-#include "platform/input.h"
+#include "platform/physics/Collider.h"
+#include "platform/core/Engine.h"
+#include "platform/render/MainCamera.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/device/input.h"
 #include "levels/PlayerInfo.h"
-#include "platform/prefs.h"
+#include "platform/storage/prefs.h"
 #include "services/GameManager.h"
 #include "shell/ClickThenLoad.h"
+#include "shell/IngameTutorial.h"
 #include "shell/TraverseScreenScript.h"
+#include "shell/TutorialText.h"
 
 size_t touchSceen::playTheme(int32_t level) {
     const TraverseScreenScript* player = TraverseScreenScript::traverScreen.get();
@@ -81,10 +84,7 @@ void touchSceen::onFrame() {
     if (isHold) {
         if (!overUi) checkTouch(in.pointerPosition());
     } else {
-        GlobalValues::DestroyLines();
-        Scores::ScoreBonusSpawn(bonusScoreEffect, int32_t(GlobalValues::FruitSelect.size()), soundeff);
-        GlobalValues::DestroyFruit(soundeff.size() > 2 ? soundeff[2] : engine::ObjectRef());
-        GlobalValues::FruitSelect.clear();
+        releaseSteps();
     }
 
     // The player left the window (another window took the focus, or it went to the task bar): pause
@@ -94,13 +94,33 @@ void touchSceen::onFrame() {
         startPause();
         return;
     }
-    if (in.backPressed() && !GlobalValues::isGameoverUI && !GlobalValues::isWinUI) {
-        if (!GlobalValues::isPause) {
-            startPause();
-            return;
-        }
-        startRoutine(PlayAudioClipAndResume());
+    if (in.backPressed()) backKey();
+}
+
+void touchSceen::backKey() {
+    if (GlobalValues::isGameoverUI || GlobalValues::isWinUI) return;
+    GameOver* flow = GameOver::instane;
+    if (flow && flow->gameover) return;  // the level is over: its panel is on its way
+    // The layer on top takes the key, as its own way out would, and nothing beneath it hears it.
+    engine::Engine& eng = object().engine();
+    if (const auto rules = eng.findAll<TutorialText>(); !rules.empty()) {  // the rules page lies over the pages
+        rules.back()->object().setActive(false);
+        return;
     }
+    if (const auto tutorial = eng.findAll<IngameTutorial>(); !tutorial.empty()) {
+        tutorial.back()->playButtonFun();
+        return;
+    }
+    if (flow && flow->videoOfferOpen()) {
+        flow->noThanksButton();  // once the video is accepted, the video decides
+        return;
+    }
+    engine::SceneObject* panel = PauseUI.get();
+    if (panel && panel->activeSelf()) {
+        if (!pauseInFlight_ && GlobalValues::isPause) startRoutine(PlayAudioClipAndResume());
+        return;
+    }
+    startPause();
 }
 
 bool touchSceen::tutorialShown() const {
@@ -115,6 +135,21 @@ void touchSceen::cancelDrag() {
     for (const auto& e : GlobalValues::FruitSelect)
         if (Fruit* f = Fruit::of(e)) f->isSelected = false;
     GlobalValues::FruitSelect.clear();
+}
+
+void touchSceen::releaseSteps() {
+    GlobalValues::DestroyLines();
+    Scores::ScoreBonusSpawn(bonusScoreEffect, int32_t(GlobalValues::FruitSelect.size()), soundeff);
+    GlobalValues::DestroyFruit(soundeff.size() > 2 ? soundeff[2] : engine::ObjectRef());
+    GlobalValues::FruitSelect.clear();
+}
+
+bool touchSceen::releaseHeldChain() {
+    if (!isHold) return false;
+    isHold = false;
+    const bool chain = !GlobalValues::FruitSelect.empty();
+    releaseSteps();
+    return chain;
 }
 
 void touchSceen::pauseButton() { startPause(); }
@@ -219,6 +254,7 @@ void touchSceen::checkTouch(engine::Vec2 pos) {
     if (!ms && TraverseScreenScript::isMusic) {
         if (auto* src = object().get<engine::AudioSource>()) {
             src->pitch = chainPitch(chain.size());
+            src->pan = PlayLayout::columnPan(tileFruit->positionMap.x);
             src->play();
         }
         ms = true;

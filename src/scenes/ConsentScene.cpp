@@ -1,8 +1,8 @@
 #include "scenes/ConsentScene.h"
 
-#include "platform/Engine.h"
-#include "platform/Notifications.h"
-#include "platform/ui.h"
+#include "platform/core/Engine.h"
+#include "platform/device/Notifications.h"
+#include "platform/ui/ui.h"
 #include "scenes/FrontEndUi.h"
 #include "services/GDPR_Implementation.h"
 

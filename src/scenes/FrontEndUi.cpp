@@ -1,10 +1,10 @@
 #include "scenes/FrontEndUi.h"
 
-#include "platform/AudioSource.h"
-#include "platform/ClipCache.h"
-#include "platform/Engine.h"
-#include "platform/MainCamera.h"
-#include "platform/ui.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/ClipCache.h"
+#include "platform/core/Engine.h"
+#include "platform/render/MainCamera.h"
+#include "platform/ui/ui.h"
 #include "shell/TraverseScreenScript.h"
 #include "shell/rotation.h"
 

@@ -3,9 +3,9 @@
 // plum backdrops, cream panels with a ribbon header, pill and round buttons with outlined labels.
 #include <string>
 
-#include "platform/Color.h"
-#include "platform/ObjectRef.h"
-#include "platform/Vec2.h"
+#include "platform/core/Color.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/core/Vec2.h"
 #include "ui/Palette.h"
 #include "ui/UiTextStyle.h"
 

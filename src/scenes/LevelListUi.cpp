@@ -2,11 +2,11 @@
 
 #include "levels/Data.h"
 #include "levels/MapInf.h"
-#include "platform/AudioSource.h"
-#include "platform/Engine.h"
-#include "platform/GridLayout.h"
-#include "platform/TextOutline.h"
-#include "platform/ui.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/GridLayout.h"
+#include "platform/ui/TextOutline.h"
+#include "platform/ui/ui.h"
 #include "ui/UiTextStyle.h"
 
 using namespace engine;

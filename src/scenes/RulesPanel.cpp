@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/Engine.h"
-#include "platform/ui.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/ui.h"
 #include "scenes/FrontEndUi.h"
 #include "shell/TutorialText.h"
 

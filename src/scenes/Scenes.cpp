@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "scenes/ConsentScene.h"
 #include "scenes/LoadingScene.h"
 #include "scenes/MapScene.h"

@@ -1,8 +1,8 @@
 #include "scenes/SoundSettingsPanel.h"
 
-#include "platform/AudioSource.h"
-#include "platform/Engine.h"
-#include "platform/ui.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/ui.h"
 #include "scenes/FrontEndUi.h"
 #include "shell/VolumeSlider.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 // The sound settings dialog of the menu: a music and an effects volume slider. Returns the dialog's
 // backdrop, hidden; showing it is what opens the panel.

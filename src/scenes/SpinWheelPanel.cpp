@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/AudioSource.h"
-#include "platform/ClipPlayer.h"
-#include "platform/Engine.h"
-#include "platform/ui.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/animation/ClipPlayer.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/ui.h"
 #include "scenes/FrontEndUi.h"
 #include "services/SpinWheel.h"
 

@@ -1,7 +1,7 @@
 #include "scenes/StatisticsPanel.h"
 
-#include "platform/Engine.h"
-#include "platform/ui.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/ui.h"
 #include "scenes/FrontEndUi.h"
 #include "shell/StatisticsUI.h"
 #include "shell/WelcomeUI.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "platform/ads.h"
-#include "platform/ui.h"
-#include "platform/video_ads.h"
+#include "platform/net/ads.h"
+#include "platform/ui/ui.h"
+#include "platform/net/video_ads.h"
 #include "ui/UiTextStyle.h"
 
 using namespace engine;

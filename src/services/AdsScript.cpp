@@ -1,7 +1,7 @@
 #include "services/AdsScript.h"
 
 #include "flow/GameOver.h"
-#include "platform/log.h"
+#include "platform/storage/log.h"
 #include "services/GDPR_Implementation.h"
 #include "shell/ProductInfo.h"
 

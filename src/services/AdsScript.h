@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/ads.h"
-#include "platform/scene.h"
+#include "platform/net/ads.h"
+#include "platform/core/scene.h"
 
 // The game's wrapper around the mobile ads network: one banner view, one interstitial and the
 // network's shared rewarded video, with a log line for every network event.

@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Device.h"
-#include "platform/WebClient.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "platform/device/Device.h"
+#include "platform/net/WebClient.h"
+#include "platform/storage/log.h"
+#include "platform/storage/prefs.h"
 #include "shell/Settings.h"
 
 using engine::Log;

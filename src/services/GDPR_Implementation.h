@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ObjectRef.h"
-#include "platform/UiText.h"
-#include "platform/scene.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/ui/UiText.h"
+#include "platform/core/scene.h"
 
 namespace engine {
 struct WebRequest;

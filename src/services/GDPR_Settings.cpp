@@ -1,7 +1,7 @@
 #include "services/GDPR_Settings.h"
 
-#include "platform/Device.h"
-#include "platform/prefs.h"
+#include "platform/device/Device.h"
+#include "platform/storage/prefs.h"
 #include "services/GDPR_Implementation.h"
 #include "shell/Settings.h"
 

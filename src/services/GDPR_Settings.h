@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ObjectRef.h"
-#include "platform/UiText.h"
-#include "platform/scene.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/ui/UiText.h"
+#include "platform/core/scene.h"
 
 // The menu's panel through which a player in the consent region changes the ads answer later.
 class GDPR_Settings : public engine::Cloneable<GDPR_Settings, engine::Behaviour> {

@@ -2,9 +2,9 @@
 
 #include "flow/GameOver.h"
 #include "levels/PlayerInfo.h"
-#include "platform/Device.h"
-#include "platform/Time.h"
-#include "platform/ads.h"
+#include "platform/device/Device.h"
+#include "platform/core/Time.h"
+#include "platform/net/ads.h"
 #include "services/AdScreen.h"
 #include "services/AdsScript.h"
 #include "shell/DoNotDestroyOnLoad.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/scene.h"
-#include "platform/video_ads.h"
+#include "platform/core/scene.h"
+#include "platform/net/video_ads.h"
 
 class AdsScript;
 

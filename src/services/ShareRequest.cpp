@@ -1,5 +1,5 @@
 #include "services/ShareRequest.h"
 
-#include "platform/share.h"
+#include "platform/device/share.h"
 
 void ShareRequest::Share() const { engine::ShareSheet::share(title, subject, text); }

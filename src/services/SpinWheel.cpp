@@ -7,13 +7,13 @@
 
 #include "levels/PlayerInfo.h"
 #include "levels/PlayerStats.h"
-#include "platform/Notifications.h"
-#include "platform/Random.h"
-#include "platform/Time.h"
-#include "platform/UiImage.h"
-#include "platform/UiText.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "platform/device/Notifications.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiText.h"
+#include "platform/storage/log.h"
+#include "platform/storage/prefs.h"
 #include "shell/ProductInfo.h"
 
 using engine::Prefs;

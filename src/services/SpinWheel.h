@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/AudioSource.h"
-#include "platform/ClipPlayer.h"
-#include "platform/ObjectRef.h"
-#include "platform/scene.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/animation/ClipPlayer.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/core/scene.h"
 #include "services/SpinWheelReward.h"
 
 // The daily wheel: one spin per waiting period for seconds of extra play time, a countdown to the

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/ObjectRef.h"
-#include "platform/scene.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/core/scene.h"
 
 class SpinWheel;
 

@@ -1,6 +1,6 @@
 #include "shell/Backgrounds.h"
 
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 void Backgrounds::onStart() {
     thisBackground = object().get<engine::SpriteDisplay>();

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ObjectRef.h"
-#include "platform/SpriteDisplay.h"
-#include "platform/scene.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/render/SpriteDisplay.h"
+#include "platform/core/scene.h"
 
 // Picks one of the first four background pictures when its scene starts.
 class Backgrounds : public engine::Cloneable<Backgrounds, engine::Behaviour> {

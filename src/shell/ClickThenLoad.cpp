@@ -1,7 +1,7 @@
 #include "shell/ClickThenLoad.h"
 
-#include "platform/AudioSource.h"
-#include "platform/Engine.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
 #include "shell/TraverseScreenScript.h"
 
 float playClick(engine::AudioSource* click) {

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/Routine.h"
+#include "platform/core/Routine.h"
 
 namespace engine {
 class AudioSource;

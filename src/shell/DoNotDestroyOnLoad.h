@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 // Makes its object survive scene loads.
 class DoNotDestroyOnLoad : public engine::Cloneable<DoNotDestroyOnLoad, engine::Behaviour> {

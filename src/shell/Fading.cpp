@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/Gui.h"
-#include "platform/Time.h"
+#include "platform/render/Gui.h"
+#include "platform/core/Time.h"
 
 float Fading::BeginFade(int direction) {
     fadeDir = direction;

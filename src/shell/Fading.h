@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "platform/Color.h"
-#include "platform/scene.h"
+#include "platform/core/Color.h"
+#include "platform/core/scene.h"
 
 // A full-screen overlay that fades in after every scene load and fades out on request.
 class Fading : public engine::Cloneable<Fading, engine::Behaviour> {

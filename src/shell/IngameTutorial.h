@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/ObjectRef.h"
-#include "platform/UiButton.h"
-#include "platform/UiImage.h"
-#include "platform/UiText.h"
-#include "platform/scene.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/ui/UiButton.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiText.h"
+#include "platform/core/scene.h"
 
 // A paged tutorial panel: one picture and one text per page. Play pauses while it is shown.
 class IngameTutorial : public engine::Cloneable<IngameTutorial, engine::Behaviour> {

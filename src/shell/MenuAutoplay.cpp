@@ -5,10 +5,10 @@
 
 #include "flow/PlayReport.h"
 #include "levels/MapInf.h"
-#include "platform/UiRect.h"
-#include "platform/UiSystem.h"
-#include "platform/UiText.h"
-#include "platform/input.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/UiText.h"
+#include "platform/device/input.h"
 #include "play/Autoplayer.h"
 
 using engine::Engine;

@@ -5,8 +5,8 @@
 // record and the menu is back, the run ends.
 #include <string_view>
 
-#include "platform/Engine.h"
-#include "platform/UiButton.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/UiButton.h"
 
 class Autoplayer;
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/Device.h"
+#include "platform/device/Device.h"
 
 void Screenresuluton::onStart() {
     int w = 0, h = 0;

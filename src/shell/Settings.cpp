@@ -9,7 +9,7 @@
 #include <map>
 #include <toml++/toml.h>
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 
 namespace {
 

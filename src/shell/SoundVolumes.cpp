@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "levels/PlayerInfo.h"
-#include "platform/AudioDevice.h"
-#include "platform/prefs.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/storage/prefs.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The music and effects volumes of the sound settings panel: slider positions 0..1 kept in the preferences
 // and applied to the audio device's buses. The sound switch is separate and still silences both.
-#include "platform/Mixer.h"
+#include "platform/audio/Mixer.h"
 
 class SoundVolumes {
 public:

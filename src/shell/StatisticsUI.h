@@ -3,9 +3,9 @@
 // the preference store and writes them into its boxes.
 #include <array>
 
-#include "platform/ObjectRef.h"
-#include "platform/UiText.h"
-#include "platform/scene.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/ui/UiText.h"
+#include "platform/core/scene.h"
 
 class PlayerStats;
 

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/AudioSource.h"
-#include "platform/ObjectRef.h"
-#include "platform/scene.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/core/scene.h"
 
 // The music player: one object, named "SoundEff", for the whole run. It holds the game-wide sound
 // switch and loads and saves the preferences at its edges. A scene that brings its own copy while

@@ -1,7 +1,7 @@
 #include "shell/TutorialText.h"
 
 #include "flow/GameOver.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "shell/IngameTutorial.h"
 #include "play/GlobalValues.h"
 #include "shell/ProductInfo.h"
@@ -26,8 +26,7 @@ void TutorialText::pausePlay(bool shown, const engine::Behaviour* panel) {
             for (auto* t : e->findAll<IngameTutorial>())
                 if (stillShown(t)) return;
         }
-    if (GameOver* g = GameOver::instane)
-        if (auto* layer = g->interactionUI.get()) layer->setActive(shown);
+    if (GameOver* g = GameOver::instane) g->showInteractionLayer(shown);
     GlobalValues::isPause = shown;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <array>
 
-#include "platform/ObjectRef.h"
-#include "platform/UiText.h"
-#include "platform/scene.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/ui/UiText.h"
+#include "platform/core/scene.h"
 
 // A tutorial panel with the five fixed texts. Play pauses while it is shown.
 class TutorialText : public engine::Cloneable<TutorialText, engine::Behaviour> {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/AudioSource.h"
-#include "platform/Engine.h"
-#include "platform/SceneObject.h"
-#include "platform/UiRect.h"
-#include "platform/input.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/UiRect.h"
+#include "platform/device/input.h"
 #include "shell/SoundVolumes.h"
 #include "shell/TraverseScreenScript.h"
 

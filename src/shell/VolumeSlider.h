@@ -4,11 +4,11 @@
 // plays its own sound at the new level.
 #include <string>
 
-#include "platform/Behaviour.h"
-#include "platform/Component.h"
-#include "platform/Mixer.h"
-#include "platform/ObjectRef.h"
-#include "platform/UiSlider.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Component.h"
+#include "platform/audio/Mixer.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/ui/UiSlider.h"
 
 class VolumeSlider : public engine::Cloneable<VolumeSlider, engine::Behaviour> {
 public:

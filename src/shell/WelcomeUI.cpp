@@ -4,12 +4,12 @@
 #include <cstdio>
 
 #include "levels/PlayerInfo.h"
-#include "platform/Device.h"
-#include "platform/Time.h"
-#include "platform/UiButton.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "platform/device/Device.h"
+#include "platform/core/Time.h"
+#include "platform/ui/UiButton.h"
+#include "platform/device/input.h"
+#include "platform/storage/log.h"
+#include "platform/storage/prefs.h"
 #include "play/GlobalValues.h"
 #include "services/GameManager.h"
 #include "services/ShareRequest.h"

@@ -1,11 +1,11 @@
 #pragma once
 #include <array>
 
-#include "platform/AudioSource.h"
-#include "platform/ObjectRef.h"
-#include "platform/UiImage.h"
-#include "platform/UiText.h"
-#include "platform/scene.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiText.h"
+#include "platform/core/scene.h"
 
 class GameManager;
 

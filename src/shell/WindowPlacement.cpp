@@ -1,8 +1,8 @@
 #include "shell/WindowPlacement.h"
 
 #include "levels/PlayerInfo.h"
-#include "platform/prefs.h"
-#include "platform/sdl/SdlWindow.h"
+#include "platform/storage/prefs.h"
+#include "platform/render/sdl/SdlWindow.h"
 
 void WindowPlacement::restore(engine::SdlWindow& window) {
     engine::Prefs& p = engine::Prefs::current();

@@ -1,5 +1,5 @@
 #include "shell/rotation.h"
 
-#include "platform/Time.h"
+#include "platform/core/Time.h"
 
 void rotation::onFrame() { object().localRotation += 1.0f * engine::Time::deltaTime(); }

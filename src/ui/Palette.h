@@ -2,7 +2,7 @@
 // The game's colours by name, for every screen. Screens tuned on their own ended up a shade apart
 // under one name (the play panels' cream, ink and gold); each shade keeps its own name here so no
 // screen changes colour.
-#include "platform/Color.h"
+#include "platform/core/Color.h"
 
 namespace palette {
 

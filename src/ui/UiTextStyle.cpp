@@ -1,8 +1,8 @@
 #include "ui/UiTextStyle.h"
 
-#include "platform/SceneObject.h"
-#include "platform/TextOutline.h"
-#include "platform/ui.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/TextOutline.h"
+#include "platform/ui/ui.h"
 
 engine::UiText& UiTextStyle::addTo(engine::SceneObject& on, const std::string& text) const {
     auto& t = on.add<engine::UiText>(text, size, color);

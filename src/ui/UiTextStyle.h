@@ -3,7 +3,7 @@
 // size follows its button's height (`sized`).
 #include <string>
 
-#include "platform/Color.h"
+#include "platform/core/Color.h"
 #include "ui/Palette.h"
 
 namespace engine {

@@ -14,10 +14,10 @@
 
 #include "../support/GameProcess.h"
 #include "../support/LoopbackServer.h"
-#include "platform/Engine.h"
-#include "platform/Recording.h"
-#include "platform/UiRect.h"
-#include "platform/WebClient.h"
+#include "platform/core/Engine.h"
+#include "platform/replay/Recording.h"
+#include "platform/ui/UiRect.h"
+#include "platform/net/WebClient.h"
 #include "scenes/Scenes.h"
 #include "app/CommandLine.h"
 

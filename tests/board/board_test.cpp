@@ -9,8 +9,8 @@
 #include "board/BoardCheck.h"
 #include "board/fruitSpawn.h"
 #include "play/GlobalValues.h"
-#include "platform/SceneObject.h"
-#include "platform/log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/storage/log.h"
 
 using engine::ObjectRef;
 using Cells = std::set<std::pair<int, int>>;

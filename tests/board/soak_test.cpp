@@ -7,9 +7,9 @@
 #include "flow/PlayReport.h"
 #include "play/Autoplayer.h"
 #include "play/GlobalValues.h"
-#include "platform/Random.h"
-#include "platform/SceneObject.h"
-#include "platform/input.h"
+#include "platform/core/Random.h"
+#include "platform/core/SceneObject.h"
+#include "platform/device/input.h"
 
 namespace {
 

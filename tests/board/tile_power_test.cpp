@@ -5,7 +5,7 @@
 #include "../support/PlayHarness.h"
 #include "board/TilePower.h"
 #include "play/GlobalValues.h"
-#include "platform/SceneObject.h"
+#include "platform/core/SceneObject.h"
 
 TEST(TilePowers, ChainLengthAwardsThePowerOfTheLongestRuleItReaches) {
     struct Case {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "levels/FileUtils.h"
-#include "platform/files.h"
+#include "platform/storage/files.h"
 
 namespace fs = std::filesystem;
 

@@ -10,22 +10,26 @@ import unittest
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check-layers")
 
 # The headers the planted includes name, one per layer.
-TREE = ["platform/Engine.h", "ui/Palette.h", "shell/Settings.h", "play/Scores.h", "scenes/PlayScene.h",
+TREE = ["platform/core/Engine.h", "platform/audio/Mixer.h", "ui/Palette.h", "shell/Settings.h", "play/Scores.h", "scenes/PlayScene.h",
         "app/Runner.h"]
 
 # (including file, include line, what the report must say; None: allowed)
 CASES = [
-    ("platform/Engine.cpp", '#include "platform/Engine.h"', None),
-    ("platform/Engine.cpp", "#include <SDL.h>", None),
-    ("platform/Engine.cpp", "#include <box2d/box2d.h>", None),
-    ("platform/Engine.cpp", "#include <vector>", None),
-    ("platform/Engine.cpp", '#include "shell/Settings.h"',
+    ("platform/core/Engine.cpp", '#include "platform/core/Engine.h"', None),
+    ("platform/core/Engine.cpp", '#include "platform/audio/Mixer.h"', None),
+    ("platform/physics/PhysicsWorld.cpp", '#include "platform/core/Engine.h"', None),
+    ("platform/physics/PhysicsWorld.cpp", '#include "platform/audio/Mixer.h"',
+     "the engine's physics/ room may not use its audio/ room"),
+    ("platform/core/Engine.cpp", "#include <SDL.h>", None),
+    ("platform/core/Engine.cpp", "#include <box2d/box2d.h>", None),
+    ("platform/core/Engine.cpp", "#include <vector>", None),
+    ("platform/core/Engine.cpp", '#include "shell/Settings.h"',
      "the engine (src/platform) may not include the behaviours (src/shell)"),
-    ("platform/Engine.cpp", '  #  include "../scenes/PlayScene.h"',
+    ("platform/core/Engine.cpp", '  #  include "../../scenes/PlayScene.h"',
      "the engine (src/platform) may not include the scene builders (src/scenes)"),
-    ("platform/Engine.cpp", '#include "ui/Palette.h"', "may not include the shared look (src/ui)"),
-    ("platform/Engine.cpp", "#include <CLI/CLI.hpp>", "the engine (src/platform) may not use CLI11"),
-    ("platform/Engine.cpp", "#include <nlohmann/json.hpp>", "may not use the JSON reader"),
+    ("platform/core/Engine.cpp", '#include "ui/Palette.h"', "may not include the shared look (src/ui)"),
+    ("platform/core/Engine.cpp", "#include <CLI/CLI.hpp>", "the engine (src/platform) may not use CLI11"),
+    ("platform/core/Engine.cpp", "#include <nlohmann/json.hpp>", "may not use the JSON reader"),
     ("ui/Palette.h", '#include "shell/Settings.h"', "the shared look (src/ui) may not include the behaviours"),
     ("shell/Settings.cpp", '#include "play/Scores.h"', None),
     ("shell/Settings.cpp", '#include "ui/Palette.h"', None),
@@ -62,6 +66,7 @@ class CheckLayers(unittest.TestCase):
                 f.write("#pragma once\n")
         path, line = planted
         full = os.path.join(src, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
         before = open(full).read().count("\n") if os.path.exists(full) else 0
         with open(full, "a") as f:
             f.write(f"// a file of the game\n{line}\n")
@@ -80,6 +85,14 @@ class CheckLayers(unittest.TestCase):
                     shown = re.sub(r"#\s*include\s*", "#include ", line.strip())
                     self.assertIn(f"src/{path}:{number}: {shown}: ", result.stdout)
                     self.assertIn(expected, result.stdout)
+
+    def test_an_engine_file_outside_the_rooms(self):
+        for path in ("platform/Stray.cpp", "platform/cellar/Stray.cpp"):
+            with self.subTest(file=path), tempfile.TemporaryDirectory() as root:
+                src, _ = self.make_tree(root, (path, '#include "platform/core/Engine.h"'))
+                result = run_check(src)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(f"src/{path}: not in any of the engine's rooms", result.stdout)
 
     def test_the_game_passes(self):
         game = os.path.join(os.path.dirname(SCRIPT), "..", "src")

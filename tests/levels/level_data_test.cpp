@@ -17,11 +17,11 @@
 #include "levels/NrbfReader.h"
 #include "levels/NrbfWriter.h"
 #include "levels/PlayerInfo.h"
-#include "platform/Engine.h"
-#include "platform/ShareSheet.h"
-#include "platform/UiText.h"
-#include "platform/files.h"
-#include "platform/log.h"
+#include "platform/core/Engine.h"
+#include "platform/device/ShareSheet.h"
+#include "platform/ui/UiText.h"
+#include "platform/storage/files.h"
+#include "platform/storage/log.h"
 
 namespace fs = std::filesystem;
 using engine::Files;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "levels/PlayerInfo.h"
-#include "platform/Engine.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "platform/core/Engine.h"
+#include "platform/storage/log.h"
+#include "platform/storage/prefs.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include "platform/AlsaMessages.h"
-#include "platform/log.h"
+#include "platform/audio/AlsaMessages.h"
+#include "platform/storage/log.h"
 
 TEST(AlsaMessages, LibraryErrorsGoToTheLog) {
     if (!engine::AlsaMessages::routeToLog()) GTEST_SKIP() << "no ALSA library here";

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/animation.h"
-#include "platform/scene.h"
+#include "platform/animation/animation.h"
+#include "platform/core/scene.h"
 
 using namespace engine;
 

@@ -1,4 +1,4 @@
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/ClipCache.h"
-#include "platform/Engine.h"
-#include "platform/log.h"
+#include "platform/audio/ClipCache.h"
+#include "platform/core/Engine.h"
+#include "platform/storage/log.h"
 
 using engine::AudioDevice;
 using engine::Engine;
@@ -239,4 +239,23 @@ TEST(AudioDevice, CaptureMixesWhatASilentDeviceWouldPlayInStepWithItsClock) {
     ASSERT_TRUE(dev.writeCapture(path));
     EXPECT_EQ(std::filesystem::file_size(path), 44u + 4u * 44100u);
     std::filesystem::remove(path);
+}
+
+TEST(Mixer, APannedVoiceMovesBetweenTheSidesAndKeepsTheMonoSum) {
+    const double centre = 0.25 * 32767 / std::sqrt(2.0);  // the steady sine's RMS on each side, unpanned
+    for (float pan : {-1.f, -0.5f, 0.f, 0.3f, 1.f}) {
+        SCOPED_TRACE(pan);
+        Mixer m;
+        m.play(m.prepare(steady(1, false)), 1, false, pan);
+        std::vector<int16_t> out = run(m, 22050);
+        double l = 0, r = 0, sum = 0;
+        for (size_t f = 11025; f < 22050; ++f) {
+            const double a = out[2 * f], b = out[2 * f + 1];
+            l += a * a, r += b * b, sum += (a + b) / 2 * (a + b) / 2;
+        }
+        const double n = 11025;
+        EXPECT_NEAR(std::sqrt(l / n), centre * (1 - pan), 2 + centre * 0.01);
+        EXPECT_NEAR(std::sqrt(r / n), centre * (1 + pan), 2 + centre * 0.01);
+        EXPECT_NEAR(std::sqrt(sum / n), centre, 2 + centre * 0.01) << "the mono sum stays as loud";
+    }
 }

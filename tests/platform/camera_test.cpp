@@ -1,8 +1,8 @@
-#include "platform/Camera.h"
+#include "platform/render/Camera.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/Canvas.h"
+#include "platform/render/Canvas.h"
 
 using engine::Camera;
 using engine::Canvas;

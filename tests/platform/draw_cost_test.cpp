@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/FrameRecorder.h"
-#include "platform/headless/HeadlessSurface.h"
-#include "platform/log.h"
-#include "platform/render.h"
-#include "platform/scene.h"
-#include "platform/sdl/SdlWindow.h"
-#include "platform/sprites.h"
-#include "platform/ui.h"
+#include "platform/render/FrameRecorder.h"
+#include "platform/render/headless/HeadlessSurface.h"
+#include "platform/storage/log.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
+#include "platform/render/sdl/SdlWindow.h"
+#include "platform/render/sprites.h"
+#include "platform/ui/ui.h"
 
 using namespace engine;
 namespace fs = std::filesystem;

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/AudioDevice.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Gui.h"
-#include "platform/Random.h"
-#include "platform/ShareSheet.h"
-#include "platform/WallClock.h"
-#include "platform/prefs.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/device/Device.h"
+#include "platform/core/Engine.h"
+#include "platform/render/Gui.h"
+#include "platform/core/Random.h"
+#include "platform/device/ShareSheet.h"
+#include "platform/device/WallClock.h"
+#include "platform/storage/prefs.h"
 
 using namespace engine;
 

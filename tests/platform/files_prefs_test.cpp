@@ -9,9 +9,9 @@
 
 #include <csignal>
 
-#include "platform/files.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "platform/storage/files.h"
+#include "platform/storage/log.h"
+#include "platform/storage/prefs.h"
 
 #include <sqlite3.h>
 

@@ -9,14 +9,14 @@
 #include <thread>
 #include <vector>
 
-#include "platform/AdNetwork.h"
-#include "platform/AudioDevice.h"
-#include "platform/AudioSource.h"
-#include "platform/ClipCache.h"
-#include "platform/FramePacer.h"
-#include "platform/animation.h"
-#include "platform/physics.h"
-#include "platform/scene.h"
+#include "platform/net/AdNetwork.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/ClipCache.h"
+#include "platform/core/FramePacer.h"
+#include "platform/animation/animation.h"
+#include "platform/physics/physics.h"
+#include "platform/core/scene.h"
 
 using namespace engine;
 

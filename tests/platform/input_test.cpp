@@ -1,4 +1,4 @@
-#include "platform/input.h"
+#include "platform/device/input.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

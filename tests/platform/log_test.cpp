@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/log.h"
+#include "platform/storage/log.h"
 
 namespace fs = std::filesystem;
 using engine::Log;

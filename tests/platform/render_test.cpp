@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/headless/HeadlessSurface.h"
-#include "platform/log.h"
-#include "platform/render.h"
+#include "platform/render/headless/HeadlessSurface.h"
+#include "platform/storage/log.h"
+#include "platform/render/render.h"
 
 using namespace engine;
 namespace fs = std::filesystem;

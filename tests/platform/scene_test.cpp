@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Time.h"
-#include "platform/animation.h"
-#include "platform/scene.h"
+#include "platform/core/Time.h"
+#include "platform/animation/animation.h"
+#include "platform/core/scene.h"
 
 using namespace engine;
 

@@ -1,12 +1,12 @@
-#include "platform/sdl/SdlWindow.h"
+#include "platform/render/sdl/SdlWindow.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "levels/PlayerInfo.h"
-#include "platform/Engine.h"
-#include "platform/input.h"
-#include "platform/prefs.h"
+#include "platform/core/Engine.h"
+#include "platform/device/input.h"
+#include "platform/storage/prefs.h"
 #include "shell/WindowPlacement.h"
 
 using engine::Color;

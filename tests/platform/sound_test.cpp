@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/audio.h"
-#include "platform/scene.h"
-#include "platform/sound.h"
+#include "platform/audio/audio.h"
+#include "platform/core/scene.h"
+#include "platform/audio/sound.h"
 
 using namespace engine;
 

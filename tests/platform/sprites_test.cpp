@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/headless/HeadlessSurface.h"
-#include "platform/scene.h"
-#include "platform/SpriteClip.h"
-#include "platform/sprites.h"
-#include "platform/ui.h"
+#include "platform/render/headless/HeadlessSurface.h"
+#include "platform/core/scene.h"
+#include "platform/render/SpriteClip.h"
+#include "platform/render/sprites.h"
+#include "platform/ui/ui.h"
 
 using namespace engine;
 namespace fs = std::filesystem;

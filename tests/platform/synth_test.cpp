@@ -1,4 +1,4 @@
-#include "platform/Synth.h"
+#include "platform/audio/Synth.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "platform/ClipCache.h"
+#include "platform/audio/ClipCache.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ TEST(Synth, EverySoundIsAudibleUnclippedAndAsLongAsIntended) {
     for (const Expected& e : kSounds) {
         SCOPED_TRACE(e.name);
         const engine::PcmClip& clip = engine::ClipCache::get(e.name);  // the game's own clips, rendered once
-        EXPECT_EQ(clip.channels, 1);
+        EXPECT_EQ(clip.channels, clip.music ? 2 : 1) << "the themes are stereo, the effects mono";
         EXPECT_EQ(clip.sampleRate, 44100);
         EXPECT_FLOAT_EQ(engine::Synth::length(e.name), clip.length()) << "the length without rendering";
         EXPECT_GE(clip.length(), e.minSeconds);
@@ -91,10 +91,13 @@ TEST(Synth, MusicJoinsItsEndToItsStartWithoutAClick) {
     for (const char* name : {"music_menu", "music_play", "music_play2"}) {
         SCOPED_TRACE(name);
         const engine::PcmClip& clip = engine::ClipCache::get(name);
-        int largestStep = 0;
-        for (size_t i = 1; i < clip.samples.size(); ++i)
-            largestStep = std::max(largestStep, std::abs(clip.samples[i] - clip.samples[i - 1]));
-        EXPECT_LE(std::abs(clip.samples.front() - clip.samples.back()), largestStep);
+        const size_t ch = size_t(clip.channels), n = clip.samples.size();
+        for (size_t side = 0; side < ch; ++side) {
+            int largestStep = 0;
+            for (size_t i = side + ch; i < n; i += ch)
+                largestStep = std::max(largestStep, std::abs(clip.samples[i] - clip.samples[i - ch]));
+            EXPECT_LE(std::abs(clip.samples[side] - clip.samples[n - ch + side]), largestStep) << "side " << side;
+        }
     }
 }
 
@@ -188,6 +191,7 @@ TEST_F(RecipeFile, MalformedRecipesAreRejectedWithTheSoundsName) {
         "[s]\n[[s.voice]]\nfreq = 440\nrelase = 0.2\n",
         "[s]\n[[s.voice]]\nwave = \"sine\"\n",
         "[s]\n[[s.voice]]\nfreq = 440\nattack = -1\n",
+        "[s]\n[[s.voice]]\nfreq = 440\npan = 1.5\n",
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
@@ -290,10 +294,14 @@ TEST(Synth, EffectsShareOneLoudnessAndTheMusicSitsUnderThem) {
         SCOPED_TRACE(name);
         const engine::PcmClip& clip = engine::ClipCache::get(name);
         if (clip.music) {
-            // a theme's whole-track RMS, 6 to 10 dB under the effects
+            // a theme's whole-track RMS, 6 to 10 dB under the effects, measured on the mono sum of its sides
+            ASSERT_EQ(clip.channels, 2);
             double sum = 0;
-            for (int16_t s : clip.samples) sum += double(s) * s;
-            const double below = kEffectsLoudness - dbfs(sum / double(clip.samples.size()));
+            for (size_t i = 0; i + 1 < clip.samples.size(); i += 2) {
+                const double mono = (double(clip.samples[i]) + clip.samples[i + 1]) / 2;
+                sum += mono * mono;
+            }
+            const double below = kEffectsLoudness - dbfs(sum / double(clip.samples.size() / 2));
             EXPECT_GE(below, 6.0);
             EXPECT_LE(below, 10.0);
         } else {
@@ -389,4 +397,61 @@ TEST_F(RecipeFile, MalformedScoresAreRejectedWithTheSoundsName) {
         }
     }
     std::filesystem::remove(path_.parent_path() / "bad.toml");
+}
+
+// Two parts, one after the other: a tone panned left for the first half second, one panned right for the
+// second. The same recipe unpanned is the mono reference.
+TEST_F(RecipeFile, PannedPartsStandApartAndTheMonoSumKeepsItsLevel) {
+    auto recipe = [](double leftPan, double rightPan) {
+        return "[duo]\nlength = 1\n"
+               "[[duo.voice]]\nwave = \"sine\"\nfreq = 440\nduration = 0.45\nattack = 0.01\nsustain = 1\n"
+               "release = 0.02\ngain = 0.4\npan = " + std::to_string(leftPan) + "\n"
+               "[[duo.voice]]\nwave = \"saw\"\nfreq = 330\nstart = 0.5\nduration = 0.45\nattack = 0.01\n"
+               "sustain = 1\nrelease = 0.02\ngain = 0.3\nlowpass = 3000\necho = 0.1\npan = " +
+               std::to_string(rightPan) + "\n";
+    };
+    use(recipe(0, 0));
+    const engine::PcmClip mono = engine::Synth::render("duo");
+    use(recipe(-0.6, 0.4));
+    const engine::PcmClip stereo = engine::Synth::render("duo");
+    ASSERT_EQ(mono.channels, 1);
+    ASSERT_EQ(stereo.channels, 2);
+    const size_t frames = mono.samples.size();
+    ASSERT_EQ(stereo.samples.size(), 2 * frames);
+    EXPECT_FLOAT_EQ(stereo.length(), mono.length());
+
+    int worst = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        const int sum = stereo.samples[2 * i] + stereo.samples[2 * i + 1];
+        worst = std::max(worst, std::abs(sum - 2 * mono.samples[i]));
+    }
+    EXPECT_LE(worst, 2) << "(L + R) / 2 is the mono mix, to the rounding of each side";
+
+    auto sideRms = [&](size_t side, size_t from, size_t to) {
+        double sum = 0;
+        for (size_t i = from; i < to; ++i) sum += double(stereo.samples[2 * i + side]) * stereo.samples[2 * i + side];
+        return std::sqrt(sum / double(to - from));
+    };
+    const size_t s = 44100;
+    // gains 1 -+ pan: 1.6 / 0.4 for the first part, 0.6 / 1.4 for the second
+    EXPECT_NEAR(sideRms(0, s / 20, s * 4 / 10) / sideRms(1, s / 20, s * 4 / 10), 1.6 / 0.4, 0.05);
+    EXPECT_NEAR(sideRms(1, s * 11 / 20, s * 9 / 10) / sideRms(0, s * 11 / 20, s * 9 / 10), 1.4 / 0.6, 0.05);
+}
+
+TEST(Synth, TheThemesLeadAndPadStandOnTheirOwnSides) {
+    for (const char* name : {"music_menu", "music_play", "music_play2"}) {
+        SCOPED_TRACE(name);
+        const engine::PcmClip& clip = engine::ClipCache::get(name);
+        ASSERT_EQ(clip.channels, 2);
+        // Left and right carry different parts: far from the same signal, and neither side silent.
+        double ll = 0, rr = 0, lr = 0;
+        for (size_t i = 0; i + 1 < clip.samples.size(); i += 2) {
+            const double l = clip.samples[i], r = clip.samples[i + 1];
+            ll += l * l, rr += r * r, lr += l * r;
+        }
+        const double correlation = lr / std::sqrt(ll * rr);
+        EXPECT_LT(correlation, 0.95);
+        EXPECT_GT(correlation, 0.2) << "still one piece of music, not two";
+        EXPECT_NEAR(10 * std::log10(ll / rr), 0, 3) << "dB between the sides";
+    }
 }

@@ -2,10 +2,10 @@
 
 #include <functional>
 
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "platform/device/input.h"
+#include "platform/storage/log.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui.h"
 
 using namespace engine;
 

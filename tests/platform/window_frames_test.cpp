@@ -1,12 +1,12 @@
-#include "platform/sdl/WindowFrames.h"
+#include "platform/render/sdl/WindowFrames.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "platform/Behaviour.h"
-#include "platform/Engine.h"
-#include "platform/sdl/SdlWindow.h"
-#include "platform/ui.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Engine.h"
+#include "platform/render/sdl/SdlWindow.h"
+#include "platform/ui/ui.h"
 
 using namespace engine;
 

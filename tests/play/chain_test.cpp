@@ -2,21 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "../support/PlayHarness.h"
+#include "board/PlayLayout.h"
 #include "board/TilePower.h"
 #include "play/GlobalValues.h"
-#include "platform/SpriteDisplay.h"
+#include "platform/render/SpriteDisplay.h"
 #include "play/touchSceen.h"
-#include "platform/AudioSource.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSource.h"
 #include "scenes/FrontEndUi.h"
 #include "shell/TraverseScreenScript.h"
-#include "platform/SceneObject.h"
-#include "platform/input.h"
+#include "platform/core/SceneObject.h"
+#include "platform/device/input.h"
 
 using engine::ObjectRef;
 
@@ -291,6 +294,43 @@ TEST(ChainSound, SelectClimbsAStepPerTileAndStartsOverWithTheNextChain) {
     h.step(2);
     EXPECT_FLOAT_EQ(select->pitch, 1.0f) << "a new chain starts at the base pitch";
     h.release();
+}
+
+// Every sound a chain makes, from the first touch to the tiles it clears and thaws, sits between the
+// speakers where its tiles lie: left for the first column, right for the last.
+TEST(ChainSound, TileSoundsArePlacedByTheirColumn) {
+    EXPECT_FLOAT_EQ(PlayLayout::columnPan(0), -PlayLayout::edgePan);
+    EXPECT_FLOAT_EQ(PlayLayout::columnPan(3), 0);
+    EXPECT_FLOAT_EQ(PlayLayout::columnPan(6), PlayLayout::edgePan);
+    EXPECT_LT(PlayLayout::columnPan(1), PlayLayout::columnPan(2));
+    const bool music = TraverseScreenScript::isMusic;
+    TraverseScreenScript::isMusic = true;
+    for (int column : {0, 2, 6}) {
+        SCOPED_TRACE(column);
+        PlayHarness h(1, 11);
+        engine::AudioDevice& audio = h.eng.setAudio(std::make_unique<engine::AudioDevice>());
+        audio.setRecording(true);
+        ASSERT_TRUE(h.settle());
+        PlayHarness::paintBoard(7);
+        std::vector<ObjectRef> chain;
+        for (int row = 0; row < 4; ++row) chain.push_back(PlayHarness::at(column, row));
+        for (const auto& t : chain) PlayHarness::fruit(t).type = 1;
+        PlayHarness::fruit(chain[2]).FruitPower = TilePower::Block;
+        PlayHarness::fruit(chain[3]).FruitPower = TilePower::Frozen;
+        audio.clearPlayed();
+        h.drag(chain);
+        h.step(30);
+        for (const std::string clip : {"select", "chain", "thaw", "power1"}) {
+            int heard = 0;
+            for (const engine::PlayedSound& p : audio.played())
+                if (p.name == clip) {
+                    ++heard;
+                    EXPECT_FLOAT_EQ(p.pan, PlayLayout::columnPan(float(column))) << clip;
+                }
+            EXPECT_GE(heard, 1) << clip << " not heard";
+        }
+    }
+    TraverseScreenScript::isMusic = music;
 }
 
 TEST(PlayMusic, ThemesTakeTurnsEveryFewLevels) {

@@ -3,7 +3,7 @@
 #include "../support/PlayHarness.h"
 #include "play/GlobalValues.h"
 #include "play/NumberShow.h"
-#include "platform/SceneObject.h"
+#include "platform/core/SceneObject.h"
 
 TEST(Hud, LabelsAndTheScoreColourFollowTheTarget) {
     PlayHarness h(12, 2);

@@ -7,7 +7,7 @@
 #include "play/Autoplayer.h"
 #include "play/IdleHint.h"
 #include "play/touchSceen.h"
-#include "platform/SpriteDisplay.h"
+#include "platform/render/SpriteDisplay.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "../flow/FlowFixture.h"
 #include "play/GlobalValues.h"
 #include "play/touchSceen.h"
-#include "platform/VideoAdNetwork.h"
+#include "platform/net/VideoAdNetwork.h"
 
 namespace {
 

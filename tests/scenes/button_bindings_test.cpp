@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "../flow/FlowFixture.h"
-#include "platform/Behaviour.h"
+#include "platform/core/Behaviour.h"
 
 namespace {
 

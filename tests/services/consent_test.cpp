@@ -14,12 +14,12 @@
 #include <thread>
 
 #include "../support/LoopbackServer.h"
-#include "platform/Device.h"
-#include "platform/WebClient.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "platform/device/Device.h"
+#include "platform/net/WebClient.h"
+#include "platform/storage/log.h"
+#include "platform/storage/prefs.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui.h"
 #include "scenes/ConsentScene.h"
 #include "services/GDPR_Implementation.h"
 #include "services/GDPR_Settings.h"

@@ -2,12 +2,12 @@
 
 #include "levels/PlayerInfo.h"
 #include "levels/PlayerStats.h"
-#include "platform/AudioDevice.h"
-#include "platform/Notifications.h"
-#include "platform/Random.h"
-#include "platform/prefs.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/device/Notifications.h"
+#include "platform/core/Random.h"
+#include "platform/storage/prefs.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui.h"
 #include "scenes/SpinWheelPanel.h"
 #include "services/SpinWheel.h"
 

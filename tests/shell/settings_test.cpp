@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "shell/ProductInfo.h"
 #include "shell/Settings.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "flow/GameOver.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui.h"
 #include "play/GlobalValues.h"
 #include "shell/IngameTutorial.h"
 #include "shell/ProductInfo.h"

@@ -5,10 +5,10 @@
 #include "levels/Data.h"
 #include "levels/PlayerInfo.h"
 #include "play/GlobalValues.h"
-#include "platform/MainCamera.h"
-#include "platform/Random.h"
-#include "platform/SceneObject.h"
-#include "platform/input.h"
+#include "platform/render/MainCamera.h"
+#include "platform/core/Random.h"
+#include "platform/core/SceneObject.h"
+#include "platform/device/input.h"
 #include "scenes/Scenes.h"
 
 PlayHarness::PlayHarness(int level, uint64_t seed, bool openBoard) {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "board/Fruit.h"
-#include "platform/Engine.h"
-#include "platform/ObjectRef.h"
-#include "platform/Vec2.h"
-#include "platform/prefs.h"
+#include "platform/core/Engine.h"
+#include "platform/core/ObjectRef.h"
+#include "platform/core/Vec2.h"
+#include "platform/storage/prefs.h"
 
 class PlayHarness {
 public:

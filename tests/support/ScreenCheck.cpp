@@ -6,11 +6,11 @@
 #include <cmath>
 #include <sstream>
 
-#include "platform/BoxCollider.h"
-#include "platform/MainCamera.h"
-#include "platform/SceneRenderer.h"
-#include "platform/TextOutline.h"
-#include "platform/ui.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/render/MainCamera.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/ui/TextOutline.h"
+#include "platform/ui/ui.h"
 #include "services/AdScreen.h"
 
 using namespace engine;

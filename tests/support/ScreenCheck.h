@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Canvas.h"
-#include "platform/Color.h"
-#include "platform/Engine.h"
-#include "platform/headless/HeadlessSurface.h"
+#include "platform/render/Canvas.h"
+#include "platform/core/Color.h"
+#include "platform/core/Engine.h"
+#include "platform/render/headless/HeadlessSurface.h"
 
 class ScreenCheck {
 public:

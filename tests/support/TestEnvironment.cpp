@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "platform/files.h"
+#include "platform/storage/files.h"
 
 namespace {
 

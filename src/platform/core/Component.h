@@ -1,0 +1,57 @@
+#pragma once
+#include <memory>
+
+#include "platform/core/ObjectRef.h"
+
+namespace engine {
+
+class SceneObject;
+
+// Anything attached to a scene object: behaviours, sprite displays, bodies, UI widgets.
+class Component {
+public:
+    virtual ~Component() = default;
+
+    SceneObject& object() const { return *owner_; }
+    SceneObject* ownerOrNull() const { return owner_; }
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+
+    // Deep copy for template spawns; the engine attaches the copy and then calls remap() on it.
+    virtual std::unique_ptr<Component> clone() const = 0;
+    // Lists every handle field once: void references(RefVisitor& v) override { v(a, b, c); }
+    virtual void references(RefVisitor&) {}
+    // Points handles that referred into the copied tree at the copies (a tile's own selection looks).
+    void remap(const RefRemap& m) {
+        struct Remapper : RefVisitor {
+            const RefRemap& m;
+            explicit Remapper(const RefRemap& map) : m(map) {}
+            void visit(ObjectRef& r) override { r = m(r); }
+        } v(m);
+        references(v);
+    }
+
+protected:
+    Component() = default;
+    Component(const Component& o) : enabled_(o.enabled_) {}
+    Component& operator=(const Component&) = delete;
+    virtual void enabledChanged(bool /*on*/) {}
+
+private:
+    friend class SceneObject;
+    friend class Engine;
+    SceneObject* owner_ = nullptr;
+    bool enabled_ = true;
+};
+
+// Gives a component class its deep copy: class Foo : public Cloneable<Foo, Behaviour> { ... };
+template <class Derived, class Base = Component>
+class Cloneable : public Base {
+public:
+    using Base::Base;
+    std::unique_ptr<Component> clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+}  // namespace engine

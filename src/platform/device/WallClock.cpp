@@ -1,0 +1,26 @@
+#include "platform/device/WallClock.h"
+
+#include "platform/core/Engine.h"
+
+namespace engine {
+
+WallClock::TimePoint WallClock::now() {
+    Engine* e = Engine::current();
+    const WallClock* c = e ? &e->wallClock() : nullptr;
+    if (!c || !c->gameSeconds_) return std::chrono::system_clock::now();
+    const auto elapsed = std::chrono::duration<double>(c->gameSeconds_());
+    return c->start_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(elapsed);
+}
+
+void WallClock::followGameTime(std::function<double()> gameSeconds, TimePoint start) {
+    WallClock& c = Engine::active().wallClock();
+    c.gameSeconds_ = std::move(gameSeconds);
+    c.start_ = start;
+}
+
+bool WallClock::followsGameTime() {
+    Engine* e = Engine::current();
+    return e && e->wallClock().gameSeconds_;
+}
+
+}  // namespace engine

@@ -1,0 +1,177 @@
+#include "platform/net/AdNetwork.h"
+
+#include <algorithm>
+
+#include "platform/device/input.h"
+
+namespace engine {
+
+void AdUnit::load(const AdRequest& request, const std::string& unitId) {
+    if (state_ == State::Destroyed) return;
+    if (!unitId.empty()) unitId_ = unitId;
+    net_->startLoad(*this, request);
+}
+
+void AdUnit::show() {
+    if (state_ == State::Destroyed) return;
+    if (format_ == Format::Banner) {
+        visible_ = true;
+        return;
+    }
+    if (state_ == State::Loaded) net_->startShow(*this);
+}
+
+void AdUnit::hide() { visible_ = false; }
+
+void AdUnit::destroy() {
+    state_ = State::Destroyed;
+    visible_ = false;
+}
+
+AdNetwork& AdNetwork::of(Engine& e) {
+    if (auto* n = e.system<AdNetwork>()) return *n;
+    return e.addSystem<AdNetwork>(e);
+}
+
+void AdNetwork::initialize(const std::string& appId) {
+    appId_ = appId;
+    initialized_ = true;
+}
+
+std::shared_ptr<AdUnit> AdNetwork::make(AdUnit::Format f, const std::string& unitId) {
+    std::shared_ptr<AdUnit> u(new AdUnit(*this, f, unitId));
+    units_.push_back(u);
+    return u;
+}
+
+std::shared_ptr<AdUnit> AdNetwork::createBanner(const std::string& unitId) { return make(AdUnit::Format::Banner, unitId); }
+
+std::shared_ptr<AdUnit> AdNetwork::createInterstitial(const std::string& unitId) {
+    return make(AdUnit::Format::Interstitial, unitId);
+}
+
+std::shared_ptr<AdUnit> AdNetwork::rewardBasedVideo() {
+    if (!shared_) shared_ = make(AdUnit::Format::RewardedVideo, {});
+    return shared_;
+}
+
+void AdNetwork::scriptFill(AdUnit::Format f, bool fills) { script_[int(f)].push_back(fills); }
+
+void AdNetwork::startLoad(AdUnit& u, const AdRequest& r) {
+    loads_.push_back({u.format(), u.unitId(), r});
+    // A load while one is pending or an advert is loaded keeps what is there, like the phone's SDK.
+    if (u.state_ == AdUnit::State::Loading || u.state_ == AdUnit::State::Loaded || u.state_ == AdUnit::State::Showing)
+        return;
+    auto& script = script_[int(u.format())];
+    if (!script.empty()) {
+        u.willFill_ = script.front();
+        script.pop_front();
+    } else {
+        u.willFill_ = fillRate >= 1 || std::uniform_real_distribution<float>(0, 1)(rng_) < fillRate;
+    }
+    u.state_ = AdUnit::State::Loading;
+    u.readyAt_ = now() + loadLatency;
+}
+
+void AdNetwork::startShow(AdUnit& u) {
+    if (onScreen()) return;  // one full-screen advert at a time
+    u.state_ = AdUnit::State::Showing;
+    u.shownAt_ = now();
+    u.rewardPaid_ = false;
+    std::weak_ptr<AdUnit> w;
+    for (auto& p : units_)
+        if (p.get() == &u) w = p;
+    post([w] {
+        if (auto s = w.lock(); s && s->events.opening) s->events.opening();
+    });
+    if (u.format() == AdUnit::Format::RewardedVideo)
+        post([w] {
+            if (auto s = w.lock(); s && s->events.started) s->events.started();
+        });
+}
+
+AdUnit* AdNetwork::onScreen() const {
+    for (auto& u : units_)
+        if (u->state_ == AdUnit::State::Showing) return u.get();
+    return nullptr;
+}
+
+AdUnit* AdNetwork::visibleBanner() const {
+    for (auto& u : units_)
+        if (u->format() == AdUnit::Format::Banner && u->visible_ && u->state_ == AdUnit::State::Loaded) return u.get();
+    return nullptr;
+}
+
+float AdNetwork::secondsLeft() const {
+    AdUnit* u = onScreen();
+    if (!u || u->format() != AdUnit::Format::RewardedVideo || u->rewardPaid_) return 0;
+    return std::max(0.f, float(u->shownAt_ + videoSeconds - now()));
+}
+
+void AdNetwork::closeOnScreen() {
+    AdUnit* u = onScreen();
+    if (!u) return;
+    // A closed advert is used up: it has to be loaded again.
+    u->state_ = AdUnit::State::Idle;
+    for (auto& p : units_)
+        if (p.get() == u)
+            post([w = std::weak_ptr<AdUnit>(p)] {
+                if (auto s = w.lock(); s && s->events.closed) s->events.closed();
+            });
+}
+
+double AdNetwork::nextChange() const {
+    if (!queued_.empty()) return 0;
+    const double t = now();
+    double soonest = kNever;
+    for (const auto& p : units_) {
+        const AdUnit& u = *p;
+        if (u.state_ == AdUnit::State::Loading) soonest = std::min(soonest, u.readyAt_ - t);
+        if (u.state_ == AdUnit::State::Showing && u.format() == AdUnit::Format::RewardedVideo && !u.rewardPaid_)
+            soonest = std::min(soonest, u.shownAt_ + videoSeconds - t);
+    }
+    return std::max(0.0, soonest);
+}
+
+void AdNetwork::poll() {
+    // The back key is the desktop's way out of a full-screen advert: its close button, and nothing
+    // beneath the advert hears the key.
+    if (onScreen() && engine_->input().backPressed()) {
+        engine_->input().consumeBack();
+        closeOnScreen();
+    }
+    const double t = now();
+    for (auto& p : units_) {
+        AdUnit& u = *p;
+        std::weak_ptr<AdUnit> w = p;
+        if (u.state_ == AdUnit::State::Loading && t + 1e-9 >= u.readyAt_) {
+            if (u.willFill_) {
+                u.state_ = AdUnit::State::Loaded;
+                post([w] {
+                    if (auto s = w.lock(); s && s->events.loaded) s->events.loaded();
+                });
+            } else {
+                u.state_ = AdUnit::State::Idle;
+                post([w] {
+                    if (auto s = w.lock(); s && s->events.failedToLoad) s->events.failedToLoad("No fill");
+                });
+            }
+        }
+        if (u.state_ == AdUnit::State::Showing && u.format() == AdUnit::Format::RewardedVideo && !u.rewardPaid_ &&
+            t + 1e-9 >= u.shownAt_ + videoSeconds) {
+            u.rewardPaid_ = true;
+            post([w, a = rewardAmount, ty = rewardType] {
+                if (auto s = w.lock(); s && s->events.rewarded) s->events.rewarded(a, ty);
+            });
+        }
+    }
+    std::erase_if(units_, [this](const std::shared_ptr<AdUnit>& u) {
+        return u->state_ == AdUnit::State::Destroyed && u != shared_;
+    });
+    // Handlers may load, show or destroy adverts; what they post waits for the next poll.
+    auto due = std::move(queued_);
+    queued_.clear();
+    for (auto& f : due) f();
+}
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+#pragma once
+#include <deque>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/net/AdUnit.h"
+#include "platform/core/Engine.h"
+
+namespace engine {
+
+// The desktop stand-in for the mobile ads network, in test mode. A load completes after
+// `loadLatency` seconds of unscaled game time (so it neither speeds up with the time scale nor
+// depends on the machine) and fills with probability `fillRate`; tests may script the next fills
+// instead. Full-screen adverts stay on screen until closed: a rewarded video pays its reward after
+// `videoSeconds`. Every event is delivered from poll(), on the main thread.
+class AdNetwork : public EngineSystem {
+public:
+    static AdNetwork& of(Engine& e);  // added on first use
+    explicit AdNetwork(Engine& e) : engine_(&e) {}
+
+    float loadLatency = 1.0f;
+    float fillRate = 1.0f;
+    float videoSeconds = 5.0f;
+    double rewardAmount = 10;
+    std::string rewardType = "seconds";
+
+    void initialize(const std::string& appId);
+    const std::string& appId() const { return appId_; }
+    bool initialized() const { return initialized_; }
+
+    std::shared_ptr<AdUnit> createBanner(const std::string& unitId);
+    std::shared_ptr<AdUnit> createInterstitial(const std::string& unitId);
+    // The one shared rewarded-video object of the network.
+    std::shared_ptr<AdUnit> rewardBasedVideo();
+
+    // Every load asked for, in order, with the extras it carried.
+    struct LoadRecord {
+        AdUnit::Format format;
+        std::string unitId;
+        AdRequest request;
+    };
+    const std::vector<LoadRecord>& loads() const { return loads_; }
+
+    // The full-screen advert on screen, or null; the banner to draw, or null.
+    AdUnit* onScreen() const;
+    AdUnit* visibleBanner() const;
+    // Seconds left of the rewarded video on screen (0 for an interstitial or once paid out).
+    float secondsLeft() const;
+    // The player's close button on the advert on screen.
+    void closeOnScreen();
+
+    // Headless scripting: the next loads of a format fill (true) or fail (false) in this order,
+    // before the fill rate is consulted again.
+    void scriptFill(AdUnit::Format f, bool fills);
+
+    void poll() override;
+    // The next load to complete or reward to pay; now while answers wait for delivery.
+    double nextChange() const override;
+    bool holdsGameTime() const override { return onScreen() != nullptr; }
+
+private:
+    friend class AdUnit;
+    void startLoad(AdUnit& u, const AdRequest& r);
+    void startShow(AdUnit& u);
+    std::shared_ptr<AdUnit> make(AdUnit::Format f, const std::string& unitId);
+    double now() const { return engine_->clock().unscaledTime; }
+    template <class F>
+    void post(F&& f) { queued_.push_back(std::forward<F>(f)); }
+
+    Engine* engine_;
+    std::string appId_;
+    bool initialized_ = false;
+    std::vector<std::shared_ptr<AdUnit>> units_;
+    std::shared_ptr<AdUnit> shared_;
+    std::vector<LoadRecord> loads_;
+    std::deque<bool> script_[3];
+    std::vector<std::function<void()>> queued_;
+    std::minstd_rand rng_{20240601};
+};
+
+}  // namespace engine

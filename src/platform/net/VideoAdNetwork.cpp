@@ -1,0 +1,110 @@
+#include "platform/net/VideoAdNetwork.h"
+
+#include <algorithm>
+
+#include "platform/device/input.h"
+
+namespace engine {
+
+VideoAdNetwork& VideoAdNetwork::of(Engine& e) {
+    if (auto* n = e.system<VideoAdNetwork>()) return *n;
+    return e.addSystem<VideoAdNetwork>(e);
+}
+
+void VideoAdNetwork::initialize(const std::string& gameId, bool testMode) {
+    gameId_ = gameId;
+    testMode_ = testMode;
+    if (initialized_) return;
+    initialized_ = true;
+    startLoad(kDefaultPlacement);
+    startLoad(kRewardedPlacement);
+}
+
+void VideoAdNetwork::scriptFill(const std::string& placement, bool fills) { script_[placement].push_back(fills); }
+
+void VideoAdNetwork::startLoad(const std::string& placement) {
+    Slot& s = slots_[placement];
+    auto& script = script_[placement];
+    if (!script.empty()) {
+        s.willFill = script.front();
+        script.pop_front();
+    } else {
+        s.willFill = fillRate >= 1 || std::uniform_real_distribution<float>(0, 1)(rng_) < fillRate;
+    }
+    s.loading = true;
+    s.ready = false;
+    s.readyAt = now() + loadLatency;
+}
+
+bool VideoAdNetwork::isReady(const std::string& placement) const {
+    auto it = slots_.find(placement.empty() ? std::string(kDefaultPlacement) : placement);
+    return initialized_ && it != slots_.end() && it->second.ready;
+}
+
+void VideoAdNetwork::show(const std::string& placement, ResultCallback onResult) {
+    if (!showing_.empty() || !isReady(placement)) {
+        queued_.push_back([cb = std::move(onResult)] {
+            if (cb) cb(ShowResult::Failed);
+        });
+        return;
+    }
+    showing_ = placement;
+    shownAt_ = now();
+    callback_ = std::move(onResult);
+}
+
+float VideoAdNetwork::secondsLeft() const {
+    if (showing_.empty()) return 0;
+    return std::max(0.f, float(shownAt_ + videoSeconds - now()));
+}
+
+void VideoAdNetwork::finish(ShowResult r) {
+    const std::string placement = showing_;
+    showing_.clear();
+    slots_[placement].ready = false;
+    queued_.push_back([cb = std::move(callback_), r] {
+        if (cb) cb(r);
+    });
+    callback_ = nullptr;
+    // The network fetches the next video of the placement on its own.
+    startLoad(placement);
+}
+
+void VideoAdNetwork::closeOnScreen() {
+    if (showing_.empty()) return;
+    finish(secondsLeft() > 0 ? ShowResult::Skipped : ShowResult::Finished);
+}
+
+double VideoAdNetwork::nextChange() const {
+    if (!queued_.empty() || (!showing_.empty() && failNextShow_)) return 0;
+    const double t = now();
+    double soonest = kNever;
+    for (const auto& [placement, s] : slots_)
+        if (s.loading) soonest = std::min(soonest, s.readyAt - t);
+    return std::max(0.0, soonest);
+}
+
+void VideoAdNetwork::poll() {
+    // The back key is the desktop's way out of a full-screen advert: its close button, and nothing
+    // beneath the advert hears the key.
+    if (!showing_.empty() && engine_->input().backPressed()) {
+        engine_->input().consumeBack();
+        closeOnScreen();
+    }
+    const double t = now();
+    for (auto& [placement, s] : slots_) {
+        if (!s.loading || t + 1e-9 < s.readyAt) continue;
+        s.loading = false;
+        if (s.willFill) s.ready = true;
+        else startLoad(placement);  // no fill: keep trying, the way the network's SDK retries
+    }
+    if (!showing_.empty() && failNextShow_) {
+        failNextShow_ = false;
+        finish(ShowResult::Failed);
+    }
+    auto due = std::move(queued_);
+    queued_.clear();
+    for (auto& f : due) f();
+}
+
+}  // namespace engine

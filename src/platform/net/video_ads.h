@@ -1,0 +1,3 @@
+#pragma once
+// The second video-ad network, placements "video" and "rewardedVideo" (desktop test-mode layer).
+#include "platform/net/VideoAdNetwork.h"

@@ -1,0 +1,525 @@
+#include "platform/render/Canvas.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "platform/render/FrameRecorder.h"
+#include "platform/storage/OutputFile.h"
+#include "platform/storage/log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+void setDrawColor(SDL_Renderer* r, Color c) {
+    SDL_SetRenderDrawColor(r, Color::toByte(c.r), Color::toByte(c.g), Color::toByte(c.b), Color::toByte(c.a));
+}
+
+void modulate(SDL_Texture* t, Color c) {
+    SDL_SetTextureColorMod(t, Color::toByte(c.r), Color::toByte(c.g), Color::toByte(c.b));
+    SDL_SetTextureAlphaMod(t, Color::toByte(c.a));
+}
+
+std::vector<std::string_view> splitLines(std::string_view s) {
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    while (true) {
+        size_t nl = s.find('\n', start);
+        std::string_view line = s.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        out.push_back(line);
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+Canvas::Canvas(SDL_Renderer* renderer)
+    : renderer_(renderer),
+      textures_(std::make_unique<TextureCache>(renderer, memory_)),
+      texts_(std::make_unique<TextCache>(renderer, memory_)) {}
+
+Canvas::~Canvas() = default;
+
+void Canvas::setRenderer(SDL_Renderer* renderer) {
+    auto folder = textures_->folder();
+    textures_ = std::make_unique<TextureCache>(renderer, memory_);
+    textures_->setFolder(folder);
+    texts_ = std::make_unique<TextCache>(renderer, memory_);
+    textures_->setWindowMode(windowMode_);
+    renderer_ = renderer;
+}
+
+void Canvas::setWindowMode(bool on) {
+    windowMode_ = on;
+    textures_->setWindowMode(on);
+}
+
+int Canvas::width() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return w;
+}
+
+int Canvas::height() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return h;
+}
+
+RectF Canvas::playAreaFor(float outW, float outH) {
+    if (outW <= 0 || outH <= 0) return {};
+    float w = outW, h = outH;
+    if (outW / outH > kPlayAspect)
+        w = outH * kPlayAspect;
+    else
+        h = outW / kPlayAspect;
+    return {(outW - w) * 0.5f, (outH - h) * 0.5f, w, h};
+}
+
+RectF Canvas::playArea() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return playAreaFor(static_cast<float>(w), static_cast<float>(h));
+}
+
+void Canvas::clear(Color c) {
+    using K = FrameRecorder::Command::Kind;
+    if (recorder_) return recorder_->keep({.kind = K::Clear, .color = c});
+    ++frame_;
+    memory_->setFrame(frame_);
+    textures_->setFrame(frame_);
+    texts_->setFrame(frame_);
+    stats_ = {};
+    const bool wasClipped = clipped_;
+    clipped_ = false;
+    count(static_cast<float>(width()), static_cast<float>(height()));
+    clipped_ = wasClipped;
+    setDrawColor(renderer_, c);
+    SDL_RenderClear(renderer_);
+}
+
+void Canvas::count(float w, float h) {
+    ++stats_.calls;
+    if (clipped_) {
+        w = std::min(w, clip_.w);
+        h = std::min(h, clip_.h);
+    }
+    stats_.pixels += static_cast<double>(std::max(w, 0.f)) * std::max(h, 0.f);
+}
+
+void Canvas::clip(const RectF* r) {
+    using K = FrameRecorder::Command::Kind;
+    if (recorder_) return recorder_->keep(r ? FrameRecorder::Command{.kind = K::Clip, .r = *r}
+                                            : FrameRecorder::Command{.kind = K::NoClip});
+    clipped_ = r != nullptr;
+    if (!renderer_) return;
+    if (!r) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    SDL_Rect c{static_cast<int>(std::floor(r->x)), static_cast<int>(std::floor(r->y)),
+               static_cast<int>(std::ceil(r->x + r->w) - std::floor(r->x)),
+               static_cast<int>(std::ceil(r->y + r->h) - std::floor(r->y))};
+    clip_ = {static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(c.w), static_cast<float>(c.h)};
+    SDL_RenderSetClipRect(renderer_, &c);
+}
+
+void Canvas::dropUnusedSince(uint64_t frame) {
+    textures_->dropUnusedSince(frame);
+    texts_->dropUnusedSince(frame);
+}
+
+void Canvas::setCover(std::string_view asset) {
+    if (asset == cover_) return;
+    if (!cover_.empty()) textures_->release(cover_);
+    if (!asset.empty()) memory_->hidePrevious();
+    cover_ = asset;
+}
+
+void Canvas::setScene(const void* scene) {
+    if (scene == scene_) return;
+    if (scene_) memory_->hidePrevious();
+    scene_ = scene;
+}
+
+void Canvas::rect(RectF r, Color c) {
+    using K = FrameRecorder::Command::Kind;
+    if (recorder_) return recorder_->keep({.kind = K::Rect, .r = r, .color = c});
+    if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    setDrawColor(renderer_, c);
+    SDL_FRect fr{r.x, r.y, r.w, r.h};
+    SDL_RenderFillRectF(renderer_, &fr);
+    count(r.w, r.h);
+}
+
+void Canvas::placeholder(RectF dst, float) { rect(dst, {1, 0, 1, 1}); }
+
+void Canvas::image(std::string_view asset, RectF dst, float angleDeg, Color tint, const ImageStyle& style) {
+    using FM = ImageStyle::FillMethod;
+    using K = FrameRecorder::Command::Kind;
+    if (recorder_)
+        return recorder_->keep(
+            {.kind = K::Image, .str = std::string(asset), .r = dst, .angle = angleDeg, .color = tint, .image = style});
+    if (dst.w <= 0 || dst.h <= 0) return;
+    // Art faded out all the way (a panel on its way in) changes no pixel: in a window it takes no
+    // texture either.
+    if (windowMode_ && tint.a <= 0) return;
+    float fill = std::clamp(style.fillAmount, 0.f, 1.f);
+    if (style.fillMethod != FM::None && fill <= 0) return;
+    const bool radial = style.fillMethod == FM::Radial360 && fill < 1;
+    // A window draws a growing popup from one raster; a single headless picture needs no such reuse.
+    const float k = windowMode_ && style.drawnScale > 0 && style.drawnScale < 1 ? style.drawnScale : 1.f;
+    TextureCache::Image img = textures_->get(asset, dst.w / k, dst.h / k, radial);
+    if (!img.texture) {
+        placeholder(dst, angleDeg);
+        return;
+    }
+    if (radial) {
+        radialFill(img.texture, dst, angleDeg, tint, style);
+        count(dst.w, dst.h);
+        return;
+    }
+
+    SDL_Rect src{0, 0, img.width, img.height};
+    SDL_FRect part{dst.x, dst.y, dst.w, dst.h};
+    if (style.fillMethod == FM::Horizontal && fill < 1) {
+        src.w = std::max(1, static_cast<int>(std::lround(img.width * fill)));
+        part.w = dst.w * fill;
+        if (style.fillOrigin == ImageStyle::Right) {
+            src.x = img.width - src.w;
+            part.x = dst.x + dst.w - part.w;
+        }
+    } else if (style.fillMethod == FM::Vertical && fill < 1) {
+        src.h = std::max(1, static_cast<int>(std::lround(img.height * fill)));
+        part.h = dst.h * fill;
+        if (style.fillOrigin != ImageStyle::Top) {
+            src.y = img.height - src.h;
+            part.y = dst.y + dst.h - part.h;
+        }
+    }
+    const bool copy = windowMode_ && img.opaque && tint.a >= 1 && angleDeg == 0;
+    // A texture holding the rectangle (cx, cy, cw, ch) of the raster: the share of src in it is drawn
+    // where it lies.
+    auto draw = [&](SDL_Texture* tex, int cx, int cy, int cw, int ch) {
+        SDL_Rect from = src;
+        SDL_FRect to = part;
+        if (cx != 0 || cy != 0 || cw != img.width || ch != img.height) {
+            const float sx = part.w / static_cast<float>(src.w), sy = part.h / static_cast<float>(src.h);
+            const int x0 = std::max(src.x, cx), x1 = std::min(src.x + src.w, cx + cw);
+            const int y0 = std::max(src.y, cy), y1 = std::min(src.y + src.h, cy + ch);
+            if (x1 <= x0 || y1 <= y0) return;
+            to = {part.x + static_cast<float>(x0 - src.x) * sx, part.y + static_cast<float>(y0 - src.y) * sy,
+                  static_cast<float>(x1 - x0) * sx, static_cast<float>(y1 - y0) * sy};
+            from = {x0 - cx, y0 - cy, x1 - x0, y1 - y0};
+        }
+        if (style.flipX) to.x = dst.x + (dst.x + dst.w - (to.x + to.w));
+        // Turn about the centre of the whole image, not of the part drawn.
+        SDL_FPoint pivot{dst.x + dst.w * 0.5f - to.x, dst.y + dst.h * 0.5f - to.y};
+        modulate(tex, tint);
+        SDL_SetTextureBlendMode(tex, copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderCopyExF(renderer_, tex, &from, &to, -angleDeg, &pivot,
+                          style.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        count(to.w, to.h);
+    };
+    draw(img.texture, img.cropX, img.cropY, img.cropW, img.cropH);
+    if (img.texture2) draw(img.texture2, img.crop2X, img.crop2Y, img.crop2W, img.crop2H);
+}
+
+void Canvas::radialFill(SDL_Texture* tex, RectF dst, float angleDeg, Color tint, const ImageStyle& style) {
+    // A fan from the centre to the rectangle's edge, in the image's own frame u,v in [-1,1], v up.
+    static constexpr float kOriginDeg[] = {-90.f, 0.f, 90.f, 180.f};
+    float start = kOriginDeg[std::clamp(style.fillOrigin, 0, 3)];
+    float sweep = 360.f * std::clamp(style.fillAmount, 0.f, 1.f) * (style.fillClockwise ? -1.f : 1.f);
+    std::vector<float> angles{start};
+    for (int k = -8; k <= 8; ++k) {  // the corners inside the sweep keep the edges straight
+        float corner = 45.f + 90.f * k;
+        bool inside = sweep < 0 ? (corner < start && corner > start + sweep) : (corner > start && corner < start + sweep);
+        if (inside) angles.push_back(corner);
+    }
+    if (sweep < 0)
+        std::sort(angles.begin() + 1, angles.end(), std::greater<>());
+    else
+        std::sort(angles.begin() + 1, angles.end());
+    angles.push_back(start + sweep);
+
+    SDL_Color col{Color::toByte(tint.r), Color::toByte(tint.g), Color::toByte(tint.b), Color::toByte(tint.a)};
+    float hw = dst.w * 0.5f, hh = dst.h * 0.5f;
+    Vec2 c = dst.center();
+    float a = angleDeg * kPi / 180.f, ca = std::cos(a), sa = std::sin(a);
+    auto vertex = [&](float u, float v) {
+        float x = (style.flipX ? -u : u) * hw, y = -v * hh;
+        SDL_Vertex vx;
+        vx.position = {c.x + x * ca + y * sa, c.y - x * sa + y * ca};
+        vx.color = col;
+        vx.tex_coord = {(u + 1) * 0.5f, (1 - v) * 0.5f};
+        return vx;
+    };
+    std::vector<SDL_Vertex> verts{vertex(0, 0)};
+    for (float deg : angles) {
+        float r = deg * kPi / 180.f, cu = std::cos(r), sv = std::sin(r);
+        float m = std::max(std::abs(cu), std::abs(sv));
+        verts.push_back(vertex(cu / m, sv / m));
+    }
+    std::vector<int> idx;
+    for (int i = 1; i + 1 < static_cast<int>(verts.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(renderer_, tex, verts.data(), static_cast<int>(verts.size()), idx.data(),
+                       static_cast<int>(idx.size()));
+}
+
+Vec2 Canvas::measureText(std::string_view utf8, const TextStyle& style) {
+    auto lines = splitLines(utf8);
+    int ow = TextCache::outlinePixels(style);
+    int w = 0;
+    for (auto l : lines) w = std::max(w, texts_->lineWidth(l, style));
+    int skip = texts_->lineSkip(style);
+    if (skip == 0) return {};
+    return {static_cast<float>(w + 2 * ow), static_cast<float>(skip * static_cast<int>(lines.size()) + 2 * ow)};
+}
+
+std::vector<std::string_view> Canvas::wrapLines(std::string_view utf8, float width, const TextStyle& style) {
+    std::vector<std::string_view> out;
+    for (std::string_view line : splitLines(utf8)) {
+        if (width <= 0 || static_cast<float>(texts_->lineWidth(line, style)) <= width) {
+            out.push_back(line);
+            continue;
+        }
+        // Greedy at spaces; a single word wider than the box stands on a line of its own.
+        size_t start = 0;
+        while (start < line.size()) {
+            size_t fit = std::string_view::npos;
+            for (size_t pos = start;;) {
+                const size_t space = line.find(' ', pos);
+                const size_t cut = space == std::string_view::npos ? line.size() : space;
+                if (static_cast<float>(texts_->lineWidth(line.substr(start, cut - start), style)) > width) break;
+                fit = cut;
+                if (space == std::string_view::npos) break;
+                pos = space + 1;
+            }
+            if (fit == std::string_view::npos) {
+                fit = line.find(' ', start);
+                if (fit == std::string_view::npos) fit = line.size();
+            }
+            out.push_back(line.substr(start, fit - start));
+            start = fit;
+            while (start < line.size() && line[start] == ' ') ++start;
+        }
+    }
+    return out;
+}
+
+TextStyle Canvas::fit(std::string_view utf8, RectF inner, const TextStyle& style,
+                      std::vector<std::string_view>& lines) {
+    const int hi = TextCache::pixelSize(style.sizePx);
+    const int lo = style.minSizePx > 0 ? std::min(hi, TextCache::pixelSize(style.minSizePx)) : hi;
+    auto at = [&](int px) {
+        if (px == hi) return style;
+        TextStyle s = style;
+        s.sizePx = static_cast<float>(px);
+        if (s.outline) s.outlineWidthPx = std::max(1.f, style.outlineWidthPx * static_cast<float>(px) / style.sizePx);
+        return s;
+    };
+    auto fits = [&](const TextStyle& s, bool wrap, std::vector<std::string_view>& out) {
+        const int ow = TextCache::outlinePixels(s);
+        const float width = inner.w - 2.0f * static_cast<float>(ow);
+        out = wrap ? wrapLines(utf8, width, s) : splitLines(utf8);
+        const int skip = texts_->lineSkip(s);
+        if (static_cast<float>(skip * static_cast<int>(out.size()) + 2 * ow) > inner.h + 0.5f) return false;
+        for (auto l : out)
+            if (static_cast<float>(texts_->lineWidth(l, s)) > width + 0.5f) return false;
+        return true;
+    };
+    if (fits(style, false, lines)) return style;
+    // Shrinking keeps the lines the writer chose; wrapping comes only once the text is as small as
+    // it may get.
+    for (bool wrap : {false, true}) {
+        std::vector<std::string_view> trial;
+        if (!fits(at(lo), wrap, trial)) continue;
+        int good = lo, bad = hi + 1;
+        lines = std::move(trial);
+        if (wrap && fits(style, true, trial)) {
+            lines = std::move(trial);
+            return style;
+        }
+        while (bad - good > 1) {
+            const int mid = (good + bad) / 2;
+            if (fits(at(mid), wrap, trial)) {
+                good = mid;
+                lines = std::move(trial);
+            } else {
+                bad = mid;
+            }
+        }
+        return at(good);
+    }
+    const TextStyle s = at(lo);
+    lines = wrapLines(utf8, inner.w - 2.0f * static_cast<float>(TextCache::outlinePixels(s)), s);
+    return s;
+}
+
+void Canvas::text(std::string_view utf8, RectF box, const TextStyle& requested) {
+    using K = FrameRecorder::Command::Kind;
+    if (recorder_) return recorder_->keep({.kind = K::Text, .str = std::string(utf8), .r = box, .text = requested});
+    if (utf8.empty() || (requested.color.a <= 0 && (!requested.outline || requested.outlineColor.a <= 0))) return;
+    const float s = requested.drawnScale;
+    if (s > 0 && s < 1) {
+        TextStyle full = requested;
+        full.drawnScale = 1;
+        if (windowMode_) {
+            // Laid out and rendered at full size in the box it grows to, then scaled into this one:
+            // one set of textures for the whole animation.
+            return layoutText(utf8, {0, 0, box.w / s, box.h / s}, full, box.x, box.y, s);
+        }
+        full.sizePx *= s;
+        full.marginPx *= s;
+        full.minSizePx *= s;
+        full.outlineWidthPx = std::max(1.f, full.outlineWidthPx * s);
+        return layoutText(utf8, box, full, 0, 0, 1);
+    }
+    layoutText(utf8, box, requested, 0, 0, 1);
+}
+
+void Canvas::layoutText(std::string_view utf8, RectF box, const TextStyle& requested, float ox, float oy, float scale) {
+    using H = TextStyle::HAlign;
+    using V = TextStyle::VAlign;
+    const float m = std::clamp(requested.marginPx, 0.f, std::min(box.w, box.h) * 0.25f);
+    const RectF inner{box.x + m, box.y + m, box.w - 2 * m, box.h - 2 * m};
+    std::vector<std::string_view> lines;
+    const TextStyle style = fit(utf8, inner, requested, lines);
+    const int ow = TextCache::outlinePixels(style);
+    const int skip = texts_->lineSkip(style);
+    if (skip == 0) return;
+    float blockH = static_cast<float>(skip * static_cast<int>(lines.size()) + 2 * ow);
+    float y0 = style.vAlign == V::Top      ? inner.y
+               : style.vAlign == V::Bottom ? inner.y + inner.h - blockH
+                                           : inner.y + (inner.h - blockH) * 0.5f;
+    // Where a rectangle of the layout lands on the output.
+    auto place = [&](float x, float y, float w, float h) {
+        return SDL_FRect{ox + x * scale, oy + y * scale, w * scale, h * scale};
+    };
+    float bx0 = 1e9f, by0 = 1e9f, bx1 = -1e9f, by1 = -1e9f;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        TextCache::Line ln = texts_->line(lines[i], style);
+        if (!ln.fill) continue;
+        float x = style.hAlign == H::Left    ? inner.x + ow
+                  : style.hAlign == H::Right ? inner.x + inner.w - ln.width - ow
+                                             : inner.x + (inner.w - ln.width) * 0.5f;
+        float y = y0 + ow + static_cast<float>(skip * static_cast<int>(i));
+        x = std::round(x);  // whole pixels keep the glyphs sharp
+        y = std::round(y);
+        if (ln.outline) {
+            SDL_SetTextureAlphaMod(ln.outline, Color::toByte(style.outlineColor.a));
+            const SDL_Rect part{0, 0, ln.outlineW, ln.outlineH};  // the texture may be larger
+            const SDL_FRect r = place(x - ln.outlineWidth, y - ln.outlineWidth, static_cast<float>(ln.outlineW),
+                                      static_cast<float>(ln.outlineH));
+            SDL_RenderCopyF(renderer_, ln.outline, &part, &r);
+            count(r.w, r.h);
+        }
+        SDL_SetTextureAlphaMod(ln.fill, Color::toByte(style.color.a));
+        const SDL_FRect r = place(x, y, static_cast<float>(ln.width), static_cast<float>(ln.height));
+        const SDL_Rect part{0, 0, ln.width, ln.height};
+        SDL_RenderCopyF(renderer_, ln.fill, &part, &r);
+        count(r.w, r.h);
+        bx0 = std::min(bx0, x - ow);
+        by0 = std::min(by0, y - ow);
+        bx1 = std::max(bx1, x + ln.width + ow);
+        by1 = std::max(by1, y + ln.height + ow);
+    }
+    if (textLog_ && bx1 > bx0) {
+        auto mapped = [&](RectF a) {
+            const SDL_FRect r = place(a.x, a.y, a.w, a.h);
+            return RectF{r.x, r.y, r.w, r.h};
+        };
+        TextStyle drawn = style;
+        if (scale != 1) {
+            drawn.sizePx *= scale;
+            drawn.outlineWidthPx *= scale;
+            drawn.marginPx *= scale;
+            drawn.minSizePx *= scale;
+        }
+        textLog_->push_back({std::string(utf8), mapped(box), mapped(inner), mapped({bx0, by0, bx1 - bx0, by1 - by0}),
+                             drawn, lines.size()});
+    }
+}
+
+namespace {
+
+// An SDL stream that appends what is written to a byte string, so the PNG can go to disk in one
+// checked write.
+SDL_RWops* appendingStream(std::string& into) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &into;
+    rw->size = [](SDL_RWops* c) -> Sint64 { return Sint64(static_cast<std::string*>(c->hidden.unknown.data1)->size()); };
+    rw->seek = [](SDL_RWops* c, Sint64, int whence) -> Sint64 {
+        // Only asked where it stands (the writer appends throughout).
+        auto* s = static_cast<std::string*>(c->hidden.unknown.data1);
+        return whence == RW_SEEK_CUR || whence == RW_SEEK_END ? Sint64(s->size()) : SDL_SetError("cannot seek");
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* c, const void* p, size_t size, size_t n) -> size_t {
+        static_cast<std::string*>(c->hidden.unknown.data1)->append(static_cast<const char*>(p), size * n);
+        return n;
+    };
+    rw->close = [](SDL_RWops* c) -> int {
+        SDL_FreeRW(c);
+        return 0;
+    };
+    return rw;
+}
+
+}  // namespace
+
+bool Canvas::screenshot(const std::string& pngPath, std::string* error) {
+    auto failed = [&](const std::string& why) {
+        if (error) *error = why;
+        Log::line("screenshot failed: " + pngPath + ": " + why);
+        return false;
+    };
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return failed("no picture");
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return failed(SDL_GetError());
+    std::string png;
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
+    if (ok) {
+        SDL_RWops* out = appendingStream(png);
+        ok = out && IMG_SavePNG_RW(s, out, 1) == 0;
+    }
+    const std::string sdlError = SDL_GetError();
+    SDL_FreeSurface(s);
+    if (!ok) return failed(sdlError);
+    std::error_code ec;
+    auto parent = std::filesystem::path(pngPath).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    std::string why;
+    if (!OutputFile::writeWhole(pngPath, png, &why)) return failed(why);
+    return true;
+}
+
+bool Canvas::readPixel(int x, int y, Color& out) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (x < 0 || y < 0 || x >= w || y >= h) return false;
+    std::array<uint8_t, 4> px{};
+    SDL_Rect r{x, y, 1, 1};
+    if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, px.data(), 4) != 0) return false;
+    out = Color::fromBytes(px[0], px[1], px[2], px[3]);
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,140 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Color.h"
+#include "platform/render/ImageStyle.h"
+#include "platform/core/RectF.h"
+#include "platform/render/TextStyle.h"
+#include "platform/render/TextCache.h"
+#include "platform/render/TextureCache.h"
+#include "platform/render/TextureMemory.h"
+#include "platform/core/Vec2.h"
+
+struct SDL_Renderer;
+
+namespace engine {
+
+class FrameRecorder;
+
+// Immediate drawing onto an SDL renderer, in output pixels (top-left origin, y down). The renderer
+// belongs to the back end (window or headless surface); the Canvas owns the caches made for it.
+//
+// How coordinates flow:
+//   window points --Input (high-DPI scale)--> output pixels --Camera--> world units (y up)
+//   world units --Camera (over playArea())--> output pixels --Canvas--> renderer
+// The play area is the portrait rectangle the game is laid out in; outside it are letterbox bars.
+class Canvas {
+public:
+    explicit Canvas(SDL_Renderer* renderer);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    // After the back end recreated its renderer; cached textures belonged to the old one.
+    void setRenderer(SDL_Renderer* renderer);
+    SDL_Renderer* renderer() const { return renderer_; }
+
+    int width() const;
+    int height() const;
+    // The largest 9:16 rectangle centred in the output.
+    RectF playArea() const;
+    static RectF playAreaFor(float outputW, float outputH);
+    static constexpr float kPlayAspect = 9.f / 16.f;
+
+    // Starts a picture: the caches count what is drawn from here as used in a new frame.
+    void clear(Color c);
+    // `angleDeg` turns counter-clockwise about the centre of `dst`; `tint` multiplies the image.
+    void image(std::string_view asset, RectF dst, float angleDeg = 0, Color tint = {1, 1, 1, 1},
+               const ImageStyle& style = {});
+    void rect(RectF r, Color c);
+    // Later calls are cut to `r` grown to whole pixels; null lifts the cut.
+    void clip(const RectF* r);
+    // Lines split on '\n', each aligned in `box` (less the style's margin) by the style; the block is
+    // aligned vertically. Text that does not fit shrinks step by step down to the style's minimum
+    // size, and what still does not fit wraps at spaces.
+    void text(std::string_view utf8, RectF box, const TextStyle& style);
+    Vec2 measureText(std::string_view utf8, const TextStyle& style);
+
+    // What text() drew, for checks of legibility: the box it was given, the area inside the margin,
+    // the pixels its glyphs and outline cover, and the size it settled on.
+    struct DrawnText {
+        std::string text;
+        RectF box, inner, bounds;
+        TextStyle style;  // as drawn: sizePx and outline width after any shrinking
+        size_t lines = 0;
+    };
+    // While set, every text() call appends to `log`.
+    void setTextLog(std::vector<DrawnText>* log) { textLog_ = log; }
+
+    // While set, drawing calls are kept by the recorder instead of drawn.
+    void setRecorder(FrameRecorder* recorder) { recorder_ = recorder; }
+
+    // What the picture begun by the last clear() has cost: calls and pixels written (clipped).
+    struct DrawStats {
+        size_t calls = 0;
+        double pixels = 0;
+    };
+    const DrawStats& stats() const { return stats_; }
+    // The pictures begun so far; the caches stamp their entries with it.
+    uint64_t frame() const { return frame_; }
+    // Drops cached textures and text not drawn since picture `frame` (the last scene's).
+    void dropUnusedSince(uint64_t frame);
+    // Every texture the caches hold for this renderer, art and text, under one budget.
+    size_t textureBytes() const { return memory_->bytes(); }
+    size_t peakTextureBytes() const { return memory_->peakBytes(); }
+    const TextureMemory& textureMemory() const { return *memory_; }
+
+    // The opaque art the next picture shows over the whole play area, hiding all drawn before it
+    // ("" when there is none). When it comes up, what the last picture drew need no longer be kept;
+    // when it goes, so does its raster.
+    void setCover(std::string_view asset);
+    const std::string& cover() const { return cover_; }
+    // What the last picture drew need no longer be kept for the next one.
+    void hideLastPicture() { memory_->hidePrevious(); }
+    // The scene the next picture shows; a new one hides the last picture as a cover does.
+    void setScene(const void* scene);
+
+    // PNG of what has been drawn since the last present. False with the reason in *error, leaving no
+    // file of that name behind.
+    bool screenshot(const std::string& pngPath, std::string* error = nullptr);
+    bool readPixel(int x, int y, Color& out);
+
+    void setAssetFolder(std::filesystem::path folder) { textures_->setFolder(std::move(folder)); }
+    const std::filesystem::path& assetFolder() const { return textures_->folder(); }
+    void setFontFile(std::string path) { texts_->setFontFile(std::move(path)); }
+    // Art prepared and drawn for a window (on unless turned off): see TextureCache::setWindowMode;
+    // opaque art is also copied without blending.
+    void setWindowMode(bool on);
+    TextureCache& textures() { return *textures_; }
+    TextCache& texts() { return *texts_; }
+
+private:
+    std::vector<std::string_view> wrapLines(std::string_view utf8, float width, const TextStyle& style);
+    // The style scaled to the largest size that fits `inner`, and the lines to draw at it.
+    TextStyle fit(std::string_view utf8, RectF inner, const TextStyle& style, std::vector<std::string_view>& lines);
+    // Lays the text out in `box` and draws it scaled by `scale` about the output point (ox, oy).
+    void layoutText(std::string_view utf8, RectF box, const TextStyle& style, float ox, float oy, float scale);
+    void placeholder(RectF dst, float angleDeg);
+    void radialFill(SDL_Texture* tex, RectF dst, float angleDeg, Color tint, const ImageStyle& style);
+    void count(float w, float h);
+
+    SDL_Renderer* renderer_;
+    std::shared_ptr<TextureMemory> memory_ = std::make_shared<TextureMemory>();
+    std::unique_ptr<TextureCache> textures_;
+    std::unique_ptr<TextCache> texts_;
+    FrameRecorder* recorder_ = nullptr;
+    DrawStats stats_;
+    uint64_t frame_ = 0;
+    bool clipped_ = false;
+    bool windowMode_ = true;
+    std::string cover_;
+    const void* scene_ = nullptr;
+    RectF clip_;
+    std::vector<DrawnText>* textLog_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,237 @@
+#include "platform/render/SceneRenderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/render/Canvas.h"
+#include "platform/core/Engine.h"
+#include "platform/render/Gui.h"
+#include "platform/render/MainCamera.h"
+#include "platform/render/SpriteClip.h"
+#include "platform/render/SpriteDisplay.h"
+#include "platform/render/TextureCache.h"
+#include "platform/ui/TextOutline.h"
+#include "platform/ui/UiButton.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/UiText.h"
+
+namespace engine {
+
+namespace {
+
+// Everything is kept inside the play area, scroll viewports narrow it further.
+void setClip(Canvas& canvas, RectF r) { canvas.clip(&r); }
+
+Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+RectF intersect(RectF a, RectF b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
+bool overlaps(RectF a, RectF b) { return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h; }
+
+bool covers(RectF outer, RectF inner) {
+    return outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.w >= inner.x + inner.w &&
+           outer.y + outer.h >= inner.y + inner.h;
+}
+
+Color imageTint(SceneObject& o, const UiImage& img) {
+    Color tint = img.color;
+    if (auto* b = o.get<UiButton>(); b && b->pressed()) tint = multiply(tint, b->pressedTint);
+    return tint;
+}
+
+}  // namespace
+
+int SceneRenderer::lastCover(Canvas& canvas, const std::vector<UiRect*>& list, RectF pa) {
+    for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i) {
+        const UiRect& r = *list[i];
+        SceneObject& o = r.object();
+        auto* img = o.get<UiImage>();
+        if (!img || !img->enabled() || !(r.clip_ == pa) || r.angle_ != 0 || !covers(r.screenRect(), pa)) continue;
+        if (std::abs(r.scale_.x) < 1 || std::abs(r.scale_.y) < 1) continue;
+        if (img->style.fillMethod != ImageStyle::FillMethod::None && img->style.fillAmount < 1) continue;
+        if (imageTint(o, *img).a < 1) continue;
+        if (img->image.empty()) {
+            canvas.setCover({});
+            return i;
+        }
+        const int opaque = canvas.textures().opaqueArt(img->image);
+        if (opaque == 0) continue;
+        // Coming up, its raster may take the place of what it hides.
+        if (canvas.cover() != img->image) canvas.hideLastPicture();
+        if (canvas.textures().get(img->image, r.screenRect().w, r.screenRect().h).opaque) {
+            canvas.setCover(img->image);
+            return i;
+        }
+    }
+    canvas.setCover({});
+    return -1;
+}
+
+void SceneRenderer::draw(Engine& e, Canvas& canvas) {
+    UiSystem& ui = UiSystem::of(e);
+    const RectF pa = canvas.playArea();
+    ui.setPlayArea(pa);
+
+    canvas.setScene(e.activeScene());
+    canvas.clear(Color::black());
+    setClip(canvas, pa);
+    MainCamera* cam = MainCamera::current(e);
+    bool backdropNeeded = true;
+
+    ui.layout(e);
+    const int cover = canvas.textures().windowMode() ? lastCover(canvas, ui.drawList(), pa) : -1;
+    if (cover >= 0) backdropNeeded = false;
+
+    if (cam && cover < 0) {
+        const Camera view = cam->camera();
+        const float ppu = view.pixelsPerUnit(pa);
+        static std::vector<SpriteDisplay*> sprites_;  // reused between frames
+        sprites_.clear();
+        for (SpriteDisplay* s : e.findAll<SpriteDisplay>())
+            if (s->visible()) sprites_.push_back(s);
+        std::stable_sort(sprites_.begin(), sprites_.end(), [](SpriteDisplay* a, SpriteDisplay* b) {
+            if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+            return a->object().position().z > b->object().position().z;
+        });
+        RectF spriteClip = pa;
+        for (SpriteDisplay* s : sprites_) {
+            SceneObject& o = s->object();
+            RectF want = pa;
+            if (const SpriteClip* c = SpriteClip::above(o)) {
+                const Vec3 cp = c->object().position();
+                const Vec2 lo = view.worldToScreen({cp.x + c->offset.x - c->size.x / 2, cp.y + c->offset.y - c->size.y / 2}, pa);
+                const Vec2 hi = view.worldToScreen({cp.x + c->offset.x + c->size.x / 2, cp.y + c->offset.y + c->size.y / 2}, pa);
+                want = intersect(pa, {std::min(lo.x, hi.x), std::min(lo.y, hi.y), std::abs(hi.x - lo.x), std::abs(hi.y - lo.y)});
+                if (want.w <= 0 || want.h <= 0) continue;
+            }
+            Vec3 p = o.position();
+            Vec3 sc = o.lossyScale();
+            Vec2 at = view.worldToScreen({p.x, p.y}, pa);
+            float w = std::abs(s->size.x * sc.x) * ppu, h = std::abs(s->size.y * sc.y) * ppu;
+            const float reach = std::max(w, h) * 1.5f;  // covers any rotation
+            if (!overlaps(RectF::centeredAt(at, reach, reach), pa)) continue;
+            RectF dst = RectF::centeredAt(at, w, h);
+            ImageStyle style;
+            style.flipX = s->flipX != (sc.x < 0);
+            if (backdropNeeded) {
+                // The camera's colour is only seen where the first sprite leaves gaps.
+                const bool covers = want == pa && o.rotation() == 0 && s->color.a >= 1 && dst.x <= pa.x && dst.y <= pa.y &&
+                                    dst.x + dst.w >= pa.x + pa.w && dst.y + dst.h >= pa.y + pa.h;
+                if (!covers || !canvas.textures().get(s->image, w, h).opaque) canvas.rect(pa, cam->clearColor);
+                backdropNeeded = false;
+            }
+            if (!(want == spriteClip)) {
+                spriteClip = want;
+                setClip(canvas, want);
+            }
+            canvas.image(s->image, dst, o.rotation(), s->color, style);
+        }
+        if (!(spriteClip == pa)) setClip(canvas, pa);
+    }
+
+    if (backdropNeeded) canvas.rect(pa, cam ? cam->clearColor : Color::black());
+
+    const float k = ui.unitsToPixels();
+    RectF clip = pa;
+    const std::vector<UiRect*>& list = ui.drawList();
+    for (size_t i = cover < 0 ? 0 : static_cast<size_t>(cover); i < list.size(); ++i) {
+        UiRect* r = list[i];
+        if (!(r->clip_ == clip)) {
+            clip = r->clip_;
+            setClip(canvas, clip);
+        }
+        if (clip.w <= 0 || clip.h <= 0) continue;
+        SceneObject& o = r->object();
+        const RectF box = r->screenRect();
+        const float reach = std::max(box.w, box.h);
+        if (!overlaps(RectF::centeredAt(box.center(), reach, reach), clip)) continue;
+
+        if (auto* img = o.get<UiImage>(); img && img->enabled()) {
+            const Color tint = imageTint(o, *img);
+            if (img->image.empty()) {
+                if (img->style.fillMethod == ImageStyle::FillMethod::None || img->style.fillAmount >= 1)
+                    canvas.rect(box, tint);
+                else if (img->style.fillMethod == ImageStyle::FillMethod::Horizontal) {
+                    float w = box.w * img->style.fillAmount;
+                    bool fromRight = img->style.fillOrigin == ImageStyle::Right;
+                    canvas.rect({fromRight ? box.x + box.w - w : box.x, box.y, w, box.h}, tint);
+                } else if (img->style.fillMethod == ImageStyle::FillMethod::Vertical) {
+                    float h = box.h * img->style.fillAmount;
+                    bool fromTop = img->style.fillOrigin == ImageStyle::Top;
+                    canvas.rect({box.x, fromTop ? box.y : box.y + box.h - h, box.w, h}, tint);
+                } else if (img->style.fillAmount > 0) {
+                    canvas.rect(box, tint);
+                }
+            } else {
+                ImageStyle style = img->style;
+                const float s = std::max(std::abs(r->scale_.x), std::abs(r->scale_.y));
+                if (s > 0 && s < 1) style.drawnScale = s;
+                canvas.image(img->image, box, r->angle_, tint, style);
+            }
+        }
+        if (auto* t = o.get<UiText>(); t && t->enabled() && !t->text.empty()) {
+            const float s = std::abs(r->scale_.y);
+            // Shrunk (a popup on its way in), the style keeps its full sizes and says how far down
+            // it is drawn.
+            const bool shrunk = s > 0 && s < 1;
+            const float f = shrunk ? 1.f : s;
+            TextStyle style;
+            style.sizePx = t->fontSize * k * f;
+            style.color = t->color;
+            style.hAlign = t->hAlign;
+            style.vAlign = t->vAlign;
+            style.bold = t->bold;
+            style.marginPx = t->margin * k * f;
+            style.minSizePx = t->shrinkLimit() * k * f;
+            if (shrunk) style.drawnScale = s;
+            if (auto* ol = o.get<TextOutline>(); ol && ol->enabled()) {
+                style.outline = true;
+                style.outlineColor = ol->color;
+                style.outlineWidthPx = std::max(1.f, ol->width * k * f);
+            }
+            if (t->fontSize * k * s >= 1) canvas.text(t->text, box, style);
+        }
+    }
+    setClip(canvas, pa);
+
+    e.gui().begin();
+    e.guiPass();
+    for (const Gui::Overlay& ov : e.gui().sorted()) {
+        if (ov.image.empty())
+            canvas.rect(pa, ov.tint);
+        else
+            canvas.image(ov.image, pa, 0, ov.tint);
+    }
+    canvas.clip(nullptr);
+}
+
+int SceneRenderer::prefetchHidden(Engine& e, Canvas& canvas) {
+    TextureCache& textures = canvas.textures();
+    if (!textures.windowMode()) return 0;
+    int queued = 0;
+    UiSystem::of(e).forEachPlaced(e, [&](UiRect& r, bool shown) {
+        const auto* img = r.object().get<UiImage>();
+        if (!img || (shown && img->laterImages.empty())) return;
+        RectF box = r.screenRect();
+        // As drawn: a popup shrunk on its way in is served from its full-size raster.
+        const float s = std::max(std::abs(r.scale_.x), std::abs(r.scale_.y));
+        if (s > 0 && s < 1) box.w /= s, box.h /= s;
+        if (box.w < 1 || box.h < 1) return;
+        const bool whole = img->style.fillMethod == ImageStyle::FillMethod::Radial360 && img->style.fillAmount < 1;
+        if (!shown && !img->image.empty() && textures.prefetch(img->image, box.w, box.h, whole)) ++queued;
+        for (const std::string& later : img->laterImages)
+            if (!later.empty() && textures.prefetch(later, box.w, box.h, whole)) ++queued;
+    });
+    return queued;
+}
+
+}  // namespace engine

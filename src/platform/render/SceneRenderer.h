@@ -1,0 +1,29 @@
+#pragma once
+#include <vector>
+
+#include "platform/core/RectF.h"
+
+namespace engine {
+
+class Engine;
+class Canvas;
+class UiRect;
+
+// One picture of the scene: letterbox bars and the camera's clear colour, the sprites by sorting
+// order then z (further back first), the UI in hierarchy order, then the GUI pass and its overlays.
+class SceneRenderer {
+public:
+    static void draw(Engine& e, Canvas& canvas);
+    // In a window, has the art of the UI images the picture left hidden, and the later art of
+    // those it shows, made ahead at the sizes they lay out to, so a panel or page coming up later
+    // finds it ready. Returns how many rasters were queued.
+    static int prefetchHidden(Engine& e, Canvas& canvas);
+
+private:
+    // The last entry of the UI list that hides the whole play area under opaque pixels (a
+    // full-screen advert), or -1. In a window nothing before it is drawn: its textures can go, and
+    // so can the time spent drawing what no one sees.
+    static int lastCover(Canvas& canvas, const std::vector<UiRect*>& list, RectF pa);
+};
+
+}  // namespace engine

@@ -1,0 +1,556 @@
+#include "platform/render/TextureCache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/storage/AssetFolder.h"
+#include "platform/storage/log.h"
+
+namespace engine {
+
+namespace {
+
+std::string fileName(std::string_view asset) {
+    std::string name(asset);
+    if (std::filesystem::path(name).extension().empty()) name += ".svg";
+    return name;
+}
+
+bool readFile(const std::filesystem::path& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return !out.empty();
+}
+
+SDL_Surface* decode(const std::string& bytes, bool svg, int width, int height = 0) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) return nullptr;
+    SDL_Surface* s = svg ? IMG_LoadSizedSVG_RW(rw, width, height) : IMG_Load_RW(rw, 0);
+    SDL_RWclose(rw);
+    return s;
+}
+
+// Where the pixels with any coverage lie (one box, or two when a run of empty rows of at least a
+// quarter of the height parts them), and whether all pixels are fully opaque.
+struct Coverage {
+    SDL_Rect box{0, 0, 0, 0}, box2{0, 0, 0, 0};
+    bool opaque = true;
+};
+
+Coverage coverage(SDL_Surface* s) {
+    Coverage c;
+    if (!s->format->Amask || s->format->BytesPerPixel != 4) {
+        c.box = {0, 0, s->w, s->h};
+        return c;
+    }
+    const Uint32 amask = s->format->Amask;
+    std::vector<int> first(s->h, -1), last(s->h, -1);
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            const Uint32 a = row[x] & amask;
+            if (a != amask) c.opaque = false;
+            if (!a) continue;
+            if (first[y] < 0) first[y] = x;
+            last[y] = x;
+        }
+    }
+    SDL_UnlockSurface(s);
+    auto box = [&](int y0, int y1) {  // rows [y0, y1)
+        int x0 = s->w, x1 = -1, top = -1, bottom = -1;
+        for (int y = y0; y < y1; ++y) {
+            if (first[y] < 0) continue;
+            x0 = std::min(x0, first[y]);
+            x1 = std::max(x1, last[y]);
+            if (top < 0) top = y;
+            bottom = y;
+        }
+        return x1 < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{x0, top, x1 - x0 + 1, bottom - top + 1};
+    };
+    c.box = box(0, s->h);
+    if (c.box.w == 0) return c;
+    int gapStart = 0, gapLen = 0;
+    for (int y = c.box.y, run = 0; y < c.box.y + c.box.h; ++y) {
+        run = first[y] < 0 ? run + 1 : 0;
+        if (run > gapLen) gapLen = run, gapStart = y - run + 1;
+    }
+    if (gapLen * 4 >= s->h) {
+        c.box = box(0, gapStart);
+        c.box2 = box(gapStart + gapLen, s->h);
+    }
+    return c;
+}
+
+// A copy of the rectangle `r` of `s`, grown by a transparent pixel where the raster has one, so
+// filtering at its edge stays as it was.
+SDL_Surface* part(SDL_Surface* s, SDL_Rect& r) {
+    const int x0 = std::max(0, r.x - 1), y0 = std::max(0, r.y - 1);
+    r = {x0, y0, std::min(s->w, r.x + r.w + 1) - x0, std::min(s->h, r.y + r.h + 1) - y0};
+    SDL_Surface* p = SDL_CreateRGBSurfaceWithFormat(0, r.w, r.h, 32, s->format->format);
+    if (!p) return nullptr;
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(s, &r, p, nullptr);
+    return p;
+}
+
+size_t surfaceBytes(const SDL_Surface* s) { return s ? 4ull * s->w * s->h : 0; }
+
+}  // namespace
+
+size_t TextureCache::Raster::bytes() const { return surfaceBytes(part) + surfaceBytes(part2); }
+
+void TextureCache::Raster::free() {
+    SDL_FreeSurface(part);
+    SDL_FreeSurface(part2);
+    part = part2 = nullptr;
+}
+
+TextureCache::TextureCache(SDL_Renderer* renderer, size_t budgetBytes)
+    : TextureCache(renderer, std::make_shared<TextureMemory>(budgetBytes)) {
+    ownsMemory_ = true;
+}
+
+TextureCache::TextureCache(SDL_Renderer* renderer, std::shared_ptr<TextureMemory> memory)
+    : renderer_(renderer), memory_(std::move(memory)), folder_(defaultFolder()) {
+    holderId_ = memory_->add({
+        .oldestUse = [this] { return lru_.empty() ? ~0ull : lru_.back().used; },
+        .dropOldest = [this] { evict(std::prev(lru_.end())); },
+        .describe =
+            [this](std::vector<std::string>& out) {
+                for (const Entry& e : lru_) {
+                    std::string line = "art " + e.key + ": " + std::to_string(e.image.cropW) + 'x' +
+                                       std::to_string(e.image.cropH);
+                    if (e.image.texture2)
+                        line += " + " + std::to_string(e.image.crop2W) + 'x' + std::to_string(e.image.crop2H);
+                    line += ", " + std::to_string(e.bytes >> 10) + " kB, made in picture " + std::to_string(e.made) +
+                            ", last drawn in " + std::to_string(e.used);
+                    out.push_back(std::move(line));
+                }
+            },
+    });
+}
+
+TextureCache::~TextureCache() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+    clear();
+    memory_->forget(holderId_);
+}
+
+void TextureCache::setFolder(std::filesystem::path folder) {
+    folder_ = std::move(folder);
+    clear();
+    sources_.clear();
+}
+
+void TextureCache::setWindowMode(bool on) {
+    windowMode_ = on;
+    clear();
+}
+
+void TextureCache::setFrame(uint64_t frame) {
+    frame_ = frame;
+    outputW_ = 0;  // asked again: the window may have been resized
+    if (ownsMemory_) memory_->setFrame(frame);
+    // Exact rasters no longer asked for (an animation moved on) are not worth keeping.
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+        if (it->second->prefetch || it->second->asked + 2 >= frame_) {
+            ++it;
+            continue;
+        }
+        dropJob(*it->second);
+        it = jobs_.erase(it);
+    }
+}
+
+std::filesystem::path TextureCache::defaultFolder() {
+    return AssetFolder::path();
+}
+
+int TextureCache::bucket(float needed) {
+    // Steps of an eighth of the power of two below: at most ~12% of extra pixels, and a window
+    // dragged wider re-rasterises a handful of times, not every frame.
+    int n = std::max(1, static_cast<int>(std::ceil(needed)));
+    int pow2 = 1;
+    while (pow2 * 2 <= n) pow2 *= 2;
+    int step = std::max(16, pow2 / 8);
+    return (n + step - 1) / step * step;
+}
+
+TextureCache::Source& TextureCache::source(std::string_view asset) {
+    std::string name = fileName(asset);
+    auto it = sources_.find(name);
+    if (it != sources_.end()) return it->second;
+    Source src;
+    std::filesystem::path path = folder_ / name;
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+    src.svg = ext == ".svg";
+    std::string bytes;
+    if (!readFile(path, bytes)) {
+        src.missing = true;
+        Log::warning("missing image: " + path.string());
+    } else if (SDL_Surface* probe = decode(bytes, src.svg, src.svg ? 64 : 0)) {
+        src.aspect = probe->h > 0 ? static_cast<float>(probe->w) / probe->h : 1.f;
+        SDL_FreeSurface(probe);
+        src.bytes = std::make_shared<const std::string>(std::move(bytes));
+    } else {
+        src.missing = true;
+        Log::warning("unreadable image: " + path.string() + " (" + IMG_GetError() + ")");
+    }
+    return sources_.emplace(std::move(name), std::move(src)).first->second;
+}
+
+float TextureCache::aspect(std::string_view asset) { return source(asset).aspect; }
+
+int TextureCache::opaqueArt(std::string_view asset) { return source(asset).opaque; }
+
+TextureCache::Raster TextureCache::prepare(const std::string& bytes, bool svg, int width, int height, bool crop) {
+    Raster out;
+    Image& img = out.image;
+    SDL_Surface* s = decode(bytes, svg, width, height);
+    if (!s) return out;
+    if (height > 0 && (s->w != width || s->h != height)) {
+        // The rasteriser keeps the art's own proportions; the last pixel or two are stretched here,
+        // once, so that drawing is a copy.
+        SDL_Surface* fit = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, s->format->format);
+        if (fit && SDL_SoftStretchLinear(s, nullptr, fit, nullptr) == 0) {
+            SDL_FreeSurface(s);
+            s = fit;
+        } else if (fit) {
+            SDL_FreeSurface(fit);
+        }
+    }
+    img.width = img.cropW = s->w;
+    img.height = img.cropH = s->h;
+    const Coverage c = coverage(s);
+    img.opaque = c.opaque;
+    // Blending a mostly empty layer over the whole screen costs as much as an opaque one: keep only
+    // the content.
+    const long long area = 1LL * s->w * s->h,
+                    content = 1LL * c.box.w * c.box.h + 1LL * c.box2.w * c.box2.h;
+    if (crop && content > 0 && content * 2 < area) {
+        SDL_Rect r = c.box;
+        out.part = part(s, r);
+        img.cropX = r.x, img.cropY = r.y, img.cropW = r.w, img.cropH = r.h;
+        if (out.part && c.box2.w > 0) {
+            SDL_Rect r2 = c.box2;
+            out.part2 = part(s, r2);
+            img.crop2X = r2.x, img.crop2Y = r2.y, img.crop2W = r2.w, img.crop2H = r2.h;
+            if (!out.part2) out.free();
+        }
+    }
+    if (!out.part) {
+        img.cropX = img.cropY = 0;
+        img.cropW = img.width;
+        img.cropH = img.height;
+        img.crop2X = img.crop2Y = img.crop2W = img.crop2H = 0;
+        out.part = s;
+    } else {
+        SDL_FreeSurface(s);
+    }
+    return out;
+}
+
+TextureCache::Image TextureCache::upload(Raster& r) {
+    Image img = r.image;
+    img.texture = r.part ? SDL_CreateTextureFromSurface(renderer_, r.part) : nullptr;
+    if (img.texture && r.part2) {
+        img.texture2 = SDL_CreateTextureFromSurface(renderer_, r.part2);
+        if (!img.texture2) {
+            SDL_DestroyTexture(img.texture);
+            img.texture = nullptr;
+        }
+    }
+    for (SDL_Texture* t : {img.texture, img.texture2}) {
+        if (!t) continue;
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    }
+    r.free();
+    return img;
+}
+
+const TextureCache::Image* TextureCache::install(Source& src, const std::string& key, Raster& r) {
+    src.opaque = r.image.opaque ? 1 : 0;
+    const size_t bytes = r.bytes();
+    memory_->reserve(bytes);
+    Image img = upload(r);
+    if (!img.texture) return nullptr;
+    ++made_;
+    ++src.rasters;
+    lru_.push_front({key, img, bytes, frame_, frame_});
+    index_[key] = lru_.begin();
+    bytes_ += bytes;
+    memory_->made(bytes);
+    return &lru_.front().image;
+}
+
+TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, float pixelH, bool whole) {
+    Source& src = source(asset);
+    if (src.missing) return {};
+    auto found = [this](const std::string& key) -> const Image* {
+        auto it = index_.find(key);
+        if (it == index_.end()) return nullptr;
+        it->second->used = frame_;
+        lru_.splice(lru_.begin(), lru_, it->second);
+        return &it->second->image;
+    };
+    const bool crop = windowMode_ && !whole;
+    // Raster width that covers both sides of the drawing even when it is stretched.
+    const float needed = std::max(std::abs(pixelW), std::abs(pixelH) * src.aspect);
+    int width = src.svg ? bucket(needed) : 0;
+    if (windowMode_ && src.svg && outputW_ == 0 && renderer_)
+        SDL_GetRendererOutputSize(renderer_, &outputW_, &outputH_);
+    if (windowMode_ && src.svg && outputW_ > 0 && outputH_ > 0) {
+        // A step up from a drawing the size of the window would hold pixels no screen shows.
+        const int most = std::max(static_cast<int>(std::ceil(needed)),
+                                  std::min(outputW_, static_cast<int>(std::floor(outputH_ * src.aspect))));
+        width = std::min(width, std::max(1, most));
+    }
+    std::string key = fileName(asset) + '#' + std::to_string(width) + (whole ? "w" : "");
+    int height = 0;
+    if (windowMode_ && src.svg) {
+        // The whole pixels the renderer places the drawing on.
+        const int w = std::max(1, static_cast<int>(std::abs(pixelW))), h = std::max(1, static_cast<int>(std::abs(pixelH)));
+        std::string exact = fileName(asset) + '#' + std::to_string(w) + 'x' + std::to_string(h) + (whole ? "w" : "");
+        if (const Image* img = found(exact)) return *img;
+        if (src.rasters == 0 && !jobs_.count(exact)) {
+            // Art seen for the first time (a screen coming up) is most likely to stay at the size it
+            // first shows at: made at that size at once, it needs no second raster.
+            key = std::move(exact);
+            width = w;
+            height = h;
+        } else if (auto job = jobs_.find(exact); job != jobs_.end()) {
+            job->second->asked = frame_;
+            Raster ready;
+            {
+                std::unique_lock lock(mutex_);
+                // Art made ahead that the worker is making is waited for: that costs less than
+                // making it again here. Not started yet, it is made here instead.
+                if (job->second->prefetch && !job->second->started) std::erase(queue_, job->second);
+                else if (job->second->prefetch) finished_.wait(lock, [&] { return job->second->done; });
+                if (job->second->done) std::swap(ready, job->second->result);
+            }
+            if (job->second->prefetch) {
+                prefetchBytes_ -= 4ull * job->second->width * job->second->height;
+                if (!ready.part) {
+                    // The worker could not make it: made here as at first sight.
+                    jobs_.erase(job);
+                    key = std::move(exact);
+                    width = w;
+                    height = h;
+                }
+            }
+            if (ready.part) {
+                const std::string stepped = job->second->stepped;
+                jobs_.erase(job);
+                // The stepped raster served until now goes, unless this frame drew it elsewhere.
+                if (auto it = index_.find(stepped); it != index_.end() && it->second->used != frame_) evict(it->second);
+                if (const Image* img = install(src, exact, ready)) return *img;
+            }
+        } else {
+            if (askedSizes_.size() > 1024) askedSizes_.clear();
+            auto [asked, fresh] = askedSizes_.try_emplace(exact, Asked{frame_, frame_});
+            if (asked->second.last + 1 < frame_) asked->second.first = frame_;  // a gap: count afresh
+            asked->second.last = frame_;
+            if (frame_ - asked->second.first >= kSteadyFrames) {
+                // A size that holds: worth a raster of its own, unless the stepped one is that size.
+                auto it = index_.find(key);
+                const bool same = it != index_.end() && it->second->image.width == w && it->second->image.height == h;
+                if (same) {
+                    askedSizes_.erase(asked);
+                } else {
+#ifdef __EMSCRIPTEN__
+                    // No threads to rasterise on: one exact raster a frame, so a screen full of newly
+                    // steady sizes is spread out.
+                    if (exactMadeIn_ != frame_) {
+                        exactMadeIn_ = frame_;
+                        askedSizes_.erase(asked);
+                        if (it != index_.end() && it->second->used != frame_) evict(it->second);
+                        key = std::move(exact);
+                        width = w;
+                        height = h;
+                    }
+#else
+                    askedSizes_.erase(asked);
+                    auto job = std::make_shared<Job>();
+                    job->key = exact;
+                    job->stepped = key;
+                    job->bytes = src.bytes;
+                    job->svg = true;
+                    job->whole = whole;
+                    job->crop = crop;
+                    job->width = w;
+                    job->height = h;
+                    job->asked = frame_;
+                    jobs_.emplace(std::move(exact), job);
+                    queue(std::move(job));
+#endif
+                }
+            }
+        }
+    }
+    if (const Image* img = found(key)) return *img;
+    Raster r = prepare(*src.bytes, src.svg, width, height, crop);
+    const Image* img = r.part ? install(src, key, r) : nullptr;
+    if (!img) {
+        r.free();
+        Log::warning("cannot make a texture of " + fileName(asset) + ": " + SDL_GetError());
+        src.missing = true;
+        return {};
+    }
+    return *img;
+}
+
+bool TextureCache::prefetch(std::string_view asset, float pixelW, float pixelH, bool whole) {
+#ifdef __EMSCRIPTEN__
+    (void)asset, (void)pixelW, (void)pixelH, (void)whole;
+    return false;  // no worker to make it on
+#else
+    if (!windowMode_ || pixelW == 0 || pixelH == 0) return false;
+    Source& src = source(asset);
+    if (src.missing || !src.svg || src.rasters > 0) return false;
+    // The same whole pixels get() asks for when it is drawn at this size.
+    const int w = std::max(1, static_cast<int>(std::abs(pixelW))), h = std::max(1, static_cast<int>(std::abs(pixelH)));
+    std::string exact = fileName(asset) + '#' + std::to_string(w) + 'x' + std::to_string(h) + (whole ? "w" : "");
+    if (index_.count(exact) || jobs_.count(exact)) return false;
+    const size_t bytes = 4ull * w * h;
+    // Made ahead it is a surface, not a texture, until drawn, so it adds nothing to the textures'
+    // peak; what waits is held to one budget's worth.
+    if (prefetchBytes_ + bytes > memory_->budget()) return false;
+    auto job = std::make_shared<Job>();
+    job->key = exact;
+    job->bytes = src.bytes;
+    job->svg = true;
+    job->whole = whole;
+    job->crop = !whole;
+    job->width = w;
+    job->height = h;
+    job->asked = frame_;
+    job->prefetch = true;
+    prefetchBytes_ += bytes;
+    jobs_.emplace(std::move(exact), job);
+    queue(std::move(job));
+    return true;
+#endif
+}
+
+void TextureCache::queue(std::shared_ptr<Job> job) {
+    startWorker();
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+void TextureCache::dropJob(Job& job) {
+    std::lock_guard lock(mutex_);
+    job.cancelled = true;
+    job.result.free();
+}
+
+void TextureCache::startWorker() {
+    if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
+}
+
+void TextureCache::work() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        if (stop_) return;
+        std::shared_ptr<Job> job = std::move(queue_.front());
+        queue_.pop_front();
+        if (job->cancelled) continue;
+        job->started = true;
+        ++running_;
+        lock.unlock();
+        Raster r = prepare(*job->bytes, job->svg, job->width, job->height, job->crop);
+        lock.lock();
+        --running_;
+        if (job->cancelled || !r.part) {
+            r.free();
+            job->cancelled = true;
+        } else {
+            job->result = r;
+        }
+        job->done = true;
+        finished_.notify_all();
+    }
+}
+
+void TextureCache::waitForRasters() {
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
+}
+
+void TextureCache::cancelJobs() {
+    std::lock_guard lock(mutex_);
+    for (auto& [key, job] : jobs_) {
+        job->cancelled = true;
+        job->result.free();
+    }
+    jobs_.clear();
+    queue_.clear();
+    prefetchBytes_ = 0;
+}
+
+void TextureCache::evict(std::list<Entry>::iterator it) {
+    if (auto src = sources_.find(it->key.substr(0, it->key.find('#'))); src != sources_.end()) --src->second.rasters;
+    SDL_DestroyTexture(it->image.texture);
+    if (it->image.texture2) SDL_DestroyTexture(it->image.texture2);
+    bytes_ -= it->bytes;
+    memory_->destroyed(it->bytes);
+    index_.erase(it->key);
+    lru_.erase(it);
+}
+
+void TextureCache::dropUnusedSince(uint64_t frame) {
+    // Art made ahead for the scene that went.
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+        if (!it->second->prefetch) {
+            ++it;
+            continue;
+        }
+        prefetchBytes_ -= 4ull * it->second->width * it->second->height;
+        dropJob(*it->second);
+        it = jobs_.erase(it);
+    }
+    for (auto it = lru_.begin(); it != lru_.end();) {
+        auto next = std::next(it);
+        if (it->used < frame) evict(it);
+        it = next;
+    }
+}
+
+void TextureCache::release(std::string_view asset) {
+    const std::string prefix = fileName(asset) + '#';
+    for (auto it = lru_.begin(); it != lru_.end();) {
+        auto next = std::next(it);
+        if (it->key.starts_with(prefix)) evict(it);
+        it = next;
+    }
+}
+
+void TextureCache::clear() {
+    cancelJobs();
+    askedSizes_.clear();
+    while (!lru_.empty()) evict(std::prev(lru_.end()));
+}
+
+}  // namespace engine

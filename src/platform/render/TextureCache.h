@@ -1,0 +1,180 @@
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/TextureMemory.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+
+namespace engine {
+
+// Images from the asset folder as renderer textures. SVG art is rasterised at the pixel size the
+// screen asks for, rounded up to a size step, so a resized window gets crisp art again without
+// re-rasterising every frame. The textures count against a TextureMemory budget.
+class TextureCache {
+public:
+    struct Image {
+        SDL_Texture* texture = nullptr;  // null when the asset is missing
+        int width = 0, height = 0;       // of the whole raster
+        // A raster that is mostly transparent keeps only the part with content (and a transparent
+        // pixel around it): the texture is this rectangle of the raster.
+        int cropX = 0, cropY = 0, cropW = 0, cropH = 0;
+        // Art with its content in two bands and nothing between (a frame along the top and along the
+        // bottom) keeps the second band in a texture of its own: this rectangle of the raster.
+        SDL_Texture* texture2 = nullptr;
+        int crop2X = 0, crop2Y = 0, crop2W = 0, crop2H = 0;
+        bool opaque = false;  // every pixel fully opaque
+        bool cropped() const { return cropW != width || cropH != height; }
+    };
+
+    // A sixth of a second: sizes that animate (a pulse, a popup) keep sharing the stepped rasters.
+    static constexpr uint64_t kSteadyFrames = 10;
+    // With a budget of its own, or sharing `memory` with other caches of the same renderer.
+    explicit TextureCache(SDL_Renderer* renderer, size_t budgetBytes = TextureMemory::kDefaultBudget);
+    TextureCache(SDL_Renderer* renderer, std::shared_ptr<TextureMemory> memory);
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // The folder asset names are looked up in. Defaults to defaultFolder().
+    void setFolder(std::filesystem::path folder);
+    const std::filesystem::path& folder() const { return folder_; }
+    // The source tree's assets when they are there, else <executable dir>/../assets.
+    static std::filesystem::path defaultFolder();
+
+    // An image for drawing at pixelW x pixelH. "tile_1" and "tile_1.svg" name the same file.
+    // A missing or unreadable asset is logged once and returns an Image without texture. `whole`
+    // asks for the raster uncropped (for drawing that maps texture coordinates itself).
+    Image get(std::string_view asset, float pixelW, float pixelH, bool whole = false);
+
+    // Width over height of the asset's own size, 1 when unknown.
+    float aspect(std::string_view asset);
+    // Whether the last raster made of the asset was opaque all over: 1 or 0, -1 before the first.
+    int opaqueArt(std::string_view asset);
+
+    void clear();
+    // Drops every raster of `asset`.
+    void release(std::string_view asset);
+    size_t size() const { return lru_.size(); }
+    size_t bytes() const { return bytes_; }
+    // Rasters made so far (each costs the rasteriser's time).
+    uint64_t made() const { return made_; }
+    const TextureMemory& memory() const { return *memory_; }
+
+    // Frames stamp what they use; the drawing of one frame is never evicted while it lasts.
+    void setFrame(uint64_t frame);
+    // Drops every texture not used since `frame` (after a scene change: the old scene's art).
+    void dropUnusedSince(uint64_t frame);
+
+    // On (the default), art is prepared for a window: a raster more than half transparent keeps only
+    // its content, stepped rasters are never larger than the renderer's output, and a size
+    // asked for in kSteadyFrames frames running gets a raster of exactly that size, copied rather
+    // than scaled when drawn; that raster is made on a worker thread where there is one, the stepped
+    // raster serving until it is ready. Off keeps the stepped, whole rasters headless screenshots
+    // have always been drawn from.
+    void setWindowMode(bool on);
+    bool windowMode() const { return windowMode_; }
+    // Blocks until the exact-size rasters asked for so far are made (they are used from the next
+    // get() on).
+    void waitForRasters();
+
+    // In a window, starts making on the worker the raster of art not yet shown that a later picture
+    // may draw at pixelW x pixelH (a hidden panel, a tutorial's next page), so showing it costs
+    // no rasterising. The raster becomes a texture only when first drawn, so nothing held is
+    // dropped for it; what waits undrawn is held to the size of the budget. Returns whether it
+    // was queued.
+    bool prefetch(std::string_view asset, float pixelW, float pixelH, bool whole = false);
+    // Rasters queued by prefetch() and not drawn yet.
+    size_t prefetched() const { return prefetchBytes_; }
+
+    // The raster width a drawing of `needed` pixels is served at.
+    static int bucket(float needed);
+
+private:
+    struct Source {
+        std::shared_ptr<const std::string> bytes;  // file content; null when missing
+        bool svg = false;
+        float aspect = 1;
+        bool missing = false;
+        int opaque = -1;
+        int rasters = 0;  // held in the cache
+    };
+    // A raster before it becomes textures: one surface, or the two bands of a cropped one.
+    struct Raster {
+        Image image;  // without textures
+        SDL_Surface* part = nullptr;
+        SDL_Surface* part2 = nullptr;
+        size_t bytes() const;
+        void free();
+    };
+    struct Entry {
+        std::string key;
+        Image image;
+        size_t bytes = 0;
+        uint64_t used = 0, made = 0;
+    };
+    // An exact-size raster being made on the worker.
+    struct Job {
+        std::string key, stepped;  // its key, and the stepped raster's it replaces
+        std::shared_ptr<const std::string> bytes;
+        bool svg = false, whole = false, crop = false;
+        int width = 0, height = 0;
+        uint64_t asked = 0;  // the last frame that asked for it (main thread only)
+        bool prefetch = false;  // made before anything drew it: kept until drawn or the scene goes
+        // Under the mutex:
+        bool started = false, done = false, cancelled = false;
+        Raster result;
+    };
+
+    Source& source(std::string_view asset);
+    static Raster prepare(const std::string& bytes, bool svg, int width, int height, bool crop);
+    Image upload(Raster& r);
+    const Image* install(Source& src, const std::string& key, Raster& r);
+    void evict(std::list<Entry>::iterator it);
+    void startWorker();
+    void cancelJobs();
+    void queue(std::shared_ptr<Job> job);
+    void dropJob(Job& job);
+    void work();
+
+    SDL_Renderer* renderer_;
+    std::shared_ptr<TextureMemory> memory_;
+    int holderId_ = -1;
+    size_t bytes_ = 0;
+    uint64_t frame_ = 0, made_ = 0;
+    bool ownsMemory_ = false;
+    bool windowMode_ = true;
+    int outputW_ = 0, outputH_ = 0;
+    struct Asked {
+        uint64_t first = 0, last = 0;  // the frames a size has been asked for without a gap
+    };
+    std::unordered_map<std::string, Asked> askedSizes_;
+    uint64_t exactMadeIn_ = ~0ull;
+    size_t prefetchBytes_ = 0;  // without a worker, one exact raster a frame
+    std::filesystem::path folder_;
+    std::unordered_map<std::string, Source> sources_;
+    std::list<Entry> lru_;  // most recent first
+    std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+
+    std::unordered_map<std::string, std::shared_ptr<Job>> jobs_;
+    std::mutex mutex_;
+    std::condition_variable wake_, finished_;
+    std::deque<std::shared_ptr<Job>> queue_;
+    bool stop_ = false;
+    size_t running_ = 0;
+    std::thread worker_;
+};
+
+}  // namespace engine

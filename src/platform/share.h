@@ -1,3 +1,0 @@
-#pragma once
-// The native share sheet (desktop: clipboard plus a notice).
-#include "platform/ShareSheet.h"

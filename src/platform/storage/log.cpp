@@ -1,0 +1,157 @@
+#include "platform/storage/log.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <deque>
+#include <mutex>
+
+namespace engine {
+
+namespace {
+
+// Lines from before the file opens; bounded, so a run that never opens one does not grow without end.
+constexpr size_t kMaxEarlyLines = 1000;
+
+struct State {
+    std::mutex mutex;
+    FILE* file = nullptr;
+    std::filesystem::path path;
+    size_t written = 0, maxBytes = 0;
+    bool full = false;
+    bool echo = false;
+    Log::Capture* capture = nullptr;
+    std::deque<std::pair<Log::Level, std::string>> early;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+const char* tag(Log::Level level) {
+    switch (level) {
+        case Log::Level::Warning: return "warning: ";
+        case Log::Level::Error: return "error: ";
+        case Log::Level::Debug: break;
+    }
+    return "";
+}
+
+void toFile(State& s, Log::Level level, std::string_view text) {
+    if (s.full) return;
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - s.start).count();
+    if (s.written + text.size() + 32 > s.maxBytes) {
+        s.full = true;
+        std::fprintf(s.file, "%9.3f the log file is full; later lines of this run are left out\n", t);
+    } else {
+        const int n = std::fprintf(s.file, "%9.3f %s%.*s\n", t, tag(level), static_cast<int>(text.size()), text.data());
+        if (n > 0) s.written += static_cast<size_t>(n);
+    }
+    // Line by line, so the file holds everything up to a crash.
+    std::fflush(s.file);
+}
+
+void toTerminal(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+}
+
+}  // namespace
+
+void Log::write(Level level, std::string_view text) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.capture) {
+        s.capture->lines_.emplace_back(text);
+        s.capture->levels_.push_back(level);
+        return;
+    }
+    if (level != Level::Debug || s.echo) toTerminal(text);
+    if (s.file) {
+        toFile(s, level, text);
+    } else {
+        if (s.early.size() == kMaxEarlyLines) s.early.pop_front();
+        s.early.emplace_back(level, std::string(text));
+    }
+}
+
+bool Log::openFile(const std::filesystem::path& folder, std::string* why, size_t maxBytes) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.file) std::fclose(s.file);
+    s.file = nullptr;
+    s.path.clear();
+    const auto path = folder / kFileName;
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) std::filesystem::rename(path, folder / kPreviousFileName, ec);
+    s.file = std::fopen(path.c_str(), "w");
+    if (!s.file) {
+        if (why) *why = "cannot write " + path.string();
+        return false;
+    }
+    s.path = path;
+    s.written = 0;
+    s.maxBytes = maxBytes;
+    s.full = false;
+    // The date once, so a log sent along with a report says when it was written.
+    char date[64] = "";
+    const std::time_t now = std::time(nullptr);
+    if (const std::tm* tm = std::localtime(&now)) std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S %z", tm);
+    std::fprintf(s.file, "log started %s\n", date);
+    for (const auto& [level, text] : s.early) toFile(s, level, text);
+    s.early.clear();
+    return true;
+}
+
+void Log::closeFile() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.file) std::fclose(s.file);
+    s.file = nullptr;
+    s.path.clear();
+}
+
+std::filesystem::path Log::filePath() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.path;
+}
+
+void Log::setEcho(bool on) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.echo = on;
+}
+
+Log::Capture::Capture() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    previous_ = s.capture;
+    s.capture = this;
+}
+
+Log::Capture::~Capture() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.capture = previous_;
+}
+
+bool Log::Capture::contains(std::string_view text) const { return count(text) > 0; }
+
+size_t Log::Capture::count(std::string_view text) const {
+    size_t n = 0;
+    for (const auto& l : lines_)
+        if (l.find(text) != std::string::npos) ++n;
+    return n;
+}
+
+size_t Log::Capture::count(Level level) const {
+    size_t n = 0;
+    for (Level l : levels_)
+        if (l == level) ++n;
+    return n;
+}
+
+}  // namespace engine

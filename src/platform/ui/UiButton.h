@@ -1,0 +1,48 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "platform/core/Color.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Component.h"
+#include "platform/core/ObjectRef.h"
+
+namespace engine {
+
+// A press-and-release target over its object's UiRect. A click is a press and a release over the
+// same button, with no scroll drag in between; the topmost raycast target under the pointer decides
+// (a child image of the button counts as the button).
+class UiButton : public Cloneable<UiButton, Behaviour> {
+public:
+    UiButton() = default;
+    explicit UiButton(std::function<void()> handler) : onClick(std::move(handler)) {}
+
+    std::function<void()> onClick;
+    // The scene-data binding: on click, callMethod(methodName) on every behaviour of `target`.
+    ObjectRef target;
+    std::string methodName;
+    void bind(ObjectRef obj, std::string method) {
+        target = obj;
+        methodName = std::move(method);
+    }
+
+    bool interactable = true;
+    // The way out of its panel (close, back, No): the back key presses it while the panel is on top.
+    bool cancel = false;
+    Color pressedTint{0.78f, 0.78f, 0.78f, 1};  // multiplies the image of the button while held
+    float pressedScale = 0.95f;
+
+    // Runs the handler and the bound method, as a real click would.
+    void click();
+    // Held down with the pointer still over it: drawn with the pressed look.
+    bool pressed() const { return pressed_; }
+
+    void references(RefVisitor& v) override { v(target); }
+    void onCreate() override;  // makes sure the engine dispatches the pointer to the UI
+
+private:
+    friend class UiSystem;
+    bool pressed_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/RectF.h"
+#include "platform/core/Vec2.h"
+
+namespace engine {
+
+class Input;
+class UiRect;
+class UiButton;
+class ScrollArea;
+
+// The pointer side of the UI and the layout both the draw pass and the pointer use. poll() runs
+// before the frame steps: it lays the UI out over the last play area drawn, then hands presses,
+// clicks, scroll drags and the wheel to the widgets.
+class UiSystem : public EngineSystem {
+public:
+    // The engine's UI system, added on first use (the first button or scroll area shown, or the
+    // first draw pass), so scenes need not remember it.
+    static UiSystem& of(Engine& e);
+
+    // The pointer read by poll(): the engine's own input unless set otherwise.
+    void setInput(Input* in) { input_ = in; }
+    Input* input() const { return input_ ? input_ : &engine_->input(); }
+
+    // The play area of the current drawing surface; the draw pass keeps it up to date.
+    RectF playArea() const { return playArea_; }
+    void setPlayArea(RectF pa) { playArea_ = pa; }
+    float unitsToPixels() const { return playArea_.h / 960.f; }
+
+    // Lays out every shown UiRect; the list is in drawing order (parents first, earlier siblings
+    // first, roots in creation order).
+    void layout(Engine& e);
+    const std::vector<UiRect*>& drawList() const { return drawList_; }
+    // Hands `fn` every UiRect, placed where it would be were it shown now, and whether the last
+    // layout showed it (hidden: it or a parent is inactive, a panel not up yet). The shown layout
+    // is left as it was.
+    void forEachPlaced(Engine& e, const std::function<void(UiRect&, bool shown)>& fn);
+    // The topmost raycast target under the point (UiImage with raycastTarget, UiButton or
+    // ScrollArea), or null.
+    UiRect* hit(Vec2 outputPx) const;
+    UiButton* buttonAt(Vec2 outputPx) const;
+
+    void poll() override;
+    // Presses, drags and the wheel are input, and the layout follows what frames change.
+    double nextChange() const override { return kNever; }
+
+    // Counts this system's layouts, so an element can tell whether the latest one placed it.
+    uint64_t layoutSerial() const { return serial_; }
+
+    explicit UiSystem(Engine& e) : engine_(&e) {}
+
+private:
+    void visit(SceneObject& obj, const UiRect* parent);
+    void place(UiRect& r, const UiRect* parent);
+    void releasePress();
+    ScrollArea* scrollAt(Vec2 outputPx) const;
+
+    uint64_t serial_ = 0;
+    Engine* engine_;
+    Input* input_ = nullptr;
+    RectF playArea_{0, 0, 540, 960};
+    std::vector<UiRect*> drawList_;
+    // The objects that carry a UiRect under no parent with one, in creation order: a layout starts
+    // from each and places the rest through their parents. Found again only after the structure
+    // changed somewhere (a component attached, a new parent, a spawned tree).
+    std::vector<ObjectId> uiRoots_;
+    uint64_t uiRootsStructureSerial_ = 0;
+    uint32_t uiRootsEngine_ = 0;
+
+    ObjectRef pressedButton_;
+    ObjectRef dragArea_;
+    bool dragging_ = false;
+    Vec2 downAt_{};
+    float dragStartOffset_ = 0;
+};
+
+}  // namespace engine

@@ -1,3 +1,0 @@
-#pragma once
-// The second video-ad network, placements "video" and "rewardedVideo" (desktop test-mode layer).
-#include "platform/VideoAdNetwork.h"
