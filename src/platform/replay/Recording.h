@@ -34,7 +34,7 @@ public:
         std::string scene;
         int level = 0;
         bool autoplay = false;
-        std::string skill;
+        std::string skill = "expert";
         std::string settings;  // the settings file's text, empty for none
         // The data folder as the run found it: the files present and every stored preference.
         std::vector<StartFile> files;
