@@ -8,16 +8,17 @@
 #include <memory>
 #include <system_error>
 
-#include "levels/PlayerInfo.h"
-#include "platform/core/Engine.h"
-#include "platform/replay/Recording.h"
-#include "platform/ui/UiSystem.h"
 #include "app/CommandLine.h"
 #include "levels/FileUtils.h"
+#include "levels/PlayerInfo.h"
+#include "platform/core/Engine.h"
 #include "platform/device/Device.h"
+#include "platform/replay/Recording.h"
 #include "platform/storage/OutputFile.h"
 #include "platform/storage/files.h"
 #include "platform/storage/prefs.h"
+#include "platform/ui/UiSystem.h"
+#include "shell/Settings.h"
 
 namespace fs = std::filesystem;
 
@@ -42,8 +43,9 @@ std::vector<std::string> startFiles() {
 
 constexpr size_t kLargestStartFile = 16u << 20;  // as large as a level file the game reads
 
-// The recorded start state, made into a fresh data folder at `folder`; empty or why not.
-std::string makeFolder(const std::string& folder, const engine::Recording::Header& h, std::string& settingsFile) {
+// The recorded start state (level files and preferences), made into a fresh data folder at `folder`;
+// empty or why not. The settings are read from the recording's text and need no file.
+std::string makeFolder(const std::string& folder, const engine::Recording::Header& h) {
     std::string why;
     for (const auto& f : h.files) {
         const fs::path to = fs::path(folder) / f.name;
@@ -60,11 +62,6 @@ std::string makeFolder(const std::string& folder, const engine::Recording::Heade
             else prefs.setString(key, std::get<std::string>(value));
         }
         if (!prefs.commit()) return "cannot write the preferences in " + folder;
-    }
-    settingsFile.clear();
-    if (!h.settings.empty()) {
-        settingsFile = (fs::path(folder) / "settings.toml").string();
-        if (!engine::OutputFile::writeWhole(settingsFile, h.settings, &why)) return why;
     }
     return {};
 }
@@ -121,7 +118,7 @@ int RunRecording::open(RunOptions& o) {
             return 1;
         }
         folder_ = pattern;
-        if (std::string err = makeFolder(folder_, h, o.settingsFile); !err.empty()) {
+        if (std::string err = makeFolder(folder_, h); !err.empty()) {
             std::cerr << "cannot make the replay's data folder: " << err << "\n";
             return 1;
         }
@@ -131,6 +128,9 @@ int RunRecording::open(RunOptions& o) {
         o.level = h.level;
         o.autoplay = h.autoplay;
         o.autoplaySkill = h.skill;
+        // The recorded settings are read from the recording itself: no file is written for them.
+        o.settingsFile.clear();
+        o.recordedSettings = h.settings;
         recording_ = std::move(active);
         return -1;
     }
@@ -142,7 +142,7 @@ int RunRecording::open(RunOptions& o) {
     h.skill = o.autoplaySkill;
     if (!o.settingsFile.empty()) {
         std::string why;
-        const auto text = engine::Files::readAll(o.settingsFile, &why);
+        const auto text = engine::Files::readAll(o.settingsFile, &why, Settings::kMaxFileBytes);
         if (!text) {
             std::cerr << "Bad settings file: " << why << "\n";
             return 2;

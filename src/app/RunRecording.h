@@ -21,8 +21,8 @@ public:
     RunRecording& operator=(const RunRecording&) = delete;
 
     // Before anything else of the run. A replay reads the whole recording, takes the recorded seed,
-    // scene, level and autoplay into `o`, and makes a temporary data folder from the recorded start
-    // state (level file, preferences, settings) that `o.dataDir` and `o.settingsFile` then name.
+    // scene, level, autoplay and settings text into `o`, and makes a temporary data folder from the
+    // recorded start state (level file, preferences) that `o.dataDir` then names.
     // Returns an exit status to stop with (2: another version, a damaged file, a bad combination of
     // options), or -1 to go on.
     int open(RunOptions& o);

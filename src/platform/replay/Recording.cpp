@@ -276,8 +276,9 @@ std::string Recording::finish(uint64_t frames, double wallSeconds) {
 std::string Recording::startReplay(const std::string& path, const std::string& gameVersion, Header& h,
                                    bool& wrongVersion) {
     wrongVersion = false;
+    // Read as every outside file is: a FIFO or a device in its place is refused at once, a huge file unread.
     std::string why;
-    const auto bytes = Files::readAll(path, &why);
+    const auto bytes = Files::readAll(path, &why, kMaxFileBytes);
     if (!bytes) return "cannot read the recording: " + why;
     const std::string t(bytes->begin(), bytes->end());
     Reader r{t};

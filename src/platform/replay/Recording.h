@@ -22,6 +22,8 @@ struct WebRequest;
 class Recording {
 public:
     static constexpr int kFormatVersion = 2;
+    // A replay reads regular files of at most this size (a windowed run adds about 1 KB a second).
+    static constexpr size_t kMaxFileBytes = 256u << 20;
 
     struct StartFile {
         std::string name;   // its path in the data folder, one of the names setStartFiles() gave
