@@ -40,7 +40,8 @@ TEST(NamedFiles, ReplaysAndSettingsAreReadOnlyFromRegularFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto r = runWithin(30, c.args + data);
+        // A replay makes its own data folder and takes no --data-dir.
+        const auto r = runWithin(30, c.args + (c.args.find("--replay") == std::string::npos ? data : ""));
         EXPECT_EQ(r.status, 2) << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     }
