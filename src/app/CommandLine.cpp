@@ -127,7 +127,11 @@ const std::vector<CommandLine::Option>& CommandLine::options() {
         {G::Files, "--print-levels", "FILE", "print the records of a level file and exit", member(&R::printLevels)},
         {G::Files, "--record", "FILE", "record everything that reaches the game from outside, for a bug report",
          member(&R::record)},
-        {G::Files, "--replay", "FILE", "run a recording again, with no other input and no network", member(&R::replay)},
+        {G::Files, "--replay", "FILE",
+         "run a recording again from the start state it carries, with no other input and no network",
+         member(&R::replay)},
+        {G::Files, "--replay-keep", "DIR", "leave the data folder a replay ends with in DIR (a new folder)",
+         member(&R::replayKeep)},
     };
     return table;
 }
@@ -212,6 +216,11 @@ int CommandLine::parse(int argc, const char* const* argv, RunOptions& out, std::
     if (values.version) {
         outStream << version() << "\n";
         return 0;
+    }
+    if (!values.run.recordAudio.empty() && !values.run.headless) {
+        // A window's sound goes to the sound device as it plays; only a headless run mixes it for a file.
+        errStream << "--record-audio needs --headless: a windowed run cannot capture its sound\n";
+        return 2;
     }
     if (values.run.serveRuns && argc > 2) {
         errStream << "--serve-runs takes its runs from standard input and no other option\n";
