@@ -87,11 +87,11 @@ void touchSceen::onFrame() {
         releaseSteps();
     }
 
-    // The player left the window (another window took the focus, or it went to the task bar): pause
-    // as the pause button would, unless a result panel or the tutorial is up anyway.
+    // The player left the window (another window took the focus, or it went to the task bar): pause,
+    // unless a result panel or the tutorial is up anyway.
     if (in.focusLost() && GlobalValues::cdstart && !GlobalValues::isPause && !GlobalValues::isGameoverUI &&
         !GlobalValues::isWinUI && !tutorialShown()) {
-        startPause();
+        pauseUnasked();
         return;
     }
     if (in.backPressed()) backKey();
@@ -153,6 +153,14 @@ bool touchSceen::releaseHeldChain() {
 }
 
 void touchSceen::pauseButton() { startPause(); }
+
+void touchSceen::pauseUnasked() {
+    engine::SceneObject* panel = PauseUI.get();
+    if (pauseInFlight_ || (panel && panel->activeSelf())) return;
+    if (panel) panel->setActive(true);
+    GlobalValues::isPause = true;
+    if (engine::SceneObject* b = pauseButtonUi.get()) b->setActive(true);
+}
 
 void touchSceen::startPause() {
     engine::SceneObject* panel = PauseUI.get();

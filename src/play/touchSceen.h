@@ -33,6 +33,10 @@ public:
 
     // The pause panel, its buttons, the sound switches and the back key.
     void pauseButton();
+    // A pause the player did not ask for (the window lost the focus or was hidden): the panel comes
+    // up at once and alone, its buttons ready, the clock stopped; no click and no advert, which
+    // belong to a pause the player asks for.
+    void pauseUnasked();
     engine::Routine PlayAudioClipAndPause();
     engine::Routine PlayAudioClipAndResume();
     void enableUIButtons();
