@@ -71,6 +71,9 @@ public:
 
 private:
     engine::SceneObject* objectAt(engine::Vec2 screenPos) const;
+    // The tile drawn under the pointer in the picture the player saw (a falling tile has moved on
+    // since), inside the board's frame; null over none.
+    engine::SceneObject* tileAt(engine::Vec2 screenPos) const;
     // One pause at a time: a second press or back key while the panel opens or is open would show
     // it twice and ask for a second advert.
     void startPause();
