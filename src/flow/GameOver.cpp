@@ -244,6 +244,8 @@ void GameOver::addWatchSuccessfull() {
     ++videoTimeMultiplier;
     const float extra = videoTimeMultiplier == 1 ? 15.f : 20.f;
     setShown(watchVideoButtonObject, false);
+    // The notice's heading band would otherwise be blank, or still read "CONGRATULATIONS".
+    if (targetAchievedTextTopBar) targetAchievedTextTopBar->text = "EXTRA TIME";
     showNotice("Extra Time: +" + std::to_string(int(extra)) + "sec");
     startRoutine(blurImageEnableDisableExtraTime(2, extra));
     playSound(inGameAudio);

@@ -4,6 +4,7 @@
 
 #include "levels/PlayerInfo.h"
 #include "levels/PlayerStats.h"
+#include "platform/core/SceneObject.h"
 
 namespace {
 

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Engine.h"
+#include "platform/core/EngineSystem.h"
 #include "platform/net/SeenClock.h"
 
 namespace engine {
+
+class Engine;
 
 // The desktop stand-in for the second video network, in test mode. Each placement ("video" is the
 // skippable default, "rewardedVideo" the rewarded one) keeps one video loading or ready; a load
@@ -67,7 +69,7 @@ private:
     void finish(ShowResult r);
     void startShowing(const std::string& placement, ResultCallback onResult);
     bool windowHidden() const;
-    double now() const { return engine_->clock().unscaledTime; }
+    double now() const;  // the engine's unscaled time
     double seenNow() const { return seen_.at(now()); }
 
     Engine* engine_;
