@@ -28,6 +28,7 @@
 #include "scenes/Scenes.h"
 #include "app/GameStart.h"
 #include "app/RunRecording.h"
+#include "app/UserFolders.h"
 #include "shell/Settings.h"
 #include "shell/SoundVolumes.h"
 #include "shell/WindowPlacement.h"
@@ -248,7 +249,13 @@ int runGame(const RunOptions& given) {
     // The browser's console is the log: a file in the page's storage would be copied back with every save.
     engine::Log::setEcho(true);
 #else
-    if (std::string why; !engine::Log::openFile(dataDir, &why)) engine::Log::warning("No log file: " + why);
+    // The log is state, not data: it goes under the XDG state folder, unless the run was given a data folder
+    // of its own (tests, balance runs side by side), whose files then stay together.
+    std::string logDir = o.dataDir.empty() ? UserFolders::stateFolder() : dataDir;
+    std::error_code ec;
+    if (!logDir.empty()) fs::create_directories(logDir, ec);
+    if (logDir.empty() || !fs::is_directory(logDir, ec)) logDir = dataDir;  // no state folder to be had
+    if (std::string why; !engine::Log::openFile(logDir, &why)) engine::Log::warning("No log file: " + why);
 #endif
     auto session = std::make_unique<Session>(o, dataDir, settings, std::move(recording));
     if (const int status = session->open(); status != 0) return status;
