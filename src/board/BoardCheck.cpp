@@ -25,6 +25,20 @@ bool BoardCheck::settled() {
     return true;
 }
 
+bool BoardCheck::stillToTheEye(float speed) {
+    const auto& map = GlobalValues::FruitMap;
+    if (map.size() != 49 || !fruitSpawn::DestroyListPos.empty()) return false;
+    for (const auto& e : map) {
+        Fruit* f = Fruit::of(e);
+        if (!f || f->isDestroy) return false;
+        auto* body = f->object().get<engine::RigidBody>();
+        if (!body || !body->hasBody()) return false;
+        const engine::Vec2 v = body->velocity();
+        if (v.x * v.x + v.y * v.y > speed * speed) return false;
+    }
+    return true;
+}
+
 std::string BoardCheck::fault() {
     const auto& map = GlobalValues::FruitMap;
     if (map.size() != 49) return "FruitMap lists " + std::to_string(map.size()) + " tiles";

@@ -2,9 +2,9 @@
 
 AutoplaySkill AutoplaySkill::expert() { return {}; }
 
-AutoplaySkill AutoplaySkill::casual() { return {"casual", 0.60f, 0.15f, 6, 5, 0.05f, 7, 0.35f}; }
+AutoplaySkill AutoplaySkill::casual() { return {"casual", 0.80f, 0.15f, 6, 6, 0.03f, 7, 0.35f, 0.10f}; }
 
-AutoplaySkill AutoplaySkill::novice() { return {"novice", 1.00f, 0.22f, 5, 4, 0.10f, 5, 0.60f}; }
+AutoplaySkill AutoplaySkill::novice() { return {"novice", 1.20f, 0.20f, 5, 5, 0.05f, 5, 0.0f, 0.15f}; }
 
 std::optional<AutoplaySkill> AutoplaySkill::named(std::string_view name) {
     if (name == "expert") return expert();

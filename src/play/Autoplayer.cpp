@@ -10,6 +10,7 @@
 #include "platform/render/MainCamera.h"
 #include "platform/core/SceneObject.h"
 #include "platform/device/input.h"
+#include "platform/core/Engine.h"
 
 Autoplayer::Autoplayer(engine::Engine& e) : engine_(&e) {
     auto play = [](Autoplayer& a) { a.playBoard(); };
@@ -153,7 +154,8 @@ std::vector<engine::ObjectRef> Autoplayer::look() {
             if (c >= 0 && c <= 6 && r >= 0 && r <= 6 && chance(rng_) < skill_.powerOverlookRate)
                 visible[size_t(c * 7 + r)] = false;
         }
-    std::vector<engine::ObjectRef> plan = longestChainWithin(visible, skill_.longestWanted);
+    const bool spotted = skill_.longSpotRate > 0 && chance(rng_) < skill_.longSpotRate;
+    std::vector<engine::ObjectRef> plan = longestChainWithin(visible, spotted ? 49 : skill_.longestWanted);
     if (plan.size() >= 3 && chance(rng_) < skill_.mistakeRate)
         plan.resize(std::uniform_int_distribution<size_t>(2, plan.size() - 1)(rng_));
     return plan;
@@ -164,14 +166,14 @@ void Autoplayer::playBoard() {
     if (phase_ == Phase::Waiting) {
         if (!GlobalValues::cdstart || GlobalValues::isPause || GlobalValues::isWinUI || GlobalValues::isGameoverUI) return;
         if (skill_.isExpert()) {
-            if (!BoardCheck::settled()) return;
+            if (!BoardCheck::stillToTheEye(skill_.stillSpeed)) return;
             plan_ = longestChain();
         } else {
             // A person takes in the board while the tiles are still landing, then looks part by part
-            // once they are at rest.
+            // once they look still.
             if (lookWait_ < 0) lookWait_ = framesFor(skill_.reactionSeconds, true);
             if (lookWait_ > 0) --lookWait_;
-            if (lookWait_ > 0 || !BoardCheck::settled()) return;
+            if (lookWait_ > 0 || !BoardCheck::stillToTheEye(skill_.stillSpeed)) return;
             plan_ = look();
             if (plan_.empty()) {
                 lookWait_ = framesFor(0.25f, true);

@@ -1,6 +1,7 @@
 #pragma once
 // A built-in player for --autoplay. It acts through the pointer, as a person would: in the play scene it
-// waits for a settled board, picks a longest chain that clears, presses on its first tile, moves across
+// waits until the board looks still (no tile moving faster than the skill's `stillSpeed`), picks a
+// longest chain that clears, presses on its first tile, moves across
 // each tile at a human pace and releases. Scenes without a strategy are left alone. A skill below the
 // expert's sees only part of the board per look, reacts and drags slower and slips (AutoplaySkill).
 //
@@ -11,10 +12,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/core/Engine.h"
+#include "platform/core/EngineSystem.h"
 #include "platform/core/ObjectRef.h"
 #include "platform/core/Vec2.h"
 #include "play/AutoplaySkill.h"
+
+namespace engine {
+class Engine;
+}  // namespace engine
 
 class Autoplayer : public engine::EngineSystem {
 public:

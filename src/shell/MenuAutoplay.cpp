@@ -9,6 +9,8 @@
 #include "platform/ui/UiText.h"
 #include "platform/device/input.h"
 #include "play/Autoplayer.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
 
 using engine::Engine;
 using engine::SceneObject;

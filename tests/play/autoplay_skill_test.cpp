@@ -64,7 +64,10 @@ TEST(AutoplaySkill, LowerSkillsPlayShorterChainsAndScoreLess) {
     const Result novice = play(AutoplaySkill::novice()), casual = play(AutoplaySkill::casual()),
                  expert = play(AutoplaySkill::expert());
     EXPECT_GT(novice.chains, 5);
-    EXPECT_LE(novice.longest, AutoplaySkill::novice().longestWanted);
+    // Only a chain spotted now and then goes past the length wanted; without those none does.
+    AutoplaySkill strict = AutoplaySkill::novice();
+    strict.longSpotRate = 0;
+    EXPECT_LE(play(strict).longest, strict.longestWanted);
     EXPECT_LE(casual.longest, AutoplaySkill::casual().longestWanted);
     EXPECT_GT(expert.longest, AutoplaySkill::casual().longestWanted);
     EXPECT_LT(novice.score, casual.score);
