@@ -163,6 +163,7 @@ TEST(DataFolder, TheLogIsKeptUnderTheStateFolderAndTheDataUnderTheDataFolder) {
     ASSERT_EQ(run("--headless --frames 2 --data-dir " + own.string()).status, 0);
     EXPECT_TRUE(fs::is_regular_file(own / "plumtangle.log"));
     fs::remove_all(home);
+}
 
 // What a folder may hold at the names the game opens at start: none of it may block the start (a FIFO),
 // redirect a write outside the folder (a link) or refuse the folder for good (a folder in a file's place).
