@@ -259,8 +259,10 @@ std::string CommandLine::manPage() {
       << ".TP\n.I ~/.local/state/plumtangle/plumtangle.log\nThe log of the current run, in \\fB$XDG_STATE_HOME\\fR "
          "when that is set, or in the folder \\fB\\-\\-data\\-dir\\fR names; \\fIplumtangle.log.1\\fR keeps the "
          "previous one.\n"
-      << ".SH EXIT STATUS\n0 when the game ends normally, 1 when a file it was asked to write could not be "
-         "written or no window could be opened, 2 for a bad command line, settings file or data folder.\n";
+      << ".SH EXIT STATUS\n0 when the game ends normally, 1 when a file it was asked to write, its progress "
+         "or its preferences could not be written or no window could be opened, 2 for a bad command line, "
+         "settings file, recording or data folder, 128 plus the signal for a run ended by SIGTERM, SIGINT or "
+         "SIGHUP (after its saves and outputs, as a quit).\n";
     return s.str();
 }
 

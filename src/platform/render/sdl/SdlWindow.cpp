@@ -179,6 +179,18 @@ void SdlWindow::present() {
     if (renderer_) SDL_RenderPresent(renderer_);
 }
 
+void SdlWindow::present(const std::vector<Canvas::Footprint::Box>& boxes) {
+    if (!renderer_) return;
+    if (boxes.empty() || !keepsPixels()) return present();
+    std::vector<SDL_Rect> rects;
+    rects.reserve(boxes.size());
+    for (const auto& b : boxes) rects.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
+    // The software renderer's present is a flush and an update of the whole window surface.
+    if (SDL_RenderFlush(renderer_) != 0 ||
+        SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) != 0)
+        SDL_RenderPresent(renderer_);
+}
+
 bool SdlWindow::setClipboard(const std::string& text) {
     if (!videoStarted_) return false;
     return SDL_SetClipboardText(text.c_str()) == 0;
