@@ -196,7 +196,11 @@ const std::vector<CommandLine::Option>& CommandLine::options() {
         {G::Files, "--print-levels", "FILE", "print the records of a level file and exit", member(&R::printLevels, anyText("a level file"))},
         {G::Files, "--record", "FILE", "record everything that reaches the game from outside, for a bug report",
          member(&R::record, anyText("a file name"))},
-        {G::Files, "--replay", "FILE", "run a recording again, with no other input and no network", member(&R::replay, anyText("a recording"))},
+        {G::Files, "--replay", "FILE",
+         "run a recording again from the start state it carries, with no other input and no network",
+         member(&R::replay, anyText("a recording"))},
+        {G::Files, "--replay-keep", "DIR", "leave the data folder a replay ends with in DIR (a new folder)",
+         member(&R::replayKeep, anyText("a new folder"))},
     };
     return table;
 }
@@ -300,8 +304,6 @@ void noteIdleOptions(const RunOptions& o, std::ostream& err) {
             << "picks the level\n";
     if (o.autoplaySkill != RunOptions{}.autoplaySkill && !o.autoplay)
         err << "plumtangle: --autoplay-skill does nothing without --autoplay\n";
-    if (!o.recordAudio.empty() && !o.headless)
-        err << "plumtangle: --record-audio does nothing without --headless: the sound goes to the speakers\n";
 }
 
 }  // namespace
@@ -329,6 +331,9 @@ int CommandLine::parse(int argc, const char* const* argv, RunOptions& out, std::
         outStream << version() << "\n";
         return 0;
     }
+    // A window's sound goes to the sound device as it plays; only a headless run mixes it for a file.
+    if (!values.run.recordAudio.empty() && !values.run.headless)
+        return refuse("--record-audio needs --headless: a windowed run cannot capture its sound");
     if (values.run.serveRuns && argc > 2) return refuse("--serve-runs takes its runs from standard input and no other option");
     noteIdleOptions(values.run, errStream);
     out = values.run;

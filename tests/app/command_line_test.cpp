@@ -153,6 +153,7 @@ TEST(CommandLine, ABadOptionGetsOnePlainLineAndAPointerToTheHelp) {
         {{"-x"}, "-x is not an option"},
         {{"play"}, "'play' is not an option; options start with --"},
         {{"--serve-runs", "--seed", "3"}, "--serve-runs takes its runs from standard input and no other option"},
+        {{"--record-audio", "a.wav"}, "--record-audio needs --headless: a windowed run cannot capture its sound"},
     };
     for (const auto& c : cases) {
         const Parsed p = parse(c.args);
@@ -176,8 +177,6 @@ TEST(CommandLine, OptionsThatDoNothingInTheRunSaySo) {
         {{"--level", "5", "--scene", "3"}, nullptr},
         {{"--autoplay-skill", "novice"}, "plumtangle: --autoplay-skill does nothing without --autoplay"},
         {{"--autoplay-skill", "novice", "--autoplay"}, nullptr},
-        {{"--record-audio", "a.wav"}, "plumtangle: --record-audio does nothing without --headless"},
-        {{"--record-audio", "a.wav", "--headless"}, nullptr},
     };
     for (const auto& c : cases) {
         const Parsed p = parse(c.args);
