@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "levels/PlayerInfo.h"
 #include "platform/audio/AudioDevice.h"
@@ -12,6 +15,7 @@
 #include "platform/storage/prefs.h"
 #include "platform/core/scene.h"
 #include "platform/ui/ui.h"
+#include "scenes/LoadingScene.h"
 #include "scenes/WelcomeScene.h"
 #include "services/AdScreen.h"
 #include "services/GameManager.h"
@@ -26,7 +30,9 @@ namespace {
 
 struct WelcomeTest : ::testing::Test {
     std::unique_ptr<Engine> eng;
-    std::string folder = (std::filesystem::temp_directory_path() / "plumtangle-welcome-test").string();
+    // One folder per process: ctest runs the cases side by side.
+    std::string folder =
+        (std::filesystem::temp_directory_path() / ("plumtangle-welcome-test-" + std::to_string(::getpid()))).string();
 
     void SetUp() override {
         std::filesystem::remove_all(folder);
@@ -58,6 +64,7 @@ struct WelcomeTest : ::testing::Test {
         AudioDevice& a = eng->setAudio(std::make_unique<AudioDevice>());
         a.setRecording(true);
         a.setClock([e = eng.get()] { return e->clock().time; });
+        eng->registerScene(1, {"loading"}, buildLoadingScene);
         eng->registerScene(2, {"welcome"}, buildWelcomeScene);
         eng->registerScene(3, {"elsewhere"}, [](Engine& e) { e.create("Elsewhere"); });
     }
@@ -112,6 +119,39 @@ TEST_F(WelcomeTest, LoadingBarFillsThenTheMenuShows) {
     EXPECT_EQ(percent(), "100%");
     EXPECT_FALSE(shown("LoadingScreen"));
     EXPECT_TRUE(shown("MainMenu"));
+}
+
+// A run shows one loading screen: the menu's own bar only when the run starts at the menu, and
+// neither after the loading scene nor on a return to the menu.
+TEST_F(WelcomeTest, OneLoadingScreenARun) {
+    struct Case {
+        const char* name;
+        void (*before)(WelcomeTest&);
+    } cases[] = {
+        {"after the loading scene",
+         [](WelcomeTest& t) {
+             t.eng->loadSceneNow(1);
+             for (int i = 0; i < 6 * 60 && !t.object("MainMenu"); ++i) t.step(1.0f / 60);
+         }},
+        {"back from a level",
+         [](WelcomeTest& t) {
+             t.eng->loadSceneNow("welcome");
+             t.step(3.5f);
+             t.eng->loadSceneNow("elsewhere");
+             t.step(0.5f);
+             t.eng->loadSceneNow("welcome");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        c.before(*this);
+        ASSERT_NE(object("MainMenu"), nullptr);
+        step(1.0f / 60);  // the menu's first frame
+        EXPECT_TRUE(shown("MainMenu"));
+        EXPECT_FALSE(shown("LoadingScreen"));
+        EXPECT_EQ(percent(), "100%");
+    }
 }
 
 TEST_F(WelcomeTest, BackOpensAndClosesTheQuitWindowButtonsAfterTheAdvertWait) {
@@ -326,6 +366,37 @@ TEST_F(WelcomeTest, SoundSettingsSlidersSetTheBusVolumesAndKeepThem) {
     EXPECT_FLOAT_EQ(prefs().getFloat(PlayerInfo::EFFECTS_VOLUME_KEY, -1), 0.0f);
     EXPECT_FLOAT_EQ(audio().busVolume(AudioBus::Effects), 0.0f);
     EXPECT_EQ(plays("star"), stars + 1) << "the effects slider plays its sound on release";
+
+    // A click sets the value whose knob is drawn there, so the ends of the knob's travel are 0 and 1, and
+    // the knob takes presses where it stands past the track's ends.
+    auto clickAt = [&](float x, const char* slider) {
+        const RectF box = object(slider)->get<UiRect>()->screenRect();
+        eng->input().beginFrame();
+        eng->input().scriptDown({x, box.y + box.h / 2});
+        eng->frame(1.0f / 60);
+        eng->input().beginFrame();
+        eng->input().scriptUp();
+        eng->frame(1.0f / 60);
+        return object(slider)->get<UiSlider>()->value();
+    };
+    const RectF track = object("EffectsSlider")->get<UiRect>()->screenRect();
+    drag("EffectsSlider", 0.5f, 1.5f);
+    ASSERT_FLOAT_EQ(object("EffectsSlider")->get<UiSlider>()->value(), 1.0f);
+    const RectF knobAtFull = object("EffectsSlider")->findChild("Knob")->get<UiRect>()->screenRect();
+    ASSERT_GT(knobAtFull.x + knobAtFull.w, track.x + track.w + 4) << "the knob stands past the track";
+    drag("EffectsSlider", 0.5f, 0.5f);
+    EXPECT_FLOAT_EQ(clickAt(knobAtFull.x + knobAtFull.w / 2, "EffectsSlider"), 1.0f) << "the knob's centre at full";
+    // A drag that begins on the knob where it stands past the track's end moves it.
+    eng->input().beginFrame();
+    eng->input().scriptDown({track.x + track.w + 3, track.y + track.h / 2});
+    eng->frame(1.0f / 60);
+    drag("EffectsSlider", 0.5f, 0.5f);
+    EXPECT_NEAR(object("EffectsSlider")->get<UiSlider>()->value(), 0.5f, 0.02f) << "a press on the knob past the end";
+    EXPECT_FLOAT_EQ(clickAt(track.x + 2, "EffectsSlider"), 0.0f) << "the track's left end";
+    const RectF knobAtNone = object("EffectsSlider")->findChild("Knob")->get<UiRect>()->screenRect();
+    drag("EffectsSlider", 0.5f, 0.5f);
+    EXPECT_FLOAT_EQ(clickAt(knobAtNone.x + knobAtNone.w / 2, "EffectsSlider"), 0.0f) << "the knob's centre at none";
+    EXPECT_FLOAT_EQ(clickAt(track.x + track.w + knobAtFull.w, "EffectsSlider"), 0.0f) << "beyond the knob: nothing";
 
     // The next run starts at the kept positions; one out of range reads as the default.
     audio().setBusVolume(AudioBus::Music, 1);

@@ -22,12 +22,19 @@ public:
     bool pointerUp() const { return up_; }
     bool pointerHeld() const { return held_; }
     Vec2 pointerPosition() const { return position_; }
+    // A mouse rests or moves over the window with no button down: what lies under it may show a
+    // hover look. Never for a finger, which is only there while it presses.
+    bool hovering() const { return hovering_ && !held_; }
     bool backPressed() const { return back_; }
     // The layer on top has answered the back key: nothing beneath it sees this press.
     void consumeBack() { back_ = false; }
     float wheelDelta() const { return wheel_; }
     // The window lost the keyboard focus or was minimised in this frame.
     bool focusLost() const { return focusLost_; }
+    // The window is minimised or hidden (in the browser: the tab is hidden), so nothing drawn is
+    // seen. Unlike the edges above it lasts until the window is shown again.
+    bool windowHidden() const { return hidden_; }
+    void setWindowHidden(bool hidden) { hidden_ = hidden; }
     bool quitRequested() const { return quit_; }
     void requestQuit() { quit_ = true; }
 
@@ -47,6 +54,7 @@ public:
     // Scripted input for headless runs and tests, through the same state changes as real events.
     void scriptDown(Vec2 p);
     void scriptMove(Vec2 p);
+    void scriptHover(Vec2 p) { position_ = p, hovering_ = true; }
     void scriptUp();
     void scriptBack() { back_ = true; }
     void scriptFocusLost() { focusLost_ = true; }
@@ -59,6 +67,8 @@ private:
 
     bool down_ = false, up_ = false, held_ = false, back_ = false, quit_ = false;
     bool focusLost_ = false;
+    bool hovering_ = false;
+    bool hidden_ = false;
     float wheel_ = 0;
     Vec2 position_{};
     Source source_ = Source::None;
