@@ -66,9 +66,10 @@ private:
 
     struct Event {
         uint64_t frame = 0;
-        enum Kind { Dt, In, Size, Tick, Web } kind = Dt;
+        enum Kind { Dt, In, Size, Tick, Web, Keys } kind = Dt;
         float dt = 0;
         Input::State in{};
+        Input::NavState keys{};
         RectF area{};
         uint64_t tick = 0;
         long status = 0;
@@ -81,6 +82,7 @@ private:
     float lastDt_ = -1;
     Input::State lastIn_{};
     bool haveIn_ = false;
+    Input::NavState lastKeys_{};
     RectF lastArea_{};
     uint64_t lastTick_ = 0;
     std::deque<Event> frames_, ticks_, webs_;
