@@ -394,6 +394,7 @@ TEST_F(WelcomeTest, KeysMoveAFocusOverTheTopLayerAndPressIt) {
         return false;
     };
     for (UiButton* b : focus.candidates()) EXPECT_TRUE(inList(b)) << b->object().name();
+    ASSERT_TRUE(focus.focused() && inList(focus.focused())) << "the focus went with the list, not left under it";
     key(SDLK_DOWN);
     ASSERT_TRUE(focus.focused() && inList(focus.focused()));
     // Down through the list: it scrolls so the focused level stays in view.

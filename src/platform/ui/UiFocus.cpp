@@ -142,7 +142,8 @@ void UiFocus::update() {
         return;
     }
     const NavStepper::Step step = stepper_.update(in, engine_->clock().unscaledTime);
-    if (step || in.navPressed()) moveFocus(step);
+    // Also when nothing was pressed: a panel that opened or closed takes the focus with it.
+    moveFocus(step);
     UiButton* b = focused();
     shown_ = b != nullptr;
     if (!b) return;
