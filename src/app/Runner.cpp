@@ -1,6 +1,10 @@
 #include "app/Runner.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,18 +17,21 @@
 #include "platform/device/Device.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/FolderLock.h"
+#include "platform/storage/OutputFile.h"
 #include "platform/core/Random.h"
 #include "platform/replay/Recording.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/device/WallClock.h"
 #include "platform/net/WebClient.h"
 #include "platform/storage/files.h"
-#include "platform/render/headless/HeadlessSurface.h"
 #include "platform/device/input.h"
 #include "platform/storage/log.h"
 #include "platform/storage/prefs.h"
+#include "platform/render/headless/HeadlessSurface.h"
 #include "platform/render/sdl/SdlWindow.h"
 #include "platform/render/sdl/WindowFrames.h"
+#include "platform/device/ShareSheet.h"
+#include "platform/device/StopSignal.h"
 #include "scenes/Scenes.h"
 #include "app/GameStart.h"
 #include "app/RunRecording.h"
@@ -42,9 +49,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kPrefsFile = "prefs.db";
+
 std::string defaultDataFolder() {
     const std::string s = engine::SdlWindow::userDataFolder("Plumtangle", "plumtangle");
-    return s.empty() ? "./plumtangle-data/" : s;
+    if (!s.empty()) return s;
+    // No per-user folder (HOME unset, or XDG_DATA_HOME naming a file): the current folder's, where earlier runs
+    // of such a setup kept their progress too, and the player is told where that is.
+    std::error_code ec;
+    const fs::path here = fs::absolute("plumtangle-data", ec);
+    const std::string folder = ec ? "./plumtangle-data" : here.string();
+    engine::Log::warning("No per-user data folder (" + engine::SdlWindow::lastError() + "); progress is stored in " +
+                         folder + " (--data-dir chooses another)");
+    return folder;
 }
 
 // The folder must exist and take a file; a message says why not.
@@ -54,12 +71,19 @@ std::string prepareDataFolder(const std::string& dir) {
     if (ec) return "cannot create the data folder " + dir + ": " + ec.message();
     // Held until the process ends; a second copy on the folder stops here, before it has touched anything.
     if (std::string busy = engine::FolderLock::acquire(dir); !busy.empty()) return busy;
-    const fs::path probe = fs::path(dir) / ".write-test";
-    {
-        std::ofstream f(probe);
-        if (!f || !(f << "ok") || !f.flush()) return "cannot write into the data folder " + dir;
-    }
-    fs::remove(probe, ec);
+    // Better no start than a run whose preferences are silently dropped at exit.
+    if (std::string why = engine::SqlitePrefs::unusablePath((fs::path(dir) / kPrefsFile).string()); !why.empty())
+        return "cannot keep preferences in the data folder " + dir + ": " + why + "; choose a shorter one with --data-dir";
+    // A fresh name of our own (mkstemp creates it exclusively, so no link or FIFO left in the folder is
+    // followed or opened), removed again at once.
+    std::string probe = (fs::path(dir) / ".write-test-XXXXXX").string();
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0) return "cannot write into the data folder " + dir + ": " + std::strerror(errno);
+    const bool written = ::write(fd, "ok", 2) == 2;
+    const int err = errno;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    if (!written) return "cannot write into the data folder " + dir + ": " + std::strerror(err);
     return {};
 }
 
@@ -69,12 +93,14 @@ void draw(engine::Engine& engine, engine::Canvas& canvas) { engine::SceneRendere
 // the frame loop carries from one frame to the next.
 struct Session {
     Session(const RunOptions& options, const std::string& dataDir, const Settings& settings,
-            std::unique_ptr<engine::Recording> recording)
+            std::unique_ptr<RunRecording> recording)
         : o(options),
-          prefs(engine.setPrefs(std::make_unique<engine::SqlitePrefs>((fs::path(dataDir) / "prefs.db").string()))),
+          dataDir(dataDir),
+          recording(std::move(recording)),
+          prefs(engine.setPrefs(std::make_unique<engine::SqlitePrefs>((fs::path(dataDir) / kPrefsFile).string()))),
           audio(engine.setAudio(std::make_unique<engine::AudioDevice>())) {
         engine.state<Settings>() = settings;
-        RunRecording::attach(engine, std::move(recording));
+        prefs.onWriteFailure = [] { engine::ShareSheet::showNotice(FileUtils::kSaveFailedNotice); };
     }
 
     int open();
@@ -82,6 +108,8 @@ struct Session {
     int finish();  // screenshot, report and shutdown; the exit status
 
     RunOptions o;
+    std::string dataDir;
+    std::unique_ptr<RunRecording> recording;  // outlives the engine: a replay's data folder is in it
     engine::Engine engine;
     engine::SqlitePrefs& prefs;
     engine::AudioDevice& audio;
@@ -133,6 +161,7 @@ int Session::open() {
         audio.open();
     }
 
+    if (const int status = recording->attach(engine, dataDir, prefs); status >= 0) return status;
     registerAllScenes(engine);
     GameStart::apply(engine, o);
     wallStart = std::chrono::steady_clock::now();
@@ -156,15 +185,16 @@ bool Session::frame() {
     audio.pump();
     prefs.commit();  // what the frame stored, in one transaction
     if (frames) frames->show(engine);
-    if (engine::Device::quitRequested()) return false;
+    if (engine::Device::quitRequested() || engine::StopSignal::received()) return false;
     if (o.frames > 0 && (long long)engine.frameCount() >= o.frames) return false;
     if (o.seconds > 0 && engine.clock().time + 1e-6 >= o.seconds) return false;
     return !GameStart::finished(engine);
 }
 
 int Session::finish() {
-    const double wall = RunRecording::close(engine, std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
     int status = 0;
+    const double wall = recording->close(
+        engine, std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(), status);
     if (frames) frames->logSummary();
     if (!o.screenshot.empty()) {
         engine::Canvas* canvas = nullptr;
@@ -176,23 +206,23 @@ int Session::finish() {
         }
         if (canvas) {
             draw(engine, *canvas);
-            if (!canvas->screenshot(o.screenshot)) {
-                engine::Log::error("Could not write the screenshot " + o.screenshot);
+            if (std::string why; !canvas->screenshot(o.screenshot, &why)) {
+                engine::Log::error("Could not write the screenshot " + o.screenshot + ": " + why);
                 status = 1;
             }
-        }
-    }
-    if (!o.recordAudio.empty() && !audio.writeCapture(o.recordAudio)) {
-        engine::Log::error("Could not write the sound recording " + o.recordAudio);
-        status = 1;
-    }
-    if (!o.report.empty()) {
-        std::ofstream f(o.report);
-        f << PlayReport::toJson((long long)engine.frameCount(), wall);
-        if (!f) {
-            engine::Log::error("Could not write the report " + o.report);
+        } else {
+            engine::Log::error("Could not write the screenshot " + o.screenshot + ": nothing to draw it on");
             status = 1;
         }
+    }
+    if (std::string why; !o.recordAudio.empty() && !audio.writeCapture(o.recordAudio, &why)) {
+        engine::Log::error("Could not write the sound recording " + o.recordAudio + ": " + why);
+        status = 1;
+    }
+    if (std::string why; !o.report.empty() &&
+                         !engine::OutputFile::writeWhole(o.report, PlayReport::toJson((long long)engine.frameCount(), wall), &why)) {
+        engine::Log::error("Could not write the report " + o.report + ": " + why);
+        status = 1;
     }
 #ifdef __EMSCRIPTEN__
     WebPage::detach((long long)engine.frameCount(), wall);
@@ -205,15 +235,25 @@ int Session::finish() {
         status = 1;
     }
     prefs.flush();
+    if (prefs.uncommitted() > 0) {
+        engine::Log::error("The preferences of this run could not be saved");
+        status = 1;
+    }
+    // Ended by a signal: the saves and outputs above are done, and the status says why the run ended.
+    if (engine::StopSignal::received()) {
+        engine::Log::line("Ended by signal " + std::to_string(engine::StopSignal::received()));
+        return engine::StopSignal::exitStatus();
+    }
     return status;
 }
 
 }  // namespace
 
 int runGame(const RunOptions& given) {
+    engine::StopSignal::install();
     RunOptions o = given;
-    std::unique_ptr<engine::Recording> recording;
-    if (const int status = RunRecording::open(o, recording); status >= 0) return status;
+    auto recording = std::make_unique<RunRecording>();
+    if (const int status = recording->open(o); status >= 0) return status;
     if (!o.printLevels.empty()) return FileUtils::printLevels(o.printLevels, std::cout, std::cerr);
     engine::Log::setEcho(o.verbose);
     if (const std::string unknown = o.scene.empty() ? "" : unknownSceneMessage(o.scene); !unknown.empty()) {
@@ -222,10 +262,11 @@ int runGame(const RunOptions& given) {
     }
 
     Settings settings;
-    if (!o.settingsFile.empty()) {
+    if (!o.settingsFile.empty() || !o.recordedSettings.empty()) {
         std::vector<std::string> warnings;
-        const std::string err = Settings::load(o.settingsFile, settings, warnings);
-        RunRecording::settingsRead(o);
+        const std::string err = o.settingsFile.empty()
+                                    ? Settings::parse(o.recordedSettings, o.replay + " (its settings)", settings, warnings)
+                                    : Settings::load(o.settingsFile, settings, warnings);
         if (!err.empty()) {
             std::cerr << "Bad settings file: " << err << "\n";
             return 2;
@@ -272,6 +313,11 @@ int runGame(const RunOptions& given) {
 #else
     while (session->frame()) {
     }
-    return session->finish();
+    int status = session->finish();
+    // The replay's folder is whole once its engine has closed the preferences and the level file.
+    std::unique_ptr<RunRecording> ended = std::move(session->recording);
+    session.reset();
+    if (!ended->done()) status = 1;
+    return status;
 #endif
 }

@@ -6,6 +6,7 @@ struct RunOptions {
     bool headless = false;
     std::string dataDir;
     std::string settingsFile;
+    std::string recordedSettings;  // a replay's settings, read from its recording instead of a file
     uint64_t seed = 0;
     std::string scene;  // name or build index; empty: index 0
     int level = 0;      // 0: keep the play state's own level
@@ -20,6 +21,7 @@ struct RunOptions {
     std::string printLevels;
     std::string record;  // write everything that reaches the game from outside to this file
     std::string replay;  // run from such a file instead, with no other input
+    std::string replayKeep;  // a new folder the replay's data folder is left in at its end
     bool serveRuns = false;  // main: run the command lines on standard input instead (RunServer.h)
 };
 

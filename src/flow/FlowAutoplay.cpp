@@ -9,6 +9,8 @@
 #include "play/Autoplayer.h"
 #include "services/AdScreen.h"
 #include "shell/MenuAutoplay.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
 
 using engine::Engine;
 using engine::SceneObject;

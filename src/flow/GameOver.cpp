@@ -14,6 +14,7 @@
 #include "platform/storage/log.h"
 #include "platform/storage/prefs.h"
 #include "play/GlobalValues.h"
+#include "play/touchSceen.h"
 #include "services/GameManager.h"
 #include "shell/ProductInfo.h"
 #include "shell/TraverseScreenScript.h"
@@ -69,7 +70,7 @@ void GameOver::onStart() {
         setShown(tutorialScreen, true);
         prefs.setInt(PlayerInfo::TUTORIAL_KEY, 0);
     } else {
-        setShown(interactionUI, true);
+        showInteractionLayer(true);
     }
     gm = GameManager::instance;
     videoTimeMultiplier = 0;
@@ -88,7 +89,7 @@ void GameOver::onStart() {
         return;
     }
     Log::line("Available");
-    setShown(interactionUI, true);
+    showInteractionLayer(true);
     setShown(blurImage, true);
     setChildText(extraTimeTextBackground, "You will be awarded extra time of +" + std::to_string(PlayerInfo::rewardValue) +
                                               " seconds at the end.");
@@ -165,6 +166,12 @@ void GameOver::countdownStep() {
     }
 
     if (GlobalValues::Countdown >= 0 || clearingUnderway()) return;
+    // A chain still held at 0:00 was made in time: it is let go and scored before the offer or the
+    // verdict looks at the score (the clock waits at its end while it clears).
+    if (PlayerInfo::isRewardAvailable != 1)
+        if (touchSceen* touch = object().engine().findBehaviour<touchSceen>(); touch && touch->releaseHeldChain()) {
+            if (clearingUnderway()) return;
+        }
     if (PlayerInfo::isRewardAvailable == 1) {
         const int prize = PlayerInfo::rewardValue;
         GlobalValues::Countdown += float(prize);
@@ -182,7 +189,7 @@ void GameOver::countdownStep() {
                gm->isVideoAdvertReady()) {
         isCountdownActive = false;
         GlobalValues::isPause = true;
-        setShown(interactionUI, true);
+        showInteractionLayer(true);
         if (videoTimerText)
             videoTimerText->text = videoTimeMultiplier == 0 ? "Watch a video and get +15 sec extra time."
                                                             : "Watch a video and get +20 sec extra time.";
@@ -226,6 +233,8 @@ void GameOver::addWatchSuccessfull() {
     ++videoTimeMultiplier;
     const float extra = videoTimeMultiplier == 1 ? 15.f : 20.f;
     setShown(watchVideoButtonObject, false);
+    // The notice's heading band would otherwise be blank, or still read "CONGRATULATIONS".
+    if (targetAchievedTextTopBar) targetAchievedTextTopBar->text = "EXTRA TIME";
     showNotice("Extra Time: +" + std::to_string(int(extra)) + "sec");
     startRoutine(blurImageEnableDisableExtraTime(2, extra));
     playSound(inGameAudio);
@@ -271,9 +280,16 @@ engine::Routine GameOver::timerCountDown() {
     isCounterActive = false;
 }
 
+void GameOver::showInteractionLayer(bool on, bool catchesPresses) {
+    engine::SceneObject* layer = interactionUI.get();
+    if (!layer) return;
+    if (auto* image = layer->get<engine::UiImage>()) image->raycastTarget = catchesPresses;
+    layer->setActive(on);
+}
+
 engine::Routine GameOver::blurImageEnableDisable(float timeOut) {
     setShown(blurImage, true);
-    setShown(interactionUI, true);
+    showInteractionLayer(true, false);
     co_await engine::wait_seconds(timeOut);
     setShown(blurImage, false);
     setShown(interactionUI, false);
@@ -282,7 +298,7 @@ engine::Routine GameOver::blurImageEnableDisable(float timeOut) {
 
 engine::Routine GameOver::blurImageEnableDisableExtraTime(float timeOut, float extraTime) {
     setShown(blurImage, true);
-    setShown(interactionUI, true);
+    showInteractionLayer(true);  // the clock waits for the extra time: so does the board
     co_await engine::wait_seconds(timeOut);
     setShown(blurImage, false);
     setShown(interactionUI, false);

@@ -7,7 +7,7 @@
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiSlider.h"
 #include "platform/ui/UiText.h"
-#include "platform/core/scene.h"
+#include "platform/core/Behaviour.h"
 
 class GameManager;
 
@@ -95,6 +95,10 @@ public:
     engine::Routine blurImageEnableDisableExtraTime(float timeOut, float extraTime);
     engine::Routine gameOverOnAddFailedToLoad();
     engine::Routine showAdvertInterStitial(float waitTime);
+
+    // Shows or hides the layer over the play screen. Under the video offer and the tutorial it takes
+    // every press; under a passing notice, while the clock runs, it lets them through to the board.
+    void showInteractionLayer(bool on, bool catchesPresses = true);
 
     // Stars for a win: 1 below target + 50, 2 below target + 100, else 3.
     static int starsFor(int score, int target);

@@ -7,6 +7,7 @@
 #include "shell/ClickThenLoad.h"
 #include "shell/ProductInfo.h"
 #include "shell/TraverseScreenScript.h"
+#include "platform/core/SceneObject.h"
 
 std::string GameOverUI::shareText() {
     return "Brindlewick Classic is a mood changing game it will make you happy even when you're angry and stressed. So "

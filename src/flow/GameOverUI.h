@@ -4,7 +4,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/ObjectRef.h"
 #include "platform/ui/UiText.h"
-#include "platform/core/scene.h"
+#include "platform/core/Behaviour.h"
 
 class touchSceen;
 class GameManager;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/SceneObject.h"
 #include "play/GlobalValues.h"
 
 std::string TimeLeftText::format(float secondsLeft) {

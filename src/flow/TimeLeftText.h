@@ -3,7 +3,7 @@
 
 #include "platform/core/ObjectRef.h"
 #include "platform/ui/UiText.h"
-#include "platform/core/scene.h"
+#include "platform/core/Behaviour.h"
 
 // The time left on the level's clock as text over the time bar, minutes and seconds ("0:42").
 class TimeLeftText : public engine::Cloneable<TimeLeftText, engine::Behaviour> {

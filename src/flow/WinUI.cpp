@@ -9,6 +9,8 @@
 #include "shell/ClickThenLoad.h"
 #include "shell/ProductInfo.h"
 #include "shell/TraverseScreenScript.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Engine.h"
 
 std::string WinUI::shareText() {
     return "Brindlewick Match 3 is a mood changing game it will make you happy even when you're angry and stressed. So "

@@ -10,6 +10,7 @@
 #include "platform/render/MainCamera.h"
 #include "platform/core/SceneObject.h"
 #include "platform/device/input.h"
+#include "platform/core/Engine.h"
 
 Autoplayer::Autoplayer(engine::Engine& e) : engine_(&e) {
     auto play = [](Autoplayer& a) { a.playBoard(); };

@@ -12,10 +12,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/core/Engine.h"
+#include "platform/core/EngineSystem.h"
 #include "platform/core/ObjectRef.h"
 #include "platform/core/Vec2.h"
 #include "play/AutoplaySkill.h"
+
+namespace engine {
+class Engine;
+}  // namespace engine
 
 class Autoplayer : public engine::EngineSystem {
 public:

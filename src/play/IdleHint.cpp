@@ -14,6 +14,8 @@
 #include "platform/render/SpriteDisplay.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/device/input.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
 
 bool IdleHint::playable() const {
     if (!GlobalValues::cdstart || GlobalValues::isPause || GlobalValues::isWinUI || GlobalValues::isGameoverUI)

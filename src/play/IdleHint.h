@@ -6,7 +6,7 @@
 
 #include "platform/core/ObjectRef.h"
 #include "platform/core/Vec2.h"
-#include "platform/core/scene.h"
+#include "platform/core/Behaviour.h"
 
 class touchSceen;
 

@@ -1,6 +1,7 @@
 #include "play/PauseScrips.h"
 
 #include "platform/device/Device.h"
+#include "platform/core/SceneObject.h"
 #include "play/GlobalValues.h"
 #include "play/touchSceen.h"
 #include "shell/ClickThenLoad.h"

@@ -20,7 +20,9 @@
 #include "platform/storage/prefs.h"
 #include "services/GameManager.h"
 #include "shell/ClickThenLoad.h"
+#include "shell/IngameTutorial.h"
 #include "shell/TraverseScreenScript.h"
+#include "shell/TutorialText.h"
 
 size_t touchSceen::playTheme(int32_t level) {
     const TraverseScreenScript* player = TraverseScreenScript::traverScreen.get();
@@ -82,10 +84,7 @@ void touchSceen::onFrame() {
     if (isHold) {
         if (!overUi) checkTouch(in.pointerPosition());
     } else {
-        GlobalValues::DestroyLines();
-        Scores::ScoreBonusSpawn(bonusScoreEffect, int32_t(GlobalValues::FruitSelect.size()), soundeff);
-        GlobalValues::DestroyFruit(soundeff.size() > 2 ? soundeff[2] : engine::ObjectRef());
-        GlobalValues::FruitSelect.clear();
+        releaseSteps();
     }
 
     // The player left the window (another window took the focus, or it went to the task bar): pause
@@ -95,13 +94,33 @@ void touchSceen::onFrame() {
         startPause();
         return;
     }
-    if (in.backPressed() && !GlobalValues::isGameoverUI && !GlobalValues::isWinUI) {
-        if (!GlobalValues::isPause) {
-            startPause();
-            return;
-        }
-        startRoutine(PlayAudioClipAndResume());
+    if (in.backPressed()) backKey();
+}
+
+void touchSceen::backKey() {
+    if (GlobalValues::isGameoverUI || GlobalValues::isWinUI) return;
+    GameOver* flow = GameOver::instane;
+    if (flow && flow->gameover) return;  // the level is over: its panel is on its way
+    // The layer on top takes the key, as its own way out would, and nothing beneath it hears it.
+    engine::Engine& eng = object().engine();
+    if (const auto rules = eng.findAll<TutorialText>(); !rules.empty()) {  // the rules page lies over the pages
+        rules.back()->object().setActive(false);
+        return;
     }
+    if (const auto tutorial = eng.findAll<IngameTutorial>(); !tutorial.empty()) {
+        tutorial.back()->playButtonFun();
+        return;
+    }
+    if (flow && flow->videoOfferOpen()) {
+        flow->noThanksButton();  // once the video is accepted, the video decides
+        return;
+    }
+    engine::SceneObject* panel = PauseUI.get();
+    if (panel && panel->activeSelf()) {
+        if (!pauseInFlight_ && GlobalValues::isPause) startRoutine(PlayAudioClipAndResume());
+        return;
+    }
+    startPause();
 }
 
 bool touchSceen::tutorialShown() const {
@@ -116,6 +135,21 @@ void touchSceen::cancelDrag() {
     for (const auto& e : GlobalValues::FruitSelect)
         if (Fruit* f = Fruit::of(e)) f->isSelected = false;
     GlobalValues::FruitSelect.clear();
+}
+
+void touchSceen::releaseSteps() {
+    GlobalValues::DestroyLines();
+    Scores::ScoreBonusSpawn(bonusScoreEffect, int32_t(GlobalValues::FruitSelect.size()), soundeff);
+    GlobalValues::DestroyFruit(soundeff.size() > 2 ? soundeff[2] : engine::ObjectRef());
+    GlobalValues::FruitSelect.clear();
+}
+
+bool touchSceen::releaseHeldChain() {
+    if (!isHold) return false;
+    isHold = false;
+    const bool chain = !GlobalValues::FruitSelect.empty();
+    releaseSteps();
+    return chain;
 }
 
 void touchSceen::pauseButton() { startPause(); }

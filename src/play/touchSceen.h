@@ -61,14 +61,19 @@ public:
     static float chainPitch(size_t tiles);
     // Ends the drag without clearing anything: the chain's tiles are let go and its lines removed.
     void cancelDrag();
+    // Ends the drag as a release of the finger would, so the chain held now is cleared and scored;
+    // the finger must come up and press again for a new one. Says whether a chain was held.
+    bool releaseHeldChain();
 
 private:
     engine::SceneObject* objectAt(engine::Vec2 screenPos) const;
     // One pause at a time: a second press or back key while the panel opens or is open would show
     // it twice and ask for a second advert.
     void startPause();
+    void backKey();
     bool tutorialShown() const;
     float click();  // plays the click when sound is on; its length, else 0
+    void releaseSteps();
     bool pauseInFlight_ = false;
     bool pressOnUi_ = false;  // the pointer went down on a button or panel and is still down
 };

@@ -69,8 +69,13 @@ SceneObject& dialog(Engine& e, SceneObject* parent, std::string name, std::strin
     backdrop.add<UiImage>("", kBackdrop);  // catches presses meant for what lies below
     SceneObject& panel = node(e, &backdrop, name + "Panel", {0.5f, 0.5f}, pos, size);
     panel.add<UiImage>("panel");
-    SceneObject& ribbon = picture(e, &panel, "Header", "panel_header", {0.5f, 0}, {0, 4}, {size.x + 40, 96});
-    label(e, &ribbon, "Title", std::move(title), textstyle::kTitle, {0.5f, 0.5f}, {0, -6}, {size.x - 40, 70});
+    const Vec2 ribbonSize{size.x + 40, 96};
+    SceneObject& ribbon = picture(e, &panel, "Header", "panel_header", {0.5f, 0}, {0, 4}, ribbonSize);
+    // The title keeps to the ribbon's band, between its folds.
+    const Vec2 band{ribbonSize.x * textstyle::kRibbonBand, ribbonSize.y * textstyle::kRibbonBandHeight};
+    label(e, &ribbon, "Title", std::move(title), textstyle::kTitle, {0.5f, 0.5f}, {0, ribbonSize.y * textstyle::kRibbonBandLift},
+          band)
+        .margin = 1;
     return panel;
 }
 

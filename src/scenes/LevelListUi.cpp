@@ -49,10 +49,11 @@ void buildLevelList(Engine& e, SceneObject& parent) {
     auto& locked = panel.add<AudioSource>();
     locked.clip = "locked";
 
-    SceneObject& title = uiObject(e, "LevelListTitle", &panel, UiRect({0.5f, 0}, {0, 58}, {440, 70}));
+    // The title and the scrolled buttons keep inside the panel's inner frame.
+    SceneObject& title = uiObject(e, "LevelListTitle", &panel, UiRect({0.5f, 0}, {0, 92}, {400, 64}));
     textstyle::kLevelListTitle.addTo(title, "SELECT LEVEL");
 
-    SceneObject& view = uiObject(e, "LevelScroll", &panel, UiRect({0.5f, 0}, {0, 412}, {470, 624}));
+    SceneObject& view = uiObject(e, "LevelScroll", &panel, UiRect({0.5f, 0}, {0, 410}, {420, 556}));
     view.get<UiRect>()->pivot = {0.5f, 0.5f};
     auto& scroll = view.add<ScrollArea>();
 
@@ -65,7 +66,7 @@ void buildLevelList(Engine& e, SceneObject& parent) {
     scroll.content = content.ref();
     auto& grid = content.add<GridLayout>();
     grid.columns = 5;
-    grid.cellSize = {82, 82};
+    grid.cellSize = {76, 76};
     grid.spacing = {8, 26};
 
     auto& data = panel.add<Data>();

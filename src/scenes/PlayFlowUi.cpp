@@ -69,8 +69,12 @@ struct Builder {
         root.add<UiRect>().stretch();
         fullScreen("Dim", &root, kDim, true);
         SceneObject& p = image("Panel", &root, "panel", {0.5f, 0.5f}, {0, y}, size, true);
-        SceneObject& h = image("Header", &p, "panel_header", {0.5f, 0.0f}, {0, 10}, {size.x * 0.86f, size.x * 0.215f});
-        text("Title", &h, title, textstyle::kPlayTitle, {0, -6}, {size.x * 0.8f, 80});
+        const Vec2 ribbon{size.x * 0.86f, size.x * 0.215f};
+        SceneObject& h = image("Header", &p, "panel_header", {0.5f, 0.0f}, {0, 10}, ribbon);
+        // The title keeps to the ribbon's band, between its folds.
+        text("Title", &h, title, textstyle::kPlayTitle, {0, ribbon.y * textstyle::kRibbonBandLift},
+             {ribbon.x * textstyle::kRibbonBand, ribbon.y * textstyle::kRibbonBandHeight})
+            .margin = 1;
         return root;
     }
     AudioSource& sound(SceneObject& on, const std::string& clip) { return on.add<AudioSource>(clip); }
@@ -179,7 +183,8 @@ void buildVideoOffer(Builder& b, GameOver& go) {
 
 // Win panel: empty star frames, the stars that light up over them, the lines and its buttons.
 WinUI& buildWinPanel(Builder& b, GameOver& go) {
-    SceneObject& win = b.panel("WinUI", "Level Complete!", {470, 600});
+    // The panels over a level stand low enough for their ribbons to clear the time bar.
+    SceneObject& win = b.panel("WinUI", "Level Complete!", {470, 600}, 66);
     SceneObject* winPanel = win.findChild("Panel");
     WinUI& wu = win.add<WinUI>();
     b.sound(win, "click");
@@ -204,7 +209,7 @@ WinUI& buildWinPanel(Builder& b, GameOver& go) {
     }
     wu.scoreText = &b.text("Score", winPanel, "", textstyle::kScore, {0, 290}, {400, 44}, {0.5f, 0.0f});
     wu.targetText = &b.text("Target", winPanel, "", textstyle::kTarget, {0, 334}, {400, 40}, {0.5f, 0.0f});
-    SceneObject& winButtons = b.node("WinButtons", winPanel, {0.5f, 1.0f}, {0, -110}, {440, 180});
+    SceneObject& winButtons = b.node("WinButtons", winPanel, {0.5f, 1.0f}, {0, -145}, {440, 180});
     Ref<WinUI> wr(&wu);
     b.button("NextLevelButton", &winButtons, "button_wide_green", "Next Level", {0, -40}, {300, 84},
              [wr] { if (wr) wr->nextLevelGameButton(); });
@@ -222,14 +227,14 @@ WinUI& buildWinPanel(Builder& b, GameOver& go) {
 }
 
 ::GameOverUI& buildGameOverPanel(Builder& b, GameOver& go) {
-    SceneObject& lost = b.panel("GameOverUI", "Time's Up!", {470, 540});
+    SceneObject& lost = b.panel("GameOverUI", "Time's Up!", {470, 580}, 60);
     SceneObject* lostPanel = lost.findChild("Panel");
     ::GameOverUI& gu = lost.add<::GameOverUI>();
     b.sound(lost, "click");
     b.image("Clock", lostPanel, "clock", {0.5f, 0.0f}, {0, 190}, {120, 120});
     gu.scoreText = &b.text("Score", lostPanel, "", textstyle::kScore, {0, 290}, {400, 44}, {0.5f, 0.0f});
     gu.targetText = &b.text("Target", lostPanel, "", textstyle::kTarget, {0, 334}, {400, 40}, {0.5f, 0.0f});
-    SceneObject& lostButtons = b.node("GameOverButtons", lostPanel, {0.5f, 1.0f}, {0, -100}, {440, 170});
+    SceneObject& lostButtons = b.node("GameOverButtons", lostPanel, {0.5f, 1.0f}, {0, -140}, {440, 170});
     Ref<::GameOverUI> gr(&gu);
     b.button("RestartButton", &lostButtons, "button_wide", "Try Again", {0, -36}, {300, 84},
              [gr] { if (gr) gr->restartGameButton(); });
@@ -246,7 +251,8 @@ WinUI& buildWinPanel(Builder& b, GameOver& go) {
 
 // Rate prompt: "do you like it?" first, then the invitation to rate.
 void buildRatePanel(Builder& b, GameOver& go) {
-    SceneObject& rate = b.panel("RateMeWindow", "Rate Us", {440, 420}, -10);
+    // Over the win panel, below its ribbon.
+    SceneObject& rate = b.panel("RateMeWindow", "Rate Us", {440, 420}, 80);
     SceneObject* ratePanel = rate.findChild("Panel");
     Ref<GameOver> gor(&go);
     SceneObject& like = b.node("LikeGame", ratePanel, {0.5f, 0.5f}, {0, 40}, {420, 300});
@@ -268,13 +274,13 @@ void buildRatePanel(Builder& b, GameOver& go) {
 
 // Pause panel and the pause object on the board.
 void buildPausePanel(Builder& b, GameOver& go, touchSceen* touch, WinUI& wu, ::GameOverUI& gu) {
-    SceneObject& pause = b.panel("PauseUI", "Paused", {440, 560});
+    SceneObject& pause = b.panel("PauseUI", "Paused", {440, 560}, 46);
     SceneObject* pausePanel = pause.findChild("Panel");
     PauseScrips& ps = pause.add<PauseScrips>();
     b.sound(pause, "click");
     Ref<PauseScrips> pr(&ps);
     Ref<touchSceen> tr(touch);
-    SceneObject& pauseButtons = b.node("PauseButtons", pausePanel, {0.5f, 0.5f}, {0, 50}, {420, 420});
+    SceneObject& pauseButtons = b.node("PauseButtons", pausePanel, {0.5f, 0.5f}, {0, 20}, {420, 420});
     b.button("ResumeButton", &pauseButtons, "button_wide_green", "Resume", {0, -110}, {300, 80},
              [pr] { if (pr) pr->resumeGameButton(); });
     b.button("RestartButton", &pauseButtons, "button_wide", "Restart", {0, -20}, {300, 80},

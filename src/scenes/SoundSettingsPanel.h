@@ -1,5 +1,8 @@
 #pragma once
-#include "platform/core/scene.h"
+namespace engine {
+class Engine;
+class SceneObject;
+}  // namespace engine
 
 // The sound settings dialog of the menu: a music and an effects volume slider. Returns the dialog's
 // backdrop, hidden; showing it is what opens the panel.

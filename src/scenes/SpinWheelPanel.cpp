@@ -53,7 +53,7 @@ SceneObject& buildSpinWheelPanel(Engine& e, SceneObject* parent, SceneObject& ba
     auto& statusText = status.add<UiText>("Ready!", 28, kInk);
     statusText.bold = true;
 
-    SceneObject& spin = wideButton(e, &panel, "SpinButton", "SPIN!", "button_wide_green", {0.5f, 1}, {0, -105},
+    SceneObject& spin = wideButton(e, &panel, "SpinButton", "SPIN!", "button_wide_green", {0.5f, 1}, {0, -118},
                                    {300, 96}, screen.ref(), "Spin");
 
     // Inside the panel's rim; the long prize line wraps within the box.

@@ -47,9 +47,9 @@ SceneObject& quitWindow(Engine& e, SceneObject& root, WelcomeUI& ui) {
     q.bold = true;
     SceneObject& buttons = node(e, &panel, "QuitButtons", {0.5f, 1}, {0, -100}, {420, 100});
     const ObjectRef self = ui.object().ref();
-    wideButton(e, &buttons, "YesButton", "YES", "button_wide_red", {0, 0.5f}, {105, 0}, {190, 84}, self,
+    wideButton(e, &buttons, "YesButton", "YES", "button_wide_red", {0, 0.5f}, {115, 0}, {170, 84}, self,
                "buttonYes");
-    wideButton(e, &buttons, "NoButton", "NO", "button_wide_green", {1, 0.5f}, {-105, 0}, {190, 84}, self,
+    wideButton(e, &buttons, "NoButton", "NO", "button_wide_green", {1, 0.5f}, {-115, 0}, {170, 84}, self,
                "buttonNo")
         .get<UiButton>()
         ->cancel = true;
@@ -62,15 +62,15 @@ SceneObject& consentSettings(Engine& e, SceneObject& root, SceneObject& button) 
     auto& q = label(e, &panel, "Question", "Show ads picked for\nyour interests?", textstyle::kDialogQuestion, {0.5f, 0}, {0, 160},
                     {420, 100});
     q.bold = true;
-    auto& choice = label(e, &panel, "CurrentChoice", "", textstyle::kLink, {0.5f, 0}, {0, 236}, {420, 40});
+    auto& choice = label(e, &panel, "CurrentChoice", "", textstyle::kLink, {0.5f, 0}, {0, 236}, {380, 60});
     choice.bold = false;
     SceneObject& screen = *panel.parent();
     const ObjectRef self = root.ref();
-    wideButton(e, &panel, "YesButton", "YES, PERSONALISE", "button_wide_green", {0.5f, 1}, {0, -200}, {360, 78},
+    wideButton(e, &panel, "YesButton", "YES, PERSONALISE", "button_wide_green", {0.5f, 1}, {0, -220}, {360, 78},
                self, "yesPersonalizedAds");
-    wideButton(e, &panel, "NoButton", "NO, THANK YOU", "button_wide_red", {0.5f, 1}, {0, -115}, {360, 78}, self,
+    wideButton(e, &panel, "NoButton", "NO, THANK YOU", "button_wide_red", {0.5f, 1}, {0, -135}, {360, 78}, self,
                "noPersonalizeAds");
-    SceneObject& privacy = node(e, &panel, "PrivacyButton", {0.5f, 1}, {0, -45}, {260, 40});
+    SceneObject& privacy = node(e, &panel, "PrivacyButton", {0.5f, 1}, {0, -72}, {260, 40});
     privacy.add<UiButton>().bind(self, "privacyPolicy");
     label(e, &privacy, "Label", "Privacy Policy", textstyle::kLink, {0.5f, 0.5f}, {0, 0}, {260, 40});
     SceneObject& close = roundButton(e, &panel, "CloseButton", "icon_close", {1, 0}, {-20, 20}, 76, {}, "");

@@ -7,6 +7,8 @@
 #include "platform/ui/ui.h"
 #include "platform/net/video_ads.h"
 #include "ui/UiTextStyle.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
 
 using namespace engine;
 
@@ -97,8 +99,12 @@ void AdScreen::buildScreen(bool rewarded) {
     countdown_ = cd.ref();
 
     SceneObject& close = e.create(kCloseName, &s);
+    // A white cross on the advert's light stripes would hardly show: it stands on a dark disc.
     close.add<UiRect>(Vec2{1.0f, 0.0f}, Vec2{-52, 52}, Vec2{72, 72});
-    close.add<UiImage>("icon_close");
+    close.add<UiImage>("disc", palette::kAdvertInk);
+    SceneObject& cross = e.create("Cross", &close);
+    cross.add<UiRect>(Vec2{0.5f, 0.5f}, Vec2{0, 0}, Vec2{64, 64});
+    cross.add<UiImage>("icon_close").raycastTarget = false;
     close.add<UiButton>([self = engine::Ref<AdScreen>(this)] {
         if (AdScreen* a = self.get()) a->closePressed();
     });

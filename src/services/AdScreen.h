@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/core/ObjectRef.h"
-#include "platform/core/scene.h"
+#include "platform/core/Behaviour.h"
 
 namespace engine {
 class AdNetwork;

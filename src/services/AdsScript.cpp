@@ -4,6 +4,7 @@
 #include "platform/storage/log.h"
 #include "services/GDPR_Implementation.h"
 #include "shell/ProductInfo.h"
+#include "platform/core/SceneObject.h"
 
 using engine::Log;
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/net/ads.h"
-#include "platform/core/scene.h"
+#include "platform/core/Behaviour.h"
 
 // The game's wrapper around the mobile ads network: one banner view, one interstitial and the
 // network's shared rewarded video, with a log line for every network event.

@@ -9,6 +9,8 @@
 #include "platform/storage/log.h"
 #include "platform/storage/prefs.h"
 #include "shell/Settings.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Engine.h"
 
 using engine::Log;
 using engine::Prefs;

@@ -8,7 +8,7 @@
 
 #include "platform/core/ObjectRef.h"
 #include "platform/ui/UiText.h"
-#include "platform/core/scene.h"
+#include "platform/core/Behaviour.h"
 
 namespace engine {
 struct WebRequest;

@@ -4,6 +4,7 @@
 #include "platform/storage/prefs.h"
 #include "services/GDPR_Implementation.h"
 #include "shell/Settings.h"
+#include "platform/core/SceneObject.h"
 
 using engine::Prefs;
 

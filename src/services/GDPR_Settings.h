@@ -5,7 +5,7 @@
 
 #include "platform/core/ObjectRef.h"
 #include "platform/ui/UiText.h"
-#include "platform/core/scene.h"
+#include "platform/core/Behaviour.h"
 
 // The menu's panel through which a player in the consent region changes the ads answer later.
 class GDPR_Settings : public engine::Cloneable<GDPR_Settings, engine::Behaviour> {

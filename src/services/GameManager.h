@@ -1,7 +1,10 @@
 #pragma once
-#include "platform/core/scene.h"
+#include "platform/core/Behaviour.h"
 #include "platform/net/video_ads.h"
 
+namespace engine {
+class Engine;
+}  // namespace engine
 class AdsScript;
 
 // The ads manager the rest of the game talks to: keeps a banner up, one interstitial and one

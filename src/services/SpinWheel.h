@@ -6,7 +6,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/animation/ClipPlayer.h"
 #include "platform/core/ObjectRef.h"
-#include "platform/core/scene.h"
+#include "platform/core/Behaviour.h"
 #include "services/SpinWheelReward.h"
 
 // The daily wheel: one spin per waiting period for seconds of extra play time, a countdown to the

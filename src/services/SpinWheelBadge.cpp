@@ -1,6 +1,7 @@
 #include "services/SpinWheelBadge.h"
 
 #include "services/SpinWheel.h"
+#include "platform/core/SceneObject.h"
 
 void SpinWheelBadge::references(engine::RefVisitor& v) {
     v(badge, wheel);

@@ -1,6 +1,7 @@
 #include "shell/Backgrounds.h"
 
 #include "platform/core/Random.h"
+#include "platform/core/SceneObject.h"
 
 void Backgrounds::onStart() {
     thisBackground = object().get<engine::SpriteDisplay>();

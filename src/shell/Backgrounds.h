@@ -4,7 +4,7 @@
 
 #include "platform/core/ObjectRef.h"
 #include "platform/render/SpriteDisplay.h"
-#include "platform/core/scene.h"
+#include "platform/core/Behaviour.h"
 
 // Picks one of the first four background pictures when its scene starts.
 class Backgrounds : public engine::Cloneable<Backgrounds, engine::Behaviour> {

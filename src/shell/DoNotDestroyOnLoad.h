@@ -1,5 +1,7 @@
 #pragma once
-#include "platform/core/scene.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
 
 // Makes its object survive scene loads.
 class DoNotDestroyOnLoad : public engine::Cloneable<DoNotDestroyOnLoad, engine::Behaviour> {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/core/Color.h"
-#include "platform/core/scene.h"
+#include "platform/core/Behaviour.h"
 
 // A full-screen overlay that fades in after every scene load and fades out on request.
 class Fading : public engine::Cloneable<Fading, engine::Behaviour> {

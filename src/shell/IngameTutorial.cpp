@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/TutorialText.h"
+#include "platform/core/SceneObject.h"
 
 void IngameTutorial::references(engine::RefVisitor& v) {
     v(tutorialText, tutorialImage, nextButton, prevButton, playButton);

@@ -6,7 +6,7 @@
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiText.h"
-#include "platform/core/scene.h"
+#include "platform/core/Behaviour.h"
 
 // A paged tutorial panel: one picture and one text per page. Play pauses while it is shown.
 class IngameTutorial : public engine::Cloneable<IngameTutorial, engine::Behaviour> {

@@ -5,9 +5,12 @@
 // record and the menu is back, the run ends.
 #include <string_view>
 
-#include "platform/core/Engine.h"
 #include "platform/ui/UiButton.h"
 
+namespace engine {
+class Engine;
+class UiButton;
+}  // namespace engine
 class Autoplayer;
 
 class MenuAutoplay {

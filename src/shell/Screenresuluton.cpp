@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/device/Device.h"
+#include "platform/core/SceneObject.h"
 
 void Screenresuluton::onStart() {
     int w = 0, h = 0;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "levels/PlayerStats.h"
+#include "platform/core/SceneObject.h"
 
 namespace {
 

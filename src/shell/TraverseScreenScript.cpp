@@ -1,6 +1,8 @@
 #include "shell/TraverseScreenScript.h"
 
 #include "levels/PlayerInfo.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
 
 void TraverseScreenScript::onCreate() {
     if (!traverScreen) {

@@ -4,7 +4,7 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/ObjectRef.h"
-#include "platform/core/scene.h"
+#include "platform/core/Behaviour.h"
 
 // The music player: one object, named "SoundEff", for the whole run. It holds the game-wide sound
 // switch and loads and saves the preferences at its edges. A scene that brings its own copy while

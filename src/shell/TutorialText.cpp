@@ -26,8 +26,7 @@ void TutorialText::pausePlay(bool shown, const engine::Behaviour* panel) {
             for (auto* t : e->findAll<IngameTutorial>())
                 if (stillShown(t)) return;
         }
-    if (GameOver* g = GameOver::instane)
-        if (auto* layer = g->interactionUI.get()) layer->setActive(shown);
+    if (GameOver* g = GameOver::instane) g->showInteractionLayer(shown);
     GlobalValues::isPause = shown;
 }
 

@@ -3,7 +3,7 @@
 
 #include "platform/core/ObjectRef.h"
 #include "platform/ui/UiText.h"
-#include "platform/core/scene.h"
+#include "platform/core/Behaviour.h"
 
 // A tutorial panel with the five fixed texts. Play pauses while it is shown.
 class TutorialText : public engine::Cloneable<TutorialText, engine::Behaviour> {

@@ -1,6 +1,8 @@
 #include "shell/loadingwait.h"
 
 #include "shell/Fading.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Engine.h"
 
 void loadingwait::onStart() { startRoutine(LoadLevelByFade()); }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/core/scene.h"
+#include "platform/core/Behaviour.h"
 
 // The loading scene's behaviour: waits, fades the screen out through "ScaleScreen" and loads the menu.
 class loadingwait : public engine::Cloneable<loadingwait, engine::Behaviour> {

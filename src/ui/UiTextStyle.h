@@ -35,6 +35,11 @@ inline constexpr UiTextStyle kFrontLabel{.outline = kOutline, .outlineWidth = 3}
 inline constexpr UiTextStyle kTitle{.size = 36, .color = engine::Color::white(), .outlined = true, .outlineWidth = 3};
 inline constexpr UiTextStyle kButton{.color = engine::Color::white(), .outlined = true, .outlineWidth = 3};
 inline constexpr float kButtonSizeOfHeight = 0.36f;
+// A title on a panel's ribbon: the part of the ribbon its band leaves for text (as a share of the
+// ribbon's size), and how far above the ribbon's middle the band's middle lies.
+inline constexpr float kRibbonBand = 0.76f;
+inline constexpr float kRibbonBandHeight = 0.55f;
+inline constexpr float kRibbonBandLift = -0.09f;
 inline constexpr UiTextStyle kHeading{.size = 34, .color = kCream, .outlined = true, .outlineWidth = 3};
 inline constexpr UiTextStyle kPercent{.size = 32, .color = kCream, .outlined = true, .outlineWidth = 3};
 inline constexpr UiTextStyle kDialogQuestion{.size = 27, .color = kInk};

@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 
 #include "FlowFixture.h"
@@ -230,3 +231,70 @@ TEST_F(Pause, BackKeyClosesTheAdvertAndNothingBeneathIt) {
     stepSeconds(1.1f);
     EXPECT_TRUE(buttonsShown());
 }
+
+namespace {
+
+struct BackCase {
+    const char* name;
+    std::function<void(Pause&)> open;
+    const char* afterOne;  // what is up after one back key, and whether the clock runs
+    const char* afterTwo;
+};
+
+void PrintTo(const BackCase& c, std::ostream* os) { *os << c.name; }
+
+struct BackKeyLayers : Pause, ::testing::WithParamInterface<BackCase> {
+    // What the player sees once things have settled, and whether the level's clock runs then.
+    std::string scene() {
+        stepSeconds(1);
+        std::string s;
+        for (const char* layer : {"TutorialPanel", "RulesPanel", "VideoOffer", "PauseUI", "GameOverUI"})
+            if (shown(layer)) s += std::string(layer) + " ";
+        if (advertUp()) s += "advert ";
+        const float before = GlobalValues::Countdown;
+        stepSeconds(0.5f);
+        s += GlobalValues::Countdown < before ? "running" : "still";
+        return s;
+    }
+};
+
+void firstLevelEver(Pause& t) {
+    t.prefs.setInt(PlayerInfo::TUTORIAL_KEY, 1);
+    t.start(false);
+    ASSERT_TRUE(t.shown("TutorialPanel"));
+}
+
+}  // namespace
+
+// The back key closes the layer on top the way its own button does, and nothing beneath it.
+TEST_P(BackKeyLayers, ClosesTheTopLayerOnly) {
+    const BackCase& c = GetParam();
+    c.open(*this);
+    back();
+    EXPECT_EQ(scene(), c.afterOne);
+    back();
+    EXPECT_EQ(scene(), c.afterTwo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layers, BackKeyLayers,
+    ::testing::Values(
+        BackCase{"Tutorial", firstLevelEver, "running", "PauseUI still"},
+        BackCase{"RulesOverTheTutorial",
+                 [](Pause& t) {
+                     firstLevelEver(t);
+                     t.click("RulesButton");
+                     t.step();
+                     ASSERT_TRUE(t.shown("RulesPanel"));
+                 },
+                 "TutorialPanel still", "running"},
+        BackCase{"VideoOffer",
+                 [](Pause& t) {
+                     Settings::current().adFillRate = 0;  // the second key closes the loss's video, no more
+                     t.startLevel(1, 2, 100000);
+                     for (int i = 0; i < 5 * 60 && !t.flow().isAdTimerStarted; ++i) t.step();
+                     ASSERT_TRUE(t.shown("VideoOffer"));
+                     t.touch = t.eng.findBehaviour<touchSceen>();
+                 },
+                 "GameOverUI still", "GameOverUI still"}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -1,5 +1,5 @@
 // Presses that begin on a button or a panel over the board belong to it: they never start, extend or
-// end a chain, whichever panel it is.
+// end a chain, whichever panel it is. A passing notice is no panel: the board plays on under it.
 #include <string>
 
 #include "../support/PlayHarness.h"
@@ -130,8 +130,6 @@ TEST_P(EveryPanel, APressBeginningOnItMakesNoChain) {
 INSTANTIATE_TEST_SUITE_P(
     Panels, EveryPanel,
     ::testing::Values(
-        PanelCase{"Notice", [](auto& t) { showObject(t, "InteractionUI", true); showObject(t, "TargetNotice", true); },
-                  [](auto& t) { showObject(t, "InteractionUI", false); showObject(t, "TargetNotice", false); }},
         PanelCase{"VideoOffer", [](auto& t) { showObject(t, "VideoOffer", true); },
                   [](auto& t) { showObject(t, "VideoOffer", false); }},
         PanelCase{"RatePrompt", [](auto& t) { showObject(t, "RateMeWindow", true); },
@@ -148,4 +146,46 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_TRUE(t.shown(AdScreen::kScreenName));
                   },
                   [](auto& t) { t.closeAdverts(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct NoticeCase {
+    const char* name;
+    std::function<void(PressesOnPanels&)> raise;  // brings the notice up the way play does
+};
+
+void PrintTo(const NoticeCase& c, std::ostream* os) { *os << c.name; }
+
+struct UnderANotice : PressesOnPanels, ::testing::WithParamInterface<NoticeCase> {};
+
+}  // namespace
+
+// While a notice shows and the clock runs, a drag on the board scores as it would without it.
+TEST_P(UnderANotice, TheBoardPlaysOn) {
+    GetParam().raise(*this);
+    step();
+    ASSERT_TRUE(shown("TargetNotice"));
+    ASSERT_TRUE(shown("InteractionUI"));
+    const float clock = GlobalValues::Countdown;
+    const int before = GlobalValues::Score;
+    const auto tiles = middleRow();
+    EXPECT_TRUE(dragFrom(screenOf(tiles[0]), tiles));
+    step(2);
+    EXPECT_TRUE(shown("TargetNotice")) << "the drag was made under the notice";
+    EXPECT_GE(GlobalValues::Score, before + 30);
+    EXPECT_LT(GlobalValues::Countdown, clock - 0.1f) << "the clock runs on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notices, UnderANotice,
+    ::testing::Values(NoticeCase{"TargetAchieved", [](auto&) { GlobalValues::Score = GlobalValues::TargetScore; }},
+                      NoticeCase{"PrizeAtTheEnd",
+                                 [](auto& t) {
+                                     PlayerInfo::isRewardAvailable = 1;
+                                     PlayerInfo::rewardValue = 5;
+                                     GlobalValues::Countdown = 0.5f / 60;
+                                     t.step();
+                                     ASSERT_GT(GlobalValues::Countdown, 4);
+                                 }}),
     [](const auto& info) { return std::string(info.param.name); });

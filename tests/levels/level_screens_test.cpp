@@ -111,8 +111,8 @@ TEST_F(ScreenTest, FirstStartShows300ButtonsWithOnlyLevelOneOpen) {
     EXPECT_EQ(one->name(), "LevelButton1");
     EXPECT_EQ(two->get<UiImage>()->image, "level_locked");
     EXPECT_EQ(two->get<MapInf>()->levelText->text, "2") << "locked buttons carry their number";
-    // 60 rows of 82 + 26 reference units.
-    EXPECT_FLOAT_EQ(eng->find("LevelScroll")->get<ScrollArea>()->contentSize.y, 300.f / 5 * 108);
+    // 60 rows of 76 + 26 reference units.
+    EXPECT_FLOAT_EQ(eng->find("LevelScroll")->get<ScrollArea>()->contentSize.y, 300.f / 5 * 102);
 }
 
 TEST_F(ScreenTest, AWinShowsItsStarsAndOpensTheNextLevel) {

@@ -11,9 +11,11 @@
 #include "platform/core/Engine.h"
 #include "platform/render/Gui.h"
 #include "platform/core/Random.h"
+#include "platform/core/Time.h"
 #include "platform/device/ShareSheet.h"
 #include "platform/device/WallClock.h"
 #include "platform/storage/prefs.h"
+#include "platform/core/Behaviour.h"
 
 using namespace engine;
 
@@ -138,4 +140,5 @@ TEST(EngineSystemsDeathTest, AStaticCallWithNoEngineStopsLoudly) {
     ASSERT_EQ(Engine::current(), nullptr);
     EXPECT_DEATH(Random::range(0, 10), "no engine running");
     EXPECT_DEATH(Prefs::current(), "no engine running");
+    EXPECT_DEATH(Time::deltaTime(), "no engine running");
 }

@@ -123,6 +123,14 @@ TEST_P(Screens, Menu) {
     click("AdsSettingsButton");
     step();
     look("ads settings");
+    // The line under the question names the last answer, the longest of the three texts.
+    for (const char* answer : {"NoButton", "YesButton"}) {
+        clickIn("AdsSettings", answer);
+        step();
+        click("AdsSettingsButton");
+        step();
+        look(std::string("ads settings after ") + answer);
+    }
     clickIn("AdsSettings", "CloseButton");
 
     click("ShareButton");
@@ -180,6 +188,21 @@ TEST_P(Screens, Play) {
     flow().addWatchFailed();
     step();
     look("video failed");
+}
+
+// The first extra time of a level may come from a video, with no prize or target notice before it.
+TEST_P(Screens, VideoPaidFirst) {
+    startLevel(1, 6, 100000);
+    stepSeconds(1);
+    GlobalValues::Countdown = 0.1f;
+    ASSERT_TRUE(waitFor("VideoOffer"));
+    click("WatchVideoButton");
+    ASSERT_TRUE(waitFor(AdScreen::kScreenName));
+    while (video().secondsLeft() > 0) step();
+    step();
+    closeAdvert();
+    stepSeconds(0.6f);
+    look("video paid notice, first extra time");
 }
 
 TEST_P(Screens, PauseAndResults) {

@@ -1,19 +1,16 @@
 #pragma once
 #include <functional>
-#include <limits>
 #include <string>
 #include <unordered_map>
 
 #include "platform/core/Component.h"
+#include "platform/core/NextChange.h"
 #include "platform/core/Routine.h"
 
 namespace engine {
 
 class SceneObject;
 struct Collision;
-
-// What nextChange() answers when nothing is due without new input.
-inline constexpr double kNever = std::numeric_limits<double>::infinity();
 
 // A component with hooks the engine calls. The order is documented in scene.h.
 class Behaviour : public Component {

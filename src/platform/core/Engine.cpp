@@ -9,6 +9,13 @@
 #include "platform/device/input.h"
 #include "platform/storage/log.h"
 #include "platform/storage/prefs.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Random.h"
+#include "platform/core/Routine.h"
+#include "platform/device/Device.h"
+#include "platform/device/ShareSheet.h"
+#include "platform/device/WallClock.h"
+#include "platform/render/Gui.h"
 
 namespace engine {
 
@@ -34,7 +41,9 @@ struct Engine::RoutineEntry {
 
 Engine::Engine()
     : previous_(current_), engineSerial_(++lastSerial_), prefs_(std::make_unique<MemoryPrefs>()),
-      input_(std::make_unique<Input>()) {
+      random_(std::make_unique<Random>()), device_(std::make_unique<Device>()),
+      shareSheet_(std::make_unique<ShareSheet>()), gui_(std::make_unique<Gui>()),
+      wallClock_(std::make_unique<WallClock>()), input_(std::make_unique<Input>()) {
     current_ = this;
     live_.push_back(this);
     slots_.emplace_back();  // index 0 is the null handle
@@ -58,7 +67,7 @@ Engine::~Engine() {
 void Engine::setRecording(std::unique_ptr<Recording> r) { recording_ = std::move(r); }
 
 void Engine::noEngine() {
-    Log::error("A random draw, preference, device or share call was made with no engine running");
+    Log::error("A clock, random draw, preference, device or share call was made with no engine running");
     std::abort();
 }
 

@@ -9,20 +9,24 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/Behaviour.h"
-#include "platform/device/Device.h"
-#include "platform/render/Gui.h"
-#include "platform/core/Random.h"
+#include "platform/core/Coroutine.h"
+#include "platform/core/EngineSystem.h"
 #include "platform/core/SceneObject.h"
-#include "platform/device/ShareSheet.h"
-#include "platform/device/WallClock.h"
 
 namespace engine {
 
+// The engine holds one of each of these; their headers are included where they are used.
 class AudioDevice;
+class Behaviour;
+class Device;
+class Gui;
 class Input;
 class Prefs;
+class Random;
 class Recording;
+class Routine;
+class ShareSheet;
+class WallClock;
 
 struct Clock {
     float deltaTime = 0;       // scaled seconds of this frame
@@ -33,29 +37,6 @@ struct Clock {
     uint64_t frame = 0;
     float fixedDeltaTime = 0.02f;
     bool held = false;         // a system holds game time this frame (see EngineSystem::holdsGameTime)
-};
-
-// A subsystem that the frame loop drives (physics, web client, ad networks...).
-class EngineSystem {
-public:
-    virtual ~EngineSystem() = default;
-    virtual void poll() { polls_ = false; }  // once per frame, before physics
-    virtual void fixedStep(float /*dt*/) {}   // fixed physics steps
-    virtual void endOfFrame() {}
-    // How soon, in unscaled seconds, this system could change anything if no input arrives: 0 at the
-    // next frame, kNever not by itself (see Behaviour::nextChange). A system that does not poll only
-    // keeps state; one that polls and does not say is taken to need every frame. A fixed step that
-    // moves things says so here too (PhysicsWorld: while bodies are awake).
-    virtual double nextChange() const { return polls_ ? 0 : kNever; }
-    // True while something covers the whole game, as a full-screen advert sends a phone's game to
-    // the background: game time, physics and routines stand still; frame steps still run, with a
-    // frame time of 0, so what is on top stays live.
-    virtual bool holdsGameTime() const { return false; }
-    // In the GUI pass, after the behaviours' own: what the system draws over everything (Gui).
-    virtual void onGui() {}
-
-private:
-    bool polls_ = true;  // until the first poll shows the base's empty one
 };
 
 struct SceneInfo {
@@ -220,11 +201,11 @@ public:
     // The recording being made or replayed of this run (Recording.h), or null.
     Recording* recording() const { return recording_.get(); }
     void setRecording(std::unique_ptr<Recording> r);
-    Random& random() { return random_; }
-    Device& device() { return device_; }
-    ShareSheet& shareSheet() { return shareSheet_; }
-    Gui& gui() { return gui_; }
-    WallClock& wallClock() { return wallClock_; }
+    Random& random() { return *random_; }
+    Device& device() { return *device_; }
+    ShareSheet& shareSheet() { return *shareSheet_; }
+    Gui& gui() { return *gui_; }
+    WallClock& wallClock() { return *wallClock_; }
 
     // One value of each of the game's own types that the run keeps (its settings), made by T's
     // default constructor on first use and gone with the engine, which needs no game header for it.
@@ -309,11 +290,11 @@ private:
     std::unique_ptr<Prefs> prefs_;
     std::unique_ptr<AudioDevice> audio_;
     std::unique_ptr<Recording> recording_;
-    Random random_;
-    Device device_;
-    ShareSheet shareSheet_;
-    Gui gui_;
-    WallClock wallClock_;
+    std::unique_ptr<Random> random_;
+    std::unique_ptr<Device> device_;
+    std::unique_ptr<ShareSheet> shareSheet_;
+    std::unique_ptr<Gui> gui_;
+    std::unique_ptr<WallClock> wallClock_;
     std::vector<std::pair<std::type_index, std::unique_ptr<AnyState>>> states_;
 
     std::vector<ObjectSlot> slots_;

@@ -9,18 +9,7 @@
 //       co_await engine::next_frame();
 //       co_await otherRoutine();               // runs another routine to its end
 //   }
-#if __has_include(<coroutine>)
-#include <coroutine>
-#else
-// The browser build's C++ library (libc++ 13) has coroutines only under their pre-standard names.
-#include <experimental/coroutine>
-namespace std {
-using std::experimental::coroutine_handle;
-using std::experimental::noop_coroutine;
-using std::experimental::suspend_always;
-using std::experimental::suspend_never;
-}  // namespace std
-#endif
+#include "platform/core/Coroutine.h"
 #include <exception>
 #include <utility>
 

@@ -5,13 +5,13 @@
 namespace engine {
 
 struct Time {
-    static float deltaTime() { return Engine::current()->clock().deltaTime; }
-    static float unscaledDeltaTime() { return Engine::current()->clock().unscaledDeltaTime; }
-    static float timeScale() { return Engine::current()->clock().timeScale; }
-    static void setTimeScale(float s) { Engine::current()->clock().timeScale = s; }
-    static double time() { return Engine::current()->clock().time; }
-    static double unscaledTime() { return Engine::current()->clock().unscaledTime; }
-    static uint64_t frameCount() { return Engine::current()->clock().frame; }
+    static float deltaTime() { return Engine::active().clock().deltaTime; }
+    static float unscaledDeltaTime() { return Engine::active().clock().unscaledDeltaTime; }
+    static float timeScale() { return Engine::active().clock().timeScale; }
+    static void setTimeScale(float s) { Engine::active().clock().timeScale = s; }
+    static double time() { return Engine::active().clock().time; }
+    static double unscaledTime() { return Engine::active().clock().unscaledTime; }
+    static uint64_t frameCount() { return Engine::active().clock().frame; }
 };
 
 }  // namespace engine

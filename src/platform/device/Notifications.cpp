@@ -11,6 +11,8 @@
 #include "platform/device/WallClock.h"
 #include "platform/storage/log.h"
 #include "platform/storage/prefs.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
 
 namespace engine {
 

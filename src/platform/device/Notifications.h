@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Engine.h"
+#include "platform/core/EngineSystem.h"
 
 namespace engine {
+
+class Engine;
 
 struct LocalNotification {
     std::string text;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/device/input.h"
+#include "platform/core/Engine.h"
 
 namespace engine {
 
@@ -27,6 +28,8 @@ void AdUnit::destroy() {
     state_ = State::Destroyed;
     visible_ = false;
 }
+
+double AdNetwork::now() const { return engine_->clock().unscaledTime; }
 
 AdNetwork& AdNetwork::of(Engine& e) {
     if (auto* n = e.system<AdNetwork>()) return *n;

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "platform/net/AdUnit.h"
-#include "platform/core/Engine.h"
+#include "platform/core/EngineSystem.h"
 
 namespace engine {
+
+class Engine;
 
 // The desktop stand-in for the mobile ads network, in test mode. A load completes after
 // `loadLatency` seconds of unscaled game time (so it neither speeds up with the time scale nor
@@ -65,7 +67,7 @@ private:
     void startLoad(AdUnit& u, const AdRequest& r);
     void startShow(AdUnit& u);
     std::shared_ptr<AdUnit> make(AdUnit::Format f, const std::string& unitId);
-    double now() const { return engine_->clock().unscaledTime; }
+    double now() const;  // the engine's unscaled time
     template <class F>
     void post(F&& f) { queued_.push_back(std::forward<F>(f)); }
 

@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "platform/device/input.h"
+#include "platform/core/Engine.h"
 
 namespace engine {
+
+double VideoAdNetwork::now() const { return engine_->clock().unscaledTime; }
 
 VideoAdNetwork& VideoAdNetwork::of(Engine& e) {
     if (auto* n = e.system<VideoAdNetwork>()) return *n;

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Engine.h"
+#include "platform/core/EngineSystem.h"
 
 namespace engine {
+
+class Engine;
 
 // The desktop stand-in for the second video network, in test mode. Each placement ("video" is the
 // skippable default, "rewardedVideo" the rewarded one) keeps one video loading or ready; a load
@@ -60,7 +62,7 @@ private:
     };
     void startLoad(const std::string& placement);
     void finish(ShowResult r);
-    double now() const { return engine_->clock().unscaledTime; }
+    double now() const;  // the engine's unscaled time
 
     Engine* engine_;
     std::string gameId_;

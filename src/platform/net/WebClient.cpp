@@ -1,6 +1,7 @@
 #include "platform/net/WebClient.h"
 
 #include "platform/replay/Recording.h"
+#include "platform/core/Engine.h"
 
 #ifndef __EMSCRIPTEN__
 #include <curl/curl.h>

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Engine.h"
+#include "platform/core/EngineSystem.h"
 
 namespace engine {
+
+class Engine;
 
 // One GET in flight or finished. The body is empty when the request failed (no connection, a
 // refused certificate, the time-out, an HTTP error status).

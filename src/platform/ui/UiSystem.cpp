@@ -11,6 +11,8 @@
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSlider.h"
 #include "platform/device/input.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
 
 namespace engine {
 
@@ -33,6 +35,8 @@ bool isRaycastTarget(SceneObject& o) {
 }
 
 }  // namespace
+
+Input* UiSystem::input() const { return input_ ? input_ : &engine_->input(); }
 
 UiSystem& UiSystem::of(Engine& e) {
     if (auto* s = e.system<UiSystem>()) return *s;

@@ -3,13 +3,16 @@
 #include <functional>
 #include <vector>
 
-#include "platform/core/Engine.h"
+#include "platform/core/EngineSystem.h"
+#include "platform/core/ObjectRef.h"
 #include "platform/core/RectF.h"
 #include "platform/core/Vec2.h"
 
 namespace engine {
 
+class Engine;
 class Input;
+class SceneObject;
 class UiRect;
 class UiButton;
 class ScrollArea;
@@ -25,7 +28,7 @@ public:
 
     // The pointer read by poll(): the engine's own input unless set otherwise.
     void setInput(Input* in) { input_ = in; }
-    Input* input() const { return input_ ? input_ : &engine_->input(); }
+    Input* input() const;
 
     // The play area of the current drawing surface; the draw pass keeps it up to date.
     RectF playArea() const { return playArea_; }
