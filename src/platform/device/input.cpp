@@ -121,9 +121,11 @@ void Input::feedSdlEvent(const SDL_Event& e, const WindowMetrics& m) {
             if (held_ && source_ == Source::Keys) break;
             pointerUsed();
             position_ = fromWindow(e.motion.x, e.motion.y);
+            hovering_ = true;
             break;
         case SDL_FINGERDOWN:
             pointerUsed();
+            hovering_ = false;
             if (held_) break;  // only the first finger steers
             finger_ = e.tfinger.fingerId;
             press(fromTouch(e.tfinger.x, e.tfinger.y), Source::Finger);
@@ -176,6 +178,7 @@ void Input::feedSdlEvent(const SDL_Event& e, const WindowMetrics& m) {
         case SDL_WINDOWEVENT:
             // A drag whose release happens outside a window that lost focus would never end.
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release();
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) hovering_ = false;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
                 focusLost_ = true;
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) hidden_ = true;
