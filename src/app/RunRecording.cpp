@@ -18,6 +18,7 @@
 #include "platform/storage/files.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/UiSystem.h"
+#include "scenes/Scenes.h"
 #include "shell/Settings.h"
 
 namespace fs = std::filesystem;
@@ -104,6 +105,7 @@ int RunRecording::open(RunOptions& o) {
     }
     auto active = std::make_unique<engine::Recording>();
     active->setStartFiles(startFiles());
+    active->setSceneCheck(unknownSceneMessage);
     engine::Recording::Header& h = header_;
     if (!o.replay.empty()) {
         bool wrongVersion = false;

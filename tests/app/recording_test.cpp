@@ -252,6 +252,7 @@ TEST_F(RecordingTest, ValuesNoRunMakesAreRefusedAtTheirByte) {
         {"level 301", "level 1\n", "level 301\n", "bad level"},
         {"level 5000", "level 1\n", "level 5000\n", "bad level"},
         {"seed past 64 bits", "seed 3\n", "seed 18446744073709551616\n", "bad seed"},
+        {"an unknown scene", "scene 4 Play\n", "scene 4 Pley\n", "Pley"},
         {"autoplay 2", "autoplay 1 ", "autoplay 2 ", "bad autoplay"},
         {"unknown skill", "autoplay 1 6 expert", "autoplay 1 6 genius", "bad autoplay skill"},
         {"a file outside the level files", "start\n", "file 9 ../escape 4 b2sK\nstart\n", "a file the game does not keep"},

@@ -309,6 +309,8 @@ std::string Recording::startReplay(const std::string& path, const std::string& g
     }
     if (!field("seed") || ((h.seed = r.number()), !r.ok)) return broken("bad seed");
     if (!field("scene") || ((h.scene = r.text()), !r.ok)) return broken("bad scene");
+    if (const std::string why = h.scene.empty() || !sceneCheck_ ? "" : sceneCheck_(h.scene); !why.empty())
+        return broken(why);
     if (!field("level")) return broken("bad level");
     const uint64_t level = r.number();
     if (!r.ok || level > uint64_t(kLastLevel)) return broken("bad level (0 for none, or 1 to 300)");

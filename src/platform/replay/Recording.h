@@ -6,6 +6,7 @@
 // docs/recording.md describes the file.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +49,8 @@ public:
     // The files of the data folder a recording may carry, by their paths in it: a replay refuses any
     // other name, so that a recording can only ever make these files.
     void setStartFiles(std::vector<std::string> names) { startFiles_ = std::move(names); }
+    // Why a start scene would not do ("" when it will), as the command line checks --scene.
+    void setSceneCheck(std::function<std::string(const std::string&)> check) { sceneCheck_ = std::move(check); }
     // Reads a whole recording. Empty on success; otherwise the reason, with the byte offset where the
     // file stops making sense. `wrongVersion` tells a file of another version from a damaged one.
     std::string startReplay(const std::string& path, const std::string& gameVersion, Header& h, bool& wrongVersion);
@@ -97,6 +100,7 @@ private:
 
     OutputFile out_;
     std::vector<std::string> startFiles_;
+    std::function<std::string(const std::string&)> sceneCheck_;
     uint64_t hash_ = 1469598103934665603ull;
     bool replay_ = false;
     float lastDt_ = -1;
