@@ -64,6 +64,8 @@ public:
     void frame(uint64_t frame, float& dt, Input& input, RectF area);
     // A wall-clock reading of game logic (100 ns ticks).
     uint64_t tick(uint64_t frame, uint64_t live);
+    // A reading of the date in whole seconds (the reminders' clock): recorded, or the recorded one put back.
+    int64_t wallSeconds(uint64_t frame, int64_t live);
     // A reading of the screen's size by game logic: recorded, or the recorded one put back.
     void screenSize(uint64_t frame, int& width, int& height);
     // A web answer that has arrived (recording).
@@ -88,12 +90,13 @@ private:
 
     struct Event {
         uint64_t frame = 0;
-        enum Kind { Dt, In, Size, Tick, Screen, Web } kind = Dt;
+        enum Kind { Dt, In, Size, Tick, Screen, Wall, Web } kind = Dt;
         float dt = 0;
         Input::State in{};
         RectF area{};
         uint64_t tick = 0;
         int screenW = 0, screenH = 0;
+        uint64_t count = 0;  // readings that gave `tick` (a wall entry's seconds)
         long status = 0;
         std::string url, body, error;
     };
@@ -109,7 +112,12 @@ private:
     RectF lastArea_{};
     uint64_t lastTick_ = 0;
     int lastScreenW_ = 0, lastScreenH_ = 0;
-    std::deque<Event> frames_, ticks_, screens_, webs_;
+    // Seconds readings go on file as runs of equal ones, each written when the next differs.
+    bool haveWall_ = false;
+    int64_t wall_ = 0;
+    uint64_t wallCount_ = 0;
+    void putWall(uint64_t frame);
+    std::deque<Event> frames_, ticks_, screens_, walls_, webs_;
     uint64_t endFrames_ = 0;
     double endWall_ = 0;
 };
