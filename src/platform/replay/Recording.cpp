@@ -87,6 +87,8 @@ constexpr float kLongestFrame = float(FramePacer::kLongestFrame);
 constexpr float kLargestPixels = 65536;
 constexpr float kLargestWheel = 10000;
 constexpr uint64_t kLastTick = 3155378975999999999ull;
+constexpr uint64_t kLastSecond = 253402300799ull;     // the same moment in seconds since 1970
+constexpr uint64_t kMostReadings = 1ull << 40;
 constexpr uint64_t kMostFrames = 100'000'000;
 constexpr int kLastLevel = 300;
 constexpr size_t kMostPrefs = 100000;
@@ -238,6 +240,34 @@ uint64_t Recording::tick(uint64_t frame, uint64_t live) {
     return lastTick_;
 }
 
+void Recording::putWall(uint64_t frame) {
+    if (haveWall_ && wallCount_ > 0)
+        put(std::to_string(frame) + " wall " + std::to_string(wall_) + " " + std::to_string(wallCount_) + "\n");
+    wallCount_ = 0;
+}
+
+int64_t Recording::wallSeconds(uint64_t frame, int64_t live) {
+    if (out_.isOpen()) {
+        if (haveWall_ && live == wall_) {
+            ++wallCount_;
+        } else {
+            putWall(frame);
+            haveWall_ = true;
+            wall_ = live;
+            wallCount_ = 1;
+        }
+        return live;
+    }
+    if (!replay_) return live;
+    // Readings in the order they were made; past the last, time stands at the last one.
+    if (!walls_.empty()) {
+        wall_ = int64_t(walls_.front().tick);
+        haveWall_ = true;
+        if (--walls_.front().count == 0) walls_.pop_front();
+    }
+    return haveWall_ ? wall_ : live;
+}
+
 void Recording::screenSize(uint64_t frame, int& width, int& height) {
     if (out_.isOpen()) {
         if (width != lastScreenW_ || height != lastScreenH_)
@@ -275,6 +305,7 @@ bool Recording::replayWebAnswer(uint64_t frame, WebRequest& r) {
 
 std::string Recording::finish(uint64_t frames, double wallSeconds) {
     if (!out_.isOpen()) return {};
+    putWall(frames);
     put("end " + std::to_string(frames) + " " + hexDouble(wallSeconds) + "\n");
     char sum[40];
     std::snprintf(sum, sizeof sum, "check %016" PRIx64 "\n", hash_);
@@ -319,6 +350,8 @@ std::string Recording::startReplay(const std::string& path, const std::string& g
     }
     if (!field("seed") || ((h.seed = r.number()), !r.ok)) return broken("bad seed");
     if (!field("scene") || ((h.scene = r.text()), !r.ok)) return broken("bad scene");
+    if (const std::string why = h.scene.empty() || !sceneCheck_ ? "" : sceneCheck_(h.scene); !why.empty())
+        return broken(why);
     if (!field("level")) return broken("bad level");
     const uint64_t level = r.number();
     if (!r.ok || level > uint64_t(kLastLevel)) return broken("bad level (0 for none, or 1 to 300)");
@@ -451,6 +484,12 @@ std::string Recording::startReplay(const std::string& path, const std::string& g
             e.tick = r.number();
             inRange = e.tick <= kLastTick;
             ticks_.push_back(e);
+        } else if (kind == "wall") {
+            e.kind = Event::Wall;
+            e.tick = r.number();
+            e.count = r.number();
+            inRange = e.tick <= kLastSecond && e.count >= 1 && e.count <= kMostReadings;
+            walls_.push_back(e);
         } else if (kind == "screen") {
             e.kind = Event::Screen;
             const uint64_t w = r.number(), ht = r.number();
