@@ -175,6 +175,46 @@ TEST_F(RecordingTest, WindowStyleSessionWithUnevenFramesFocusLossAndSlowAnswerRe
     EXPECT_NE(report.find("\"wall_seconds\": 7.250,"), std::string::npos) << report;
 }
 
+// Keys and pad buttons go on file beside the pointer and come back frame for frame: held, pressed in
+// that frame, and whether they lead.
+TEST_F(RecordingTest, NavigationKeysReplayFrameForFrame) {
+    const fs::path file = dir / "keys.rec";
+    using I = engine::Input;
+    std::vector<I::NavState> seen;
+    {
+        engine::Recording rec;
+        engine::Recording::Header h;
+        h.game = CommandLine::version();
+        ASSERT_EQ(rec.startRecording(file.string(), h), "");
+        I in;
+        for (uint64_t f = 0; f < 40; ++f) {
+            in.beginFrame();
+            if (f == 3) in.scriptNavDown(I::NavDown);
+            if (f == 5) in.scriptNavDown(I::NavAction | I::NavRight);
+            if (f == 9) in.scriptNavUp(I::NavDown | I::NavRight);
+            if (f == 20) in.scriptNavUp(I::NavAction);
+            if (f == 30) in.scriptDown({10, 10});  // the mouse takes over
+            if (f == 31) in.scriptNavDown(I::NavPause);
+            float dt = 1.0f / 60;
+            rec.frame(f, dt, in, {0, 0, 540, 960});
+            seen.push_back(in.navState());
+        }
+        rec.finish(40, 1.0);
+    }
+    ASSERT_NE(slurp(file).find(" keys "), std::string::npos);
+    engine::Recording rec;
+    engine::Recording::Header h;
+    bool wrong = false;
+    ASSERT_EQ(rec.startReplay(file.string(), CommandLine::version(), h, wrong), "");
+    I in;
+    for (uint64_t f = 0; f < 40; ++f) {
+        in.beginFrame();
+        float dt = 1.0f / 60;
+        rec.frame(f, dt, in, {0, 0, 540, 960});
+        EXPECT_EQ(in.navState(), seen[f]) << "frame " << f;
+    }
+}
+
 TEST_F(RecordingTest, DamagedAndForeignRecordingsAreRefused) {
     int status = -1;
     std::string log = run("--headless --autoplay --seed 3 --seconds 20 --scene Play --level 1 --data-dir " +

@@ -194,6 +194,14 @@ void Recording::frame(uint64_t frame, float& dt, Input& input, RectF area) {
             lastIn_ = s;
             haveIn_ = true;
         }
+        // The keys and pad apart from the pointer: most recordings never hold a line of them.
+        const Input::NavState k = input.navState();
+        if (!(k == lastKeys_)) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, " keys %04x %04x %d\n", unsigned(k.held), unsigned(k.pressed), k.active ? 1 : 0);
+            put(std::to_string(frame) + buf);
+            lastKeys_ = k;
+        }
         return;
     }
     if (!replay_) return;
@@ -201,10 +209,12 @@ void Recording::frame(uint64_t frame, float& dt, Input& input, RectF area) {
         const Event& e = frames_.front();
         if (e.kind == Event::Dt) lastDt_ = e.dt;
         else if (e.kind == Event::Size) lastArea_ = e.area;
+        else if (e.kind == Event::Keys) lastKeys_ = e.keys;
         else lastIn_ = e.in, haveIn_ = true;
         frames_.pop_front();
     }
     dt = lastDt_ < 0 ? dt : lastDt_;
+    input.setNavState(lastKeys_);
     // Only changes are on file: a frame without an entry saw the same state as the one before.
     if (!haveIn_) return;
     Input::State s = lastIn_;
@@ -451,6 +461,14 @@ std::string Recording::startReplay(const std::string& path, const std::string& g
             inRange = finiteWithin(e.in.position.x, -kLargestPixels, kLargestPixels) &&
                       finiteWithin(e.in.position.y, -kLargestPixels, kLargestPixels) &&
                       finiteWithin(e.in.wheel, -kLargestWheel, kLargestWheel);
+            frames_.push_back(e);
+        } else if (kind == "keys") {
+            e.kind = Event::Keys;
+            e.keys.held = uint16_t(r.hex(4));
+            e.keys.pressed = uint16_t(r.hex(4));
+            const uint64_t active = r.number();
+            if (active > 1) r.ok = false;
+            e.keys.active = active == 1;
             frames_.push_back(e);
         } else if (kind == "area") {
             e.kind = Event::Size;

@@ -90,9 +90,10 @@ private:
 
     struct Event {
         uint64_t frame = 0;
-        enum Kind { Dt, In, Size, Tick, Screen, Wall, Web } kind = Dt;
+        enum Kind { Dt, In, Size, Tick, Screen, Wall, Web, Keys } kind = Dt;
         float dt = 0;
         Input::State in{};
+        Input::NavState keys{};
         RectF area{};
         uint64_t tick = 0;
         int screenW = 0, screenH = 0;
@@ -109,6 +110,7 @@ private:
     float lastDt_ = -1;
     Input::State lastIn_{};
     bool haveIn_ = false;
+    Input::NavState lastKeys_{};
     RectF lastArea_{};
     uint64_t lastTick_ = 0;
     int lastScreenW_ = 0, lastScreenH_ = 0;
