@@ -1,10 +1,11 @@
 #include "app/Runner.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -18,16 +19,17 @@
 #include "platform/device/Device.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/FolderLock.h"
+#include "platform/storage/OutputFile.h"
 #include "platform/core/Random.h"
 #include "platform/replay/Recording.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/device/WallClock.h"
 #include "platform/net/WebClient.h"
 #include "platform/storage/files.h"
-#include "platform/render/headless/HeadlessSurface.h"
 #include "platform/device/input.h"
 #include "platform/storage/log.h"
 #include "platform/storage/prefs.h"
+#include "platform/render/headless/HeadlessSurface.h"
 #include "platform/render/sdl/SdlWindow.h"
 #include "platform/render/sdl/WindowFrames.h"
 #include "platform/device/ShareSheet.h"
@@ -35,6 +37,7 @@
 #include "scenes/Scenes.h"
 #include "app/GameStart.h"
 #include "app/RunRecording.h"
+#include "app/UserFolders.h"
 #include "shell/Settings.h"
 #include "shell/SoundVolumes.h"
 #include "shell/WindowPlacement.h"
@@ -51,9 +54,10 @@ namespace {
 
 constexpr const char* kPrefsFile = "prefs.db";
 
-std::string defaultDataFolder() {
+std::string defaultDataFolder(bool& perUser) {
     const std::string s = engine::SdlWindow::userDataFolder("Plumtangle", "plumtangle");
-    if (!s.empty()) return s;
+    perUser = !s.empty();
+    if (perUser) return s;
     // No per-user folder (HOME unset, or XDG_DATA_HOME naming a file): the current folder's, where earlier runs
     // of such a setup kept their progress too, and the player is told where that is.
     std::error_code ec;
@@ -93,13 +97,14 @@ void draw(engine::Engine& engine, engine::Canvas& canvas) { engine::SceneRendere
 // the frame loop carries from one frame to the next.
 struct Session {
     Session(const RunOptions& options, const std::string& dataDir, const Settings& settings,
-            std::unique_ptr<engine::Recording> recording)
+            std::unique_ptr<RunRecording> recording)
         : o(options),
+          dataDir(dataDir),
+          recording(std::move(recording)),
           prefs(engine.setPrefs(std::make_unique<engine::SqlitePrefs>((fs::path(dataDir) / kPrefsFile).string()))),
           audio(engine.setAudio(std::make_unique<engine::AudioDevice>())) {
         engine.state<Settings>() = settings;
         prefs.onWriteFailure = [] { engine::ShareSheet::showNotice(FileUtils::kSaveFailedNotice); };
-        RunRecording::attach(engine, std::move(recording));
     }
 
     int open();
@@ -107,6 +112,8 @@ struct Session {
     int finish();  // screenshot, report and shutdown; the exit status
 
     RunOptions o;
+    std::string dataDir;
+    std::unique_ptr<RunRecording> recording;  // outlives the engine: a replay's data folder is in it
     engine::Engine engine;
     engine::SqlitePrefs& prefs;
     engine::AudioDevice& audio;
@@ -158,6 +165,7 @@ int Session::open() {
         audio.open();
     }
 
+    if (const int status = recording->attach(engine, dataDir, prefs); status >= 0) return status;
     registerAllScenes(engine);
     GameStart::apply(engine, o);
     wallStart = std::chrono::steady_clock::now();
@@ -191,8 +199,9 @@ bool Session::frame() {
 }
 
 int Session::finish() {
-    const double wall = RunRecording::close(engine, std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
     int status = 0;
+    const double wall = recording->close(
+        engine, std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(), status);
     if (frames) frames->logSummary();
     if (!o.screenshot.empty()) {
         engine::Canvas* canvas = nullptr;
@@ -204,23 +213,23 @@ int Session::finish() {
         }
         if (canvas) {
             draw(engine, *canvas);
-            if (!canvas->screenshot(o.screenshot)) {
-                engine::Log::error("Could not write the screenshot " + o.screenshot);
+            if (std::string why; !canvas->screenshot(o.screenshot, &why)) {
+                engine::Log::error("Could not write the screenshot " + o.screenshot + ": " + why);
                 status = 1;
             }
-        }
-    }
-    if (!o.recordAudio.empty() && !audio.writeCapture(o.recordAudio)) {
-        engine::Log::error("Could not write the sound recording " + o.recordAudio);
-        status = 1;
-    }
-    if (!o.report.empty()) {
-        std::ofstream f(o.report);
-        f << PlayReport::toJson((long long)engine.frameCount(), wall);
-        if (!f) {
-            engine::Log::error("Could not write the report " + o.report);
+        } else {
+            engine::Log::error("Could not write the screenshot " + o.screenshot + ": nothing to draw it on");
             status = 1;
         }
+    }
+    if (std::string why; !o.recordAudio.empty() && !audio.writeCapture(o.recordAudio, &why)) {
+        engine::Log::error("Could not write the sound recording " + o.recordAudio + ": " + why);
+        status = 1;
+    }
+    if (std::string why; !o.report.empty() &&
+                         !engine::OutputFile::writeWhole(o.report, PlayReport::toJson((long long)engine.frameCount(), wall), &why)) {
+        engine::Log::error("Could not write the report " + o.report + ": " + why);
+        status = 1;
     }
 #ifdef __EMSCRIPTEN__
     WebPage::detach((long long)engine.frameCount(), wall);
@@ -250,8 +259,8 @@ int Session::finish() {
 int runGame(const RunOptions& given) {
     engine::StopSignal::install();
     RunOptions o = given;
-    std::unique_ptr<engine::Recording> recording;
-    if (const int status = RunRecording::open(o, recording); status >= 0) return status;
+    auto recording = std::make_unique<RunRecording>();
+    if (const int status = recording->open(o); status >= 0) return status;
     if (!o.printLevels.empty()) return FileUtils::printLevels(o.printLevels, std::cout, std::cerr);
     engine::Log::setEcho(o.verbose);
     if (const std::string unknown = o.scene.empty() ? "" : unknownSceneMessage(o.scene); !unknown.empty()) {
@@ -272,7 +281,8 @@ int runGame(const RunOptions& given) {
         for (auto& w : warnings) engine::Log::warning(w);
     }
 
-    const std::string dataDir = o.dataDir.empty() ? defaultDataFolder() : o.dataDir;
+    bool perUserData = false;
+    const std::string dataDir = o.dataDir.empty() ? defaultDataFolder(perUserData) : o.dataDir;
     if (const std::string err = prepareDataFolder(dataDir); !err.empty()) {
         std::cerr << err << "\n";
         if (!o.headless) engine::SdlWindow::showError("Plumtangle", err);
@@ -283,10 +293,17 @@ int runGame(const RunOptions& given) {
     for (const std::string& file : {FileUtils::LevelFilePath(), FileUtils::BackupPath(FileUtils::LevelFilePath())})
         for (const std::string& stale : engine::Files::removeStaleTemporaries(file))
             engine::Log::line("Removed the unfinished save " + stale);
-#ifndef __EMSCRIPTEN__
     // In the browser the console is the log (its debug lines with --verbose): a file in the page's storage
     // would be copied back with every save.
-    if (std::string why; !engine::Log::openFile(dataDir, &why)) engine::Log::warning("No log file: " + why);
+#ifndef __EMSCRIPTEN__
+    // The log is state, not data: beside the per-user data folder it goes under the XDG state folder. A run
+    // given a data folder of its own (tests, balance runs side by side), or one without a per-user folder,
+    // keeps its files together.
+    std::string logDir = perUserData ? UserFolders::stateFolder() : dataDir;
+    std::error_code ec;
+    if (!logDir.empty()) fs::create_directories(logDir, ec);
+    if (logDir.empty() || !fs::is_directory(logDir, ec)) logDir = dataDir;  // no state folder to be had
+    if (std::string why; !engine::Log::openFile(logDir, &why)) engine::Log::warning("No log file: " + why);
 #endif
     auto session = std::make_unique<Session>(o, dataDir, settings, std::move(recording));
     if (const int status = session->open(); status != 0) return status;
@@ -321,6 +338,11 @@ int runGame(const RunOptions& given) {
 #else
     while (session->frame()) {
     }
-    return session->finish();
+    int status = session->finish();
+    // The replay's folder is whole once its engine has closed the preferences and the level file.
+    std::unique_ptr<RunRecording> ended = std::move(session->recording);
+    session.reset();
+    if (!ended->done()) status = 1;
+    return status;
 #endif
 }

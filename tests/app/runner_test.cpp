@@ -17,9 +17,10 @@ struct Result {
     std::string output;  // stdout and stderr together
 };
 
-Result run(const std::string& args) {
+// `shell` runs first in the same shell (a limit, say), which then becomes the game.
+Result run(const std::string& args, const std::string& shell = "") {
     Result r;
-    const std::string cmd = std::string(PLUMTANGLE_BINARY) + " " + args + " 2>&1";
+    const std::string cmd = shell + (shell.empty() ? "" : "; exec ") + std::string(PLUMTANGLE_BINARY) + " " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf{};
@@ -39,11 +40,14 @@ fs::path scratch(const std::string& name) {
 
 }  // namespace
 
-TEST(Runner, BadCommandLinesExitWithStatus2AndTheUsage) {
+TEST(Runner, BadCommandLinesExitWithStatus2AndOneLine) {
     for (const char* args : {"--bogus", "--frames abc", "--level 0", "--level 301", "--seconds -1", "--settings /no/such/file"}) {
         Result r = run(args);
         EXPECT_EQ(r.status, 2) << args;
-        EXPECT_NE(r.output.find("--headless"), std::string::npos) << "usage shown for " << args;
+        const std::string option = std::string(args).substr(0, std::string(args).find(' '));
+        EXPECT_EQ(r.output.rfind("plumtangle: " + option, 0), 0u) << args << ": " << r.output;
+        EXPECT_NE(r.output.find("\nsee plumtangle --help\n"), std::string::npos) << args << ": " << r.output;
+        EXPECT_EQ(r.output.find("Usage"), std::string::npos) << "no help dumped for " << args;
     }
     EXPECT_EQ(run("--help").status, 0);
 }
@@ -122,6 +126,50 @@ TEST(Runner, HeadlessRunWritesScreenshotAndReport) {
     std::ifstream j(json);
     std::string text((std::istreambuf_iterator<char>(j)), {});
     EXPECT_NE(text.find("\"frames\": 5"), std::string::npos) << text;
+}
+
+TEST(Runner, AnOutputThatCannotBeWrittenFailsTheRunAndLeavesNoCutOffFile) {
+    const fs::path d = scratch("full");
+    struct Case {
+        const char* option;
+        std::string file;
+        std::string shell;   // run first: a file size limit stands in for a full disk
+        const char* reason;
+    } cases[] = {
+        {"--report", "/dev/full", "", "No space left on device"},
+        {"--screenshot", "/dev/full", "", "No space left on device"},
+        {"--record-audio", "/dev/full", "", "No space left on device"},
+        {"--record", "/dev/full", "", "No space left on device"},
+        {"--report", (d / "no-such-folder" / "r.json").string(), "", "No such file or directory"},
+        {"--record-audio", (d / "run.wav").string(), "trap '' XFSZ; ulimit -f 256", "File too large"},
+        {"--screenshot", (d / "shot.png").string(), "trap '' XFSZ; ulimit -f 1", "File too large"},
+    };
+    for (const Case& c : cases) {
+        const bool inFolder = c.file.rfind(d.string(), 0) == 0;
+        if (inFolder && fs::exists(fs::path(c.file).parent_path())) std::ofstream(c.file) << "before";
+        Result r = run("--headless --frames 240 --data-dir " + (d / "data").string() + " " + c.option + " " + c.file,
+                       c.shell);
+        EXPECT_EQ(r.status, 1) << c.option << " " << c.file << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.file), std::string::npos) << c.option << ": the message names the file\n" << r.output;
+        EXPECT_NE(r.output.find(c.reason), std::string::npos) << c.option << ": and why\n" << r.output;
+        if (!inFolder || !fs::exists(fs::path(c.file).parent_path())) continue;
+        // What was there is kept, and no half-written file is left beside it.
+        std::ifstream kept(c.file);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), "before") << c.option;
+        for (const auto& e : fs::directory_iterator(fs::path(c.file).parent_path()))
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    }
+    // The terminal or a pipe, through a link as /dev/stdout is: the report goes there and the link stays.
+    fs::create_symlink("/proc/self/fd/1", d / "stdout");
+    Result piped = run("--headless --frames 3 --data-dir " + (d / "data").string() + " --report " + (d / "stdout").string());
+    EXPECT_EQ(piped.status, 0) << piped.output;
+    EXPECT_NE(piped.output.find("\"frames\": 3,"), std::string::npos) << piped.output;
+    EXPECT_TRUE(fs::is_symlink(d / "stdout"));
+    // A window plays its sound on the device and has none to write: said at once, not an empty WAV at the end.
+    Result r = run("--frames 5 --data-dir " + (d / "data").string() + " --record-audio " + (d / "w.wav").string());
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("--record-audio needs --headless"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(d / "w.wav"));
 }
 
 TEST(Runner, PrintLevelsWritesTheFixtureLinesOrTheReasonItCannot) {

@@ -133,6 +133,29 @@ TEST(Input, FirstFingerSteersAndSynthesisedMouseEventsAreIgnored) {
     expectEdges(in, {false, true, false}, "finger up");
 }
 
+TEST(Input, HoveringIsAMouseOverTheWindowWithNoButtonDown) {
+    Input in;
+    EXPECT_FALSE(in.hovering()) << "no pointer seen yet";
+    in.feedSdlEvent(mouseMotion(100, 200), kHiDpi);
+    EXPECT_TRUE(in.hovering());
+    EXPECT_EQ(in.pointerPosition(), (Vec2{200, 400}));
+    in.feedSdlEvent(mouseButton(SDL_MOUSEBUTTONDOWN, 100, 200), kHiDpi);
+    EXPECT_FALSE(in.hovering()) << "a drag, not a hover";
+    in.feedSdlEvent(mouseButton(SDL_MOUSEBUTTONUP, 100, 200), kHiDpi);
+    EXPECT_TRUE(in.hovering());
+    SDL_Event leave{};
+    leave.type = SDL_WINDOWEVENT;
+    leave.window.event = SDL_WINDOWEVENT_LEAVE;
+    in.feedSdlEvent(leave, kHiDpi);
+    EXPECT_FALSE(in.hovering()) << "the mouse left the window";
+    in.feedSdlEvent(mouseMotion(10, 20), kHiDpi);
+    in.feedSdlEvent(finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f), kHiDpi);
+    in.feedSdlEvent(finger(SDL_FINGERUP, 7, 0.5f, 0.5f), kHiDpi);
+    EXPECT_FALSE(in.hovering()) << "a touch screen has no hover";
+    in.feedSdlEvent(mouseMotion(10, 20, SDL_TOUCH_MOUSEID), kHiDpi);
+    EXPECT_FALSE(in.hovering()) << "nor do the mouse events made from touches";
+}
+
 TEST(Input, BackWheelQuitAndFocusLoss) {
     Input in;
     in.beginFrame();
@@ -169,4 +192,25 @@ TEST(Input, BackWheelQuitAndFocusLoss) {
     in.feedSdlEvent(quit, kHiDpi);
     in.beginFrame();
     EXPECT_TRUE(in.quitRequested()) << "quitting is not an edge";
+}
+
+TEST(Input, AHiddenWindowStaysHiddenUntilShownAgain) {
+    Input in;
+    auto window = [&](Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        in.beginFrame();
+        in.feedSdlEvent(e, kHiDpi);
+    };
+    const std::pair<Uint8, bool> events[] = {
+        {SDL_WINDOWEVENT_FOCUS_LOST, false}, {SDL_WINDOWEVENT_MINIMIZED, true}, {SDL_WINDOWEVENT_EXPOSED, true},
+        {SDL_WINDOWEVENT_RESTORED, false},   {SDL_WINDOWEVENT_HIDDEN, true},    {SDL_WINDOWEVENT_SHOWN, false},
+        {SDL_WINDOWEVENT_MINIMIZED, true},   {SDL_WINDOWEVENT_MAXIMIZED, false}};
+    for (auto [event, hidden] : events) {
+        window(event);
+        EXPECT_EQ(in.windowHidden(), hidden) << int(event);
+        in.beginFrame();
+        EXPECT_EQ(in.windowHidden(), hidden) << "not an edge: " << int(event);
+    }
 }

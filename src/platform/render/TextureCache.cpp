@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -219,7 +220,23 @@ float TextureCache::aspect(std::string_view asset) { return source(asset).aspect
 
 int TextureCache::opaqueArt(std::string_view asset) { return source(asset).opaque; }
 
-TextureCache::Raster TextureCache::prepare(const std::string& bytes, bool svg, int width, int height, bool crop) {
+void TextureCache::setOutputFormat(uint32_t format) {
+    // The 32-bit layouts whose colour bytes lie where the output's do.
+    uint32_t alpha = 0, opaque = 0;
+    switch (format) {
+    case SDL_PIXELFORMAT_RGB888:
+    case SDL_PIXELFORMAT_ARGB8888: alpha = SDL_PIXELFORMAT_ARGB8888, opaque = SDL_PIXELFORMAT_RGB888; break;
+    case SDL_PIXELFORMAT_BGR888:
+    case SDL_PIXELFORMAT_ABGR8888: alpha = SDL_PIXELFORMAT_ABGR8888, opaque = SDL_PIXELFORMAT_BGR888; break;
+    default: break;
+    }
+    if (alpha == alphaFormat_ && opaque == opaqueFormat_) return;
+    alphaFormat_ = alpha, opaqueFormat_ = opaque;
+    clear();
+}
+
+TextureCache::Raster TextureCache::prepare(const std::string& bytes, bool svg, int width, int height, bool crop,
+                                           uint32_t alphaFormat, uint32_t opaqueFormat) {
     Raster out;
     Image& img = out.image;
     SDL_Surface* s = decode(bytes, svg, width, height);
@@ -263,6 +280,16 @@ TextureCache::Raster TextureCache::prepare(const std::string& bytes, bool svg, i
     } else {
         SDL_FreeSurface(s);
     }
+    // Into the output's own layout, done here (on the worker, for most rasters) rather than pixel by
+    // pixel in every drawing.
+    const uint32_t want = img.opaque ? opaqueFormat : alphaFormat;
+    for (SDL_Surface** p : {&out.part, &out.part2}) {
+        if (!*p || !want || (*p)->format->format == want) continue;
+        if (SDL_Surface* converted = SDL_ConvertSurfaceFormat(*p, want, 0)) {
+            SDL_FreeSurface(*p);
+            *p = converted;
+        }
+    }
     return out;
 }
 
@@ -291,6 +318,8 @@ const TextureCache::Image* TextureCache::install(Source& src, const std::string&
     memory_->reserve(bytes);
     Image img = upload(r);
     if (!img.texture) return nullptr;
+    static std::atomic<uint64_t> serials{0};
+    img.serial = ++serials;
     ++made_;
     ++src.rasters;
     lru_.push_front({key, img, bytes, frame_, frame_});
@@ -344,7 +373,10 @@ TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, floa
                 // making it again here. Not started yet, it is made here instead.
                 if (job->second->prefetch && !job->second->started) std::erase(queue_, job->second);
                 else if (job->second->prefetch) finished_.wait(lock, [&] { return job->second->done; });
-                if (job->second->done) std::swap(ready, job->second->result);
+                // A sharper raster is taken up from the picture after the one that asked for it, so
+                // every drawing of the art in one picture comes from the same raster.
+                if (job->second->done && (job->second->prefetch || job->second->queuedIn < frame_))
+                    std::swap(ready, job->second->result);
             }
             if (job->second->prefetch) {
                 prefetchBytes_ -= 4ull * job->second->width * job->second->height;
@@ -397,7 +429,9 @@ TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, floa
                     job->crop = crop;
                     job->width = w;
                     job->height = h;
-                    job->asked = frame_;
+                    job->alphaFormat = alphaFormat_;
+                    job->opaqueFormat = opaqueFormat_;
+                    job->asked = job->queuedIn = frame_;
                     jobs_.emplace(std::move(exact), job);
                     queue(std::move(job));
 #endif
@@ -406,7 +440,8 @@ TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, floa
         }
     }
     if (const Image* img = found(key)) return *img;
-    Raster r = prepare(*src.bytes, src.svg, width, height, crop);
+    Raster r = prepare(*src.bytes, src.svg, width, height, crop, windowMode_ ? alphaFormat_ : 0,
+                       windowMode_ ? opaqueFormat_ : 0);
     const Image* img = r.part ? install(src, key, r) : nullptr;
     if (!img) {
         r.free();
@@ -441,6 +476,8 @@ bool TextureCache::prefetch(std::string_view asset, float pixelW, float pixelH, 
     job->crop = !whole;
     job->width = w;
     job->height = h;
+    job->alphaFormat = alphaFormat_;
+    job->opaqueFormat = opaqueFormat_;
     job->asked = frame_;
     job->prefetch = true;
     prefetchBytes_ += bytes;
@@ -480,7 +517,8 @@ void TextureCache::work() {
         job->started = true;
         ++running_;
         lock.unlock();
-        Raster r = prepare(*job->bytes, job->svg, job->width, job->height, job->crop);
+        Raster r = prepare(*job->bytes, job->svg, job->width, job->height, job->crop, job->alphaFormat,
+                           job->opaqueFormat);
         lock.lock();
         --running_;
         if (job->cancelled || !r.part) {

@@ -54,6 +54,10 @@ SdlWindow::SdlWindow(const Options& o) {
         return;
     }
     videoStarted_ = true;
+    // Pads are optional: without the subsystem the game plays on with mouse, touch and keys. Those
+    // plugged in now or later arrive as device events, which the input opens.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) padsStarted_ = true;
+    else Log::line(std::string("window: no gamepads: ") + SDL_GetError());
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
 #ifdef __EMSCRIPTEN__
     // A browser without WebGL shows the software renderer's pixels on a 2D canvas, one per CSS pixel
@@ -71,6 +75,7 @@ SdlWindow::SdlWindow(const Options& o) {
     // The game is played by looking, often without touching for a while.
     SDL_DisableScreenSaver();
     canvas_ = std::make_unique<Canvas>(renderer_);
+    if (window_ && renderer_) canvas_->setOutputFormat(SDL_GetWindowPixelFormat(window_));
 }
 
 bool SdlWindow::createSoftwareRenderer() {
@@ -132,6 +137,7 @@ SdlWindow::~SdlWindow() {
     canvas_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
+    if (padsStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -186,6 +192,18 @@ bool SdlWindow::waitForEvent(double seconds) {
 
 void SdlWindow::present() {
     if (renderer_) SDL_RenderPresent(renderer_);
+}
+
+void SdlWindow::present(const std::vector<Canvas::Footprint::Box>& boxes) {
+    if (!renderer_) return;
+    if (boxes.empty() || !keepsPixels()) return present();
+    std::vector<SDL_Rect> rects;
+    rects.reserve(boxes.size());
+    for (const auto& b : boxes) rects.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
+    // The software renderer's present is a flush and an update of the whole window surface.
+    if (SDL_RenderFlush(renderer_) != 0 ||
+        SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) != 0)
+        SDL_RenderPresent(renderer_);
 }
 
 bool SdlWindow::setClipboard(const std::string& text) {
