@@ -6,16 +6,17 @@
 #include "flow/FlowAutoplay.h"
 #include "levels/Data.h"
 #include "platform/core/Engine.h"
+#include "platform/ui/UiFocus.h"
+#include "play/BoardCursor.h"
 #include "play/AutoplaySkill.h"
 #include "play/Autoplayer.h"
 #include "play/GlobalValues.h"
+#include "scenes/Scenes.h"
 #include "scenes/FrontEndUi.h"
 #include "services/GameManager.h"
 #include "shell/MenuAutoplay.h"
 
 namespace {
-
-bool isPlayScene(const std::string& s) { return s == "Play" || s == "play" || s == "3"; }
 
 // What picking a level in the level list does: the level file is read (created or recovered as
 // needed) and the play state takes that very list and the level.
@@ -31,6 +32,9 @@ void pickLevel(int level) {
 void GameStart::apply(engine::Engine& engine, const RunOptions& o) {
     // Before the first scene, so the autoplayer's pointer reaches the UI in the frame it is scripted.
     const std::string& s = o.scene;
+    // Keys and pads: the board's cursor first, so that it can take the keys before the UI focus.
+    BoardCursor::install(engine);
+    engine::UiFocus::of(engine);
     if (o.autoplay) {
         Autoplayer& player = Autoplayer::install(engine);
         if (auto skill = AutoplaySkill::named(o.autoplaySkill)) player.setSkill(*skill, o.seed);
@@ -43,7 +47,6 @@ void GameStart::apply(engine::Engine& engine, const RunOptions& o) {
         frontui::musicPlayer(engine);
         GameManager::createOncePerRun(engine, GameManager::buildTemplate(engine));
     }
-    else if (o.level > 0) GlobalValues::level = o.level;
     const bool numeric = !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
     if (s.empty()) engine.loadSceneNow(0);
     else if (numeric) engine.loadSceneNow(std::stoi(s));

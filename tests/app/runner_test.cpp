@@ -40,11 +40,14 @@ fs::path scratch(const std::string& name) {
 
 }  // namespace
 
-TEST(Runner, BadCommandLinesExitWithStatus2AndTheUsage) {
+TEST(Runner, BadCommandLinesExitWithStatus2AndOneLine) {
     for (const char* args : {"--bogus", "--frames abc", "--level 0", "--level 301", "--seconds -1", "--settings /no/such/file"}) {
         Result r = run(args);
         EXPECT_EQ(r.status, 2) << args;
-        EXPECT_NE(r.output.find("--headless"), std::string::npos) << "usage shown for " << args;
+        const std::string option = std::string(args).substr(0, std::string(args).find(' '));
+        EXPECT_EQ(r.output.rfind("plumtangle: " + option, 0), 0u) << args << ": " << r.output;
+        EXPECT_NE(r.output.find("\nsee plumtangle --help\n"), std::string::npos) << args << ": " << r.output;
+        EXPECT_EQ(r.output.find("Usage"), std::string::npos) << "no help dumped for " << args;
     }
     EXPECT_EQ(run("--help").status, 0);
 }
@@ -156,6 +159,12 @@ TEST(Runner, AnOutputThatCannotBeWrittenFailsTheRunAndLeavesNoCutOffFile) {
         for (const auto& e : fs::directory_iterator(fs::path(c.file).parent_path()))
             EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
     }
+    // The terminal or a pipe, through a link as /dev/stdout is: the report goes there and the link stays.
+    fs::create_symlink("/proc/self/fd/1", d / "stdout");
+    Result piped = run("--headless --frames 3 --data-dir " + (d / "data").string() + " --report " + (d / "stdout").string());
+    EXPECT_EQ(piped.status, 0) << piped.output;
+    EXPECT_NE(piped.output.find("\"frames\": 3,"), std::string::npos) << piped.output;
+    EXPECT_TRUE(fs::is_symlink(d / "stdout"));
     // A window plays its sound on the device and has none to write: said at once, not an empty WAV at the end.
     Result r = run("--frames 5 --data-dir " + (d / "data").string() + " --record-audio " + (d / "w.wav").string());
     EXPECT_EQ(r.status, 2) << r.output;

@@ -56,7 +56,13 @@ void Canvas::setRenderer(SDL_Renderer* renderer) {
     textures_->setFolder(folder);
     texts_ = std::make_unique<TextCache>(renderer, memory_);
     textures_->setWindowMode(windowMode_);
+    textures_->setOutputFormat(outputFormat_);
     renderer_ = renderer;
+}
+
+void Canvas::setOutputFormat(uint32_t format) {
+    outputFormat_ = format;
+    textures_->setOutputFormat(format);
 }
 
 void Canvas::setWindowMode(bool on) {
@@ -266,11 +272,18 @@ void Canvas::drawImage(const ImagePlan& plan, RectF dst, float angleDeg, Color t
         const SDL_Rect from{p.from[0], p.from[1], p.from[2], p.from[3]};
         const SDL_FRect to{p.to.x, p.to.y, p.to.w, p.to.h};
         const SDL_FPoint pivot{p.pivot.x, p.pivot.y};
+        const SDL_RendererFlip flip = style.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
         modulate(p.tex, tint);
         SDL_SetTextureBlendMode(p.tex, plan.copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_RenderCopyExF(renderer_, p.tex, &from, &to, -angleDeg, &pivot,
-                          style.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        SDL_RenderCopyExF(renderer_, p.tex, &from, &to, -angleDeg, &pivot, flip);
         count(p.to.w, p.to.h);
+        if (style.brighten > 0) {
+            // The same picture added once more, weakly: its colours lift, its transparent parts stay.
+            modulate(p.tex, tint.withAlpha(tint.a * std::min(style.brighten, 1.f)));
+            SDL_SetTextureBlendMode(p.tex, SDL_BLENDMODE_ADD);
+            SDL_RenderCopyExF(renderer_, p.tex, &from, &to, -angleDeg, &pivot, flip);
+            count(p.to.w, p.to.h);
+        }
     }
 }
 

@@ -122,6 +122,7 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
             RectF dst = RectF::centeredAt(at, w, h);
             ImageStyle style;
             style.flipX = s->flipX != (sc.x < 0);
+            style.brighten = s->brighten;
             if (backdropNeeded) {
                 // The camera's colour is only seen where the first sprite leaves gaps.
                 const bool covers = want == pa && o.rotation() == 0 && s->color.a >= 1 && dst.x <= pa.x && dst.y <= pa.y &&
@@ -173,6 +174,7 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
                 }
             } else {
                 ImageStyle style = img->style;
+                if (auto* b = o.get<UiButton>(); b && b->hovered() && !b->pressed()) style.brighten = b->hoverBrighten;
                 const float s = std::max(std::abs(r->scale_.x), std::abs(r->scale_.y));
                 if (s > 0 && s < 1) style.drawnScale = s;
                 canvas.image(img->image, box, r->angle_, tint, style);
@@ -206,7 +208,14 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
     e.gui().begin();
     e.guiPass();
     for (const Gui::Overlay& ov : e.gui().sorted()) {
-        if (ov.image.empty())
+        if (ov.frameWidth > 0) {
+            const RectF& b = ov.box;
+            const float w = ov.frameWidth;
+            canvas.rect({b.x - w, b.y - w, b.w + 2 * w, w}, ov.tint);
+            canvas.rect({b.x - w, b.y + b.h, b.w + 2 * w, w}, ov.tint);
+            canvas.rect({b.x - w, b.y, w, b.h}, ov.tint);
+            canvas.rect({b.x + b.w, b.y, w, b.h}, ov.tint);
+        } else if (ov.image.empty())
             canvas.rect(pa, ov.tint);
         else
             canvas.image(ov.image, pa, 0, ov.tint);

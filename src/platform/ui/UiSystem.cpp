@@ -1,5 +1,7 @@
 #include "platform/ui/UiSystem.h"
 
+#include "platform/ui/UiFocus.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -180,11 +182,22 @@ void UiSystem::releasePress() {
     dragging_ = false;
 }
 
+void UiSystem::hover(UiButton* b) {
+    SceneObject* was = hoveredButton_.get();
+    if (was && (!b || &b->object() != was))
+        if (auto* old = was->get<UiButton>()) old->hovered_ = false;
+    hoveredButton_ = b ? ObjectRef(&b->object()) : ObjectRef();
+    if (b) b->hovered_ = true;
+}
+
 void UiSystem::poll() {
     layout(*engine_);
+    // Keys and pads press buttons through the pointer: their focus goes first, whichever system came first.
+    if (UiFocus* focus = engine_->system<UiFocus>()) focus->update();
     const Input& in = *input();
     const Vec2 p = in.pointerPosition();
     const float k = unitsToPixels();
+    hover(in.hovering() ? buttonAt(p) : nullptr);
 
     if (in.wheelDelta() != 0)
         if (ScrollArea* sa = scrollAt(p)) sa->setOffset(sa->offset() - in.wheelDelta() * sa->wheelStep);
