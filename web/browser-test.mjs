@@ -409,7 +409,8 @@ try {
       fs.writeFileSync(file, Buffer.from(bytes));
       let lines = [];
       try {
-        lines = execFileSync(desktop, ["--print-levels", file]).toString().trim().split("\n");
+        // One line a record (after a line naming the columns).
+        lines = execFileSync(desktop, ["--print-levels", file]).toString().trim().split("\n").filter((l) => /^\d/.test(l));
       } catch (e) {
         check(false, "desktop --print-levels reads the page's level file: " + e.message);
       }
