@@ -15,6 +15,7 @@
 #include "platform/ui/Language.h"
 #include "services/AdScreen.h"
 #include "services/GDPR_Settings.h"
+#include "shell/PanelMotion.h"
 
 namespace {
 
@@ -43,7 +44,14 @@ struct Screens : FlowFixture, ::testing::WithParamInterface<ScreenCase> {
         return !letters || p == "+%ds" || p == "OK" || english.rfind("Country Code: ", 0) == 0;
     }
 
+    // A panel on its way in is looked at once it stands, as a player reads it.
+    bool panelMoving() {
+        for (PanelMotion* m : eng.findAll<PanelMotion>())
+            if (m->enabled() && m->object().activeInHierarchy() && m->progress() < 1) return true;
+        return false;
+    }
     void look(const std::string& name) {
+        for (int i = 0; i < 30 && panelMoving(); ++i) step();
         const std::string label = name + " @" + std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height) +
                                   " " + GetParam().language;
         for (auto& f : screen.check(eng, label)) findings.push_back(f);
