@@ -5,7 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/render/MainCamera.h"
 #include "platform/ui/ui.h"
-#include "shell/TraverseScreenScript.h"
+#include "session/TraverseScreenScript.h"
 #include "shell/rotation.h"
 
 using namespace engine;

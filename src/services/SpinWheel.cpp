@@ -14,7 +14,7 @@
 #include "platform/ui/UiText.h"
 #include "platform/storage/log.h"
 #include "platform/storage/prefs.h"
-#include "shell/ProductInfo.h"
+#include "session/ProductInfo.h"
 
 using engine::Prefs;
 

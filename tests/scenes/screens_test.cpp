@@ -9,7 +9,7 @@
 
 #include "../flow/FlowFixture.h"
 #include "../support/ScreenCheck.h"
-#include "play/touchSceen.h"
+#include "flow/touchSceen.h"
 #include "services/AdScreen.h"
 #include "services/GDPR_Settings.h"
 
