@@ -12,6 +12,8 @@
 #include "platform/core/Engine.h"
 #include "platform/replay/Recording.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/storage/files.h"
+#include "shell/Settings.h"
 #include "app/CommandLine.h"
 
 namespace {
@@ -42,13 +44,9 @@ int RunRecording::open(RunOptions& o, std::unique_ptr<engine::Recording>& into) 
         o.level = h.level;
         o.autoplay = h.autoplay;
         o.autoplaySkill = h.skill;
+        // The recorded settings are read from the recording itself: no file is written for them.
         o.settingsFile.clear();
-        if (!h.settings.empty()) {
-            // The recorded settings, written out for the settings loader.
-            o.settingsFile = (std::filesystem::temp_directory_path() /
-                              ("plumtangle-replay-" + std::to_string(::getpid()) + ".toml")).string();
-            std::ofstream(o.settingsFile, std::ios::binary) << h.settings;
-        }
+        o.recordedSettings = h.settings;
     } else {
         h.game = CommandLine::version();
         h.seed = o.seed;
@@ -57,10 +55,13 @@ int RunRecording::open(RunOptions& o, std::unique_ptr<engine::Recording>& into) 
         h.autoplay = o.autoplay;
         h.skill = o.autoplaySkill;
         if (!o.settingsFile.empty()) {
-            std::ifstream f(o.settingsFile, std::ios::binary);
-            std::stringstream ss;
-            ss << f.rdbuf();
-            h.settings = ss.str();
+            std::string why;
+            const auto text = engine::Files::readAll(o.settingsFile, &why, Settings::kMaxFileBytes);
+            if (!text) {
+                std::cerr << "Bad settings file: " << why << "\n";
+                return 2;
+            }
+            h.settings.assign(text->begin(), text->end());
         }
         if (std::string err = active->startRecording(o.record, h); !err.empty()) {
             std::cerr << err << "\n";
@@ -69,13 +70,6 @@ int RunRecording::open(RunOptions& o, std::unique_ptr<engine::Recording>& into) 
     }
     into = std::move(active);
     return -1;
-}
-
-void RunRecording::settingsRead(const RunOptions& o) {
-    if (!o.replay.empty() && !o.settingsFile.empty()) {
-        std::error_code ec;
-        std::filesystem::remove(o.settingsFile, ec);
-    }
 }
 
 void RunRecording::attach(engine::Engine& e, std::unique_ptr<engine::Recording> recording) {

@@ -13,12 +13,10 @@ class Recording;
 class RunRecording {
 public:
     // Before anything else of the run. A replay takes the recorded seed, scene, level, autoplay and
-    // settings into `o` (the settings as a temporary file, see settingsRead). Returns an exit status to
+    // settings into `o` (the settings as text, in recordedSettings). Returns an exit status to
     // stop with (2: another version, a damaged file, a file that cannot be written), or -1 to go on,
     // with the recording in `into` when there is one.
     static int open(RunOptions& o, std::unique_ptr<engine::Recording>& into);
-    // A replay's settings file has been read: it is removed.
-    static void settingsRead(const RunOptions& o);
     // Gives the run's engine its recording; the game's clock readings then go through it.
     static void attach(engine::Engine& e, std::unique_ptr<engine::Recording> recording);
     // After the platform's events, before the frame; false once a replay has played all its frames.

@@ -7,8 +7,13 @@
 #include <vector>
 
 #if !defined(__EMSCRIPTEN__)
+#include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 #include <unistd.h>
 #endif
 
@@ -38,16 +43,33 @@ int serveRuns(std::FILE* in, std::FILE* out, const char* program, const std::fun
 #else
     // Answers one line; false when the runs cannot go on.
     auto serveLine = [&](const std::string& line) {
+        // An argument ends at its first NUL byte: the run would get other arguments than the line holds.
+        if (line.find('\0') != std::string::npos) {
+            answer(out, "error: a NUL byte in the line");
+            return true;
+        }
         std::vector<std::string> fields = splitTabs(line);
         if (fields[0].empty()) {
             answer(out, "error: no output file");
             return true;
         }
-        const int output = ::open(fields[0].c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        // A regular file or a new one: non-blocking, so that a FIFO there cannot stop the server for good.
+        struct stat st {};
+        if (::stat(fields[0].c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            answer(out, "error: cannot write " + fields[0] + ": not a regular file");
+            return true;
+        }
+        const int output = ::open(fields[0].c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
         if (output < 0) {
             answer(out, "error: cannot write " + fields[0] + ": " + std::strerror(errno));
             return true;
         }
+        if (::fstat(output, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(output, 0) != 0) {
+            ::close(output);
+            answer(out, "error: cannot write " + fields[0] + ": not a regular file");
+            return true;
+        }
+        [[maybe_unused]] const pid_t server = ::getpid();
         // Nothing may sit in a buffer the copy would write out a second time.
         std::fflush(nullptr);
         const pid_t pid = ::fork();
@@ -57,6 +79,11 @@ int serveRuns(std::FILE* in, std::FILE* out, const char* program, const std::fun
             return true;
         }
         if (pid == 0) {
+#if defined(__linux__)
+            // A run never outlives its server (one killed would leave it playing on, holding its data folder):
+            // it is asked to end as a player quitting would, saves and outputs done.
+            if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != server) _exit(128 + SIGTERM);
+#endif
             const int none = ::open("/dev/null", O_RDONLY);
             if (none < 0 || ::dup2(none, 0) < 0 || ::dup2(output, 1) < 0 || ::dup2(output, 2) < 0) _exit(127);
             std::vector<std::string> args = std::move(fields);

@@ -1,6 +1,10 @@
 #include "app/Runner.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -25,6 +29,8 @@
 #include "platform/storage/prefs.h"
 #include "platform/render/sdl/SdlWindow.h"
 #include "platform/render/sdl/WindowFrames.h"
+#include "platform/device/ShareSheet.h"
+#include "platform/device/StopSignal.h"
 #include "scenes/Scenes.h"
 #include "app/GameStart.h"
 #include "app/RunRecording.h"
@@ -42,9 +48,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kPrefsFile = "prefs.db";
+
 std::string defaultDataFolder() {
     const std::string s = engine::SdlWindow::userDataFolder("Plumtangle", "plumtangle");
-    return s.empty() ? "./plumtangle-data/" : s;
+    if (!s.empty()) return s;
+    // No per-user folder (HOME unset, or XDG_DATA_HOME naming a file): the current folder's, where earlier runs
+    // of such a setup kept their progress too, and the player is told where that is.
+    std::error_code ec;
+    const fs::path here = fs::absolute("plumtangle-data", ec);
+    const std::string folder = ec ? "./plumtangle-data" : here.string();
+    engine::Log::warning("No per-user data folder (" + engine::SdlWindow::lastError() + "); progress is stored in " +
+                         folder + " (--data-dir chooses another)");
+    return folder;
 }
 
 // The folder must exist and take a file; a message says why not.
@@ -54,12 +70,19 @@ std::string prepareDataFolder(const std::string& dir) {
     if (ec) return "cannot create the data folder " + dir + ": " + ec.message();
     // Held until the process ends; a second copy on the folder stops here, before it has touched anything.
     if (std::string busy = engine::FolderLock::acquire(dir); !busy.empty()) return busy;
-    const fs::path probe = fs::path(dir) / ".write-test";
-    {
-        std::ofstream f(probe);
-        if (!f || !(f << "ok") || !f.flush()) return "cannot write into the data folder " + dir;
-    }
-    fs::remove(probe, ec);
+    // Better no start than a run whose preferences are silently dropped at exit.
+    if (std::string why = engine::SqlitePrefs::unusablePath((fs::path(dir) / kPrefsFile).string()); !why.empty())
+        return "cannot keep preferences in the data folder " + dir + ": " + why + "; choose a shorter one with --data-dir";
+    // A fresh name of our own (mkstemp creates it exclusively, so no link or FIFO left in the folder is
+    // followed or opened), removed again at once.
+    std::string probe = (fs::path(dir) / ".write-test-XXXXXX").string();
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0) return "cannot write into the data folder " + dir + ": " + std::strerror(errno);
+    const bool written = ::write(fd, "ok", 2) == 2;
+    const int err = errno;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    if (!written) return "cannot write into the data folder " + dir + ": " + std::strerror(err);
     return {};
 }
 
@@ -71,9 +94,10 @@ struct Session {
     Session(const RunOptions& options, const std::string& dataDir, const Settings& settings,
             std::unique_ptr<engine::Recording> recording)
         : o(options),
-          prefs(engine.setPrefs(std::make_unique<engine::SqlitePrefs>((fs::path(dataDir) / "prefs.db").string()))),
+          prefs(engine.setPrefs(std::make_unique<engine::SqlitePrefs>((fs::path(dataDir) / kPrefsFile).string()))),
           audio(engine.setAudio(std::make_unique<engine::AudioDevice>())) {
         engine.state<Settings>() = settings;
+        prefs.onWriteFailure = [] { engine::ShareSheet::showNotice(FileUtils::kSaveFailedNotice); };
         RunRecording::attach(engine, std::move(recording));
     }
 
@@ -156,7 +180,7 @@ bool Session::frame() {
     audio.pump();
     prefs.commit();  // what the frame stored, in one transaction
     if (frames) frames->show(engine);
-    if (engine::Device::quitRequested()) return false;
+    if (engine::Device::quitRequested() || engine::StopSignal::received()) return false;
     if (o.frames > 0 && (long long)engine.frameCount() >= o.frames) return false;
     if (o.seconds > 0 && engine.clock().time + 1e-6 >= o.seconds) return false;
     return !GameStart::finished(engine);
@@ -205,12 +229,22 @@ int Session::finish() {
         status = 1;
     }
     prefs.flush();
+    if (prefs.uncommitted() > 0) {
+        engine::Log::error("The preferences of this run could not be saved");
+        status = 1;
+    }
+    // Ended by a signal: the saves and outputs above are done, and the status says why the run ended.
+    if (engine::StopSignal::received()) {
+        engine::Log::line("Ended by signal " + std::to_string(engine::StopSignal::received()));
+        return engine::StopSignal::exitStatus();
+    }
     return status;
 }
 
 }  // namespace
 
 int runGame(const RunOptions& given) {
+    engine::StopSignal::install();
     RunOptions o = given;
     std::unique_ptr<engine::Recording> recording;
     if (const int status = RunRecording::open(o, recording); status >= 0) return status;
@@ -222,10 +256,11 @@ int runGame(const RunOptions& given) {
     }
 
     Settings settings;
-    if (!o.settingsFile.empty()) {
+    if (!o.settingsFile.empty() || !o.recordedSettings.empty()) {
         std::vector<std::string> warnings;
-        const std::string err = Settings::load(o.settingsFile, settings, warnings);
-        RunRecording::settingsRead(o);
+        const std::string err = o.settingsFile.empty()
+                                    ? Settings::parse(o.recordedSettings, o.replay + " (its settings)", settings, warnings)
+                                    : Settings::load(o.settingsFile, settings, warnings);
         if (!err.empty()) {
             std::cerr << "Bad settings file: " << err << "\n";
             return 2;

@@ -6,6 +6,7 @@ struct RunOptions {
     bool headless = false;
     std::string dataDir;
     std::string settingsFile;
+    std::string recordedSettings;  // a replay's settings, read from its recording instead of a file
     uint64_t seed = 0;
     std::string scene;  // name or build index; empty: index 0
     int level = 0;      // 0: keep the play state's own level

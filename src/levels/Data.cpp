@@ -116,7 +116,10 @@ namespace {
 
 // Bounds no level of ours comes near, so a file that breaks them was not written by the game.
 constexpr int32_t MaxTargetScore = 10'000'000;
-constexpr float MaxLimitTime = 3600.0f;
+// A level's clock: what the level rules give (71 s for level 1 up to 669 s for level 300), with room below for
+// shorter levels of a later table, but never so short that the level is lost the moment it starts.
+constexpr float MinLimitTime = 5.0f;
+constexpr float MaxLimitTime = 71.0f + 2.0f * (Data::totalLevels - 1);
 constexpr int32_t MaxTileCount = 49;  // frozen or power tiles of one kind: the board has 49 cells
 constexpr int32_t MaxBestScore = 100'000'000;
 
@@ -127,7 +130,7 @@ std::string badParameters(const Map& m, int i) {
     if (m.Level != i + 1) return "Level " + std::to_string(m.Level);
     if (!inRange(m.TargetScore, 1, MaxTargetScore)) return "TargetScore " + std::to_string(m.TargetScore);
     // The negated test also catches NaN.
-    if (!(m.LimitTime > 0 && m.LimitTime <= MaxLimitTime)) return "LimitTime " + std::to_string(m.LimitTime);
+    if (!(m.LimitTime >= MinLimitTime && m.LimitTime <= MaxLimitTime)) return "LimitTime " + std::to_string(m.LimitTime);
     if (m.Fruits.size() != 5) return "Fruits with " + std::to_string(m.Fruits.size()) + " kinds";
     for (int32_t kind : m.Fruits)
         if (!inRange(kind, 1, 7)) return "Fruits kind " + std::to_string(kind);
@@ -230,6 +233,18 @@ std::shared_ptr<MapList> Data::recover(const std::string& why) {
     return fresh ? fresh : lastBuilt_;
 }
 
+namespace {
+
+bool backupIsComplete(const std::string& backupPath) {
+    if (!engine::Files::isRegular(backupPath)) return false;
+    FileUtils backup;
+    backup.path = backupPath;
+    const auto records = backup.load();
+    return records && records->size() == static_cast<size_t>(Data::totalLevels);
+}
+
+}  // namespace
+
 void Data::LoadOrCreateMaps() {
     PlayerInfo::totalLevels = totalLevels;
     path = FileUtils::LevelFilePath();
@@ -248,6 +263,12 @@ void Data::LoadOrCreateMaps() {
     std::shared_ptr<MapList> loaded;
     if (engine::Files::exists(path)) {
         loaded = file.load(&why);
+        // A record count no game writes, with a well-formed backup beside it: the file is as good as damaged,
+        // and the backup keeps the best scores a rebuild would drop.
+        if (loaded && loaded->size() != static_cast<size_t>(totalLevels) && backupIsComplete(backupPath)) {
+            why = "it holds " + std::to_string(loaded->size()) + " records";
+            loaded = nullptr;
+        }
         if (loaded) loaded = repaired(loaded, path, true);
     } else if (!engine::Files::exists(backupPath) && !engine::Files::isLink(backupPath)) {
         // The first start: nothing to recover.

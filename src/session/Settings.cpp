@@ -10,6 +10,7 @@
 #include <toml++/toml.h>
 
 #include "platform/core/Engine.h"
+#include "platform/storage/files.h"
 
 namespace {
 
@@ -22,9 +23,18 @@ std::string where(const std::string& path, const toml::source_region& r, const s
 Settings& Settings::current() { return engine::Engine::active().state<Settings>(); }
 
 std::string Settings::load(const std::string& path, Settings& s, std::vector<std::string>& warnings) {
+    // Read as every outside file is: a FIFO or a device in its place is refused at once, a huge file unread.
+    std::string why;
+    const auto bytes = engine::Files::readAll(path, &why, kMaxFileBytes);
+    if (!bytes) return why;
+    return parse(std::string(bytes->begin(), bytes->end()), path, s, warnings);
+}
+
+std::string Settings::parse(const std::string& source, const std::string& path, Settings& s,
+                            std::vector<std::string>& warnings) {
     toml::table table;
     try {
-        table = toml::parse_file(path);
+        table = toml::parse(source, path);
     } catch (const toml::parse_error& e) {
         return path + ":" + std::to_string(e.source().begin.line) + ": " + std::string(e.description());
     }

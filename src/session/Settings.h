@@ -33,5 +33,10 @@ struct Settings {
     static Settings& current();
     // Reads `path` over the defaults. Returns an empty string on success, else a message naming the
     // file, the line and the key. Unknown keys are reported in `warnings` and otherwise ignored.
+    // Only a regular file of at most kMaxFileBytes is read.
     static std::string load(const std::string& path, Settings& into, std::vector<std::string>& warnings);
+    // The same for settings text that comes from elsewhere (a recording); `path` names it in messages.
+    static std::string parse(const std::string& text, const std::string& path, Settings& into,
+                             std::vector<std::string>& warnings);
+    static constexpr size_t kMaxFileBytes = 1u << 20;
 };

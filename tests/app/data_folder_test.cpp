@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -14,6 +15,7 @@
 namespace fs = std::filesystem;
 using game_process::readFile;
 using game_process::run;
+using game_process::runWithin;
 using game_process::scratch;
 
 namespace {
@@ -98,4 +100,120 @@ TEST(DataFolder, ALostLevelFileComesBackFromItsBackup) {
     const auto printed = run("--print-levels " + file.string());
     EXPECT_EQ(printed.output, readFile(std::string(PLUMTANGLE_FIXTURES) + "/levels-300.txt"));
     EXPECT_NE(readFile(dir / "plumtangle.log").find("restored from"), std::string::npos);
+}
+
+// What a folder may hold at the names the game opens at start: none of it may block the start (a FIFO),
+// redirect a write outside the folder (a link) or refuse the folder for good (a folder in a file's place).
+TEST(DataFolder, NothingAtTheNamesTheGameOpensBlocksRedirectsOrRefusesTheStart) {
+    using Setup = std::function<void(const fs::path& dir, const fs::path& outside)>;
+    auto fifo = [](const char* name) -> Setup {
+        return [=](const fs::path& dir, const fs::path&) {
+            fs::remove_all(dir / name);
+            ASSERT_EQ(mkfifo((dir / name).c_str(), 0644), 0);
+        };
+    };
+    auto linkOut = [](const char* name) -> Setup {
+        return [=](const fs::path& dir, const fs::path& outside) {
+            fs::remove_all(dir / name);
+            fs::create_symlink(outside, dir / name);
+        };
+    };
+    auto folder = [](const char* name) -> Setup {
+        return [=](const fs::path& dir, const fs::path&) {
+            fs::remove_all(dir / name);
+            fs::create_directories(dir / name / "inside");
+        };
+    };
+    auto both = [](Setup a, Setup b) -> Setup {
+        return [=](const fs::path& dir, const fs::path& outside) {
+            a(dir, outside);
+            b(dir, outside);
+        };
+    };
+    const struct Case {
+        const char* name;
+        Setup setup;
+    } cases[] = {
+        {"a FIFO as the store's journal", fifo("prefs.db-journal")},
+        {"a FIFO as the store's shared memory", fifo("prefs.db-shm")},
+        {"a FIFO as the write test", fifo(".write-test")},
+        {"a link as the write test", linkOut(".write-test")},
+        {"a folder as the write test", folder(".write-test")},
+        {"a link as the log, the previous log a folder", both(linkOut("plumtangle.log"), folder("plumtangle.log.1"))},
+        {"a FIFO as the log, the previous log a folder", both(fifo("plumtangle.log"), folder("plumtangle.log.1"))},
+        {"a link to nothing as the log",
+         [](const fs::path& dir, const fs::path& outside) {
+             fs::remove_all(dir / "plumtangle.log");
+             fs::create_symlink(outside.parent_path() / "created.txt", dir / "plumtangle.log");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path root = scratch("opens"), dir = root / "data", outside = root / "outside.txt";
+        ASSERT_EQ(run("--headless --scene Play --level 1 --frames 2 --data-dir " + dir.string()).status, 0);
+        { std::ofstream(outside) << "not the game's"; }
+        const std::string store = readFile(dir / "prefs.db");
+        c.setup(dir, outside);
+        const auto r = runWithin(30, "--headless --scene Play --level 1 --frames 2 --data-dir " + dir.string());
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(readFile(outside), "not the game's");
+        EXPECT_FALSE(fs::exists(root / "created.txt"));
+        EXPECT_FALSE(fs::exists(dir / "prefs.db.damaged-1")) << "the store itself is fine";
+        EXPECT_TRUE(fs::is_regular_file(dir / "DataFile/MapData.dat"));
+    }
+}
+
+// A file-size limit (ulimit -f) below the level file's size: a win cannot be saved. It is a failed save the
+// player hears of, and the run ends with status 1, never killed by SIGXFSZ; the preference store is kept.
+TEST(DataFolder, AFileSizeLimitIsAFailedSaveAndNeverKillsTheRun) {
+    const fs::path dir = scratch("fsize") / "data";
+    ASSERT_EQ(run("--headless --scene Play --level 1 --frames 2 --data-dir " + dir.string()).status, 0);
+    const std::string levels = readFile(dir / "DataFile/MapData.dat");
+    ASSERT_GT(levels.size(), 16u * 1024);
+    const auto r = runWithin(120, "--headless --autoplay --seed 3 --seconds 100 --scene Play --level 1 --data-dir " + dir.string(),
+                             "ulimit -f 16;");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("File too large"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("The progress of this run could not be saved"), std::string::npos) << r.output;
+    EXPECT_EQ(readFile(dir / "DataFile/MapData.dat"), levels) << "the old file stays whole";
+    EXPECT_FALSE(fs::exists(dir / "prefs.db.damaged-1"));
+
+    // Without the limit the same win is saved.
+    const auto again = run("--headless --autoplay --seed 3 --seconds 100 --scene Play --level 1 --data-dir " + dir.string());
+    EXPECT_EQ(again.status, 0) << again.output;
+    EXPECT_NE(readFile(dir / "DataFile/MapData.dat"), levels);
+}
+
+// SQLite takes paths of about 500 characters; the level file takes longer ones. Such a folder is refused at
+// start, rather than a run whose preferences are dropped at exit.
+TEST(DataFolder, AFolderTooDeepForThePreferenceStoreIsRefusedAtStart) {
+    fs::path dir = scratch("deep");
+    while (dir.string().size() < 600) dir /= std::string(50, 'd');
+    const auto r = run("--headless --frames 2 --data-dir " + dir.string());
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("choose a shorter one with --data-dir"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir / "prefs.db"));
+}
+
+// Without a per-user data folder the game keeps its progress in the current folder, and says where.
+TEST(DataFolder, WithoutAPerUserFolderTheGameSaysWhereProgressGoes) {
+    const fs::path root = scratch("nohome");
+    { std::ofstream(root / "a-file") << "x"; }
+    const struct Case {
+        const char* name;
+        std::string env;
+    } cases[] = {
+        {"HOME unset", "env -u HOME -u XDG_DATA_HOME"},
+        {"XDG_DATA_HOME a file", "env HOME=" + root.string() + " XDG_DATA_HOME=" + (root / "a-file").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root / "plumtangle-data");
+        const auto r = runWithin(60, "--headless --scene Play --level 1 --frames 2", "cd " + root.string() + " && " + c.env);
+        EXPECT_EQ(r.status, 0) << r.output;
+        const std::string where = "progress is stored in " + (root / "plumtangle-data").string();
+        EXPECT_NE(r.output.find(where), std::string::npos) << r.output;
+        EXPECT_NE(readFile(root / "plumtangle-data/plumtangle.log").find(where), std::string::npos);
+        EXPECT_TRUE(fs::exists(root / "plumtangle-data/DataFile/MapData.dat"));
+    }
 }

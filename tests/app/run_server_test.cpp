@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/CommandLine.h"
@@ -41,10 +42,16 @@ std::string slurp(const fs::path& p) {
 
 TEST(RunServer, RunsEachLineInAFreshCopyAndAnswersItsStatus) {
     const fs::path dir = fs::temp_directory_path() / ("plumtangle-serve-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string a = (dir / "a.txt").string(), b = (dir / "b.txt").string(), c = (dir / "c.txt").string();
+    // A FIFO would block the server's open for good, and a NUL byte would cut an argument short.
+    const std::string fifo = (dir / "out.fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    using namespace std::string_literals;
     const std::string input = a + "\tok\t--level\t7\n" + b + "\tfail\n" + "\tok\n" + "/nonexistent-folder/x\tok\n" + c +
-                              "\tabort\n" + a + "\tok\tagain";  // the last line has no line break
+                              "\tabort\n" + fifo + "\tok\n" + b + "\tok\t--level\0\t8\n"s + a +
+                              "\tok\tagain";  // the last line has no line break
     std::FILE* in = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
     std::FILE* out = std::tmpfile();
     ASSERT_TRUE(in && out);
@@ -57,7 +64,8 @@ TEST(RunServer, RunsEachLineInAFreshCopyAndAnswersItsStatus) {
     std::fclose(out);
     EXPECT_EQ(answers, "0\n3\nerror: no output file\n"
                        "error: cannot write /nonexistent-folder/x: No such file or directory\n" +
-                           std::to_string(128 + SIGABRT) + "\n0\n");
+                           std::to_string(128 + SIGABRT) + "\nerror: cannot write " + fifo +
+                           ": not a regular file\nerror: a NUL byte in the line\n0\n");
     // Each run got the program's name and its own arguments, in a copy that had run nothing before;
     // a later run into the same file replaces what was there.
     EXPECT_EQ(slurp(a), "plumtangle ok again | run 1\n");

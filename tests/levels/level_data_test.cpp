@@ -136,7 +136,7 @@ TEST_F(LevelData, FirstStartCreatesTheFile) {
 }
 
 TEST_F(LevelData, WrongRecordCountIsRebuiltKeepingProgress) {
-    for (int n : {299, 301}) {
+    for (int n : {0, 299, 301}) {
         SCOPED_TRACE(n);
         fs::remove_all(dir_ + "/DataFile");
         writeRecords(n);
@@ -161,12 +161,45 @@ TEST_F(LevelData, WrongRecordCountIsRebuiltKeepingProgress) {
                 EXPECT_EQ(m.Power3, 7);
             } else {
                 EXPECT_EQ(m.Stars, 0);
-                EXPECT_TRUE(m.Locked);
+                EXPECT_EQ(m.Locked, i != 0) << "default records: only level 1 open";
                 EXPECT_EQ(m.Power3, 0);
             }
         }
         // The old file is kept beside the new one, unchanged.
         EXPECT_EQ(bytes(file() + ".old-1"), original);
+    }
+}
+
+// A count no game writes is damage when a well-formed backup is there to restore; a backup with a wrong count
+// of its own is no better than the file, which is rebuilt as usual.
+TEST_F(LevelData, WrongRecordCountWithACompleteBackupIsRestoredFromIt) {
+    const struct Case {
+        int count, backupCount;
+        bool restored;
+    } cases[] = {{0, 300, true}, {299, 300, true}, {301, 300, true}, {299, 299, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " records, backup of " + std::to_string(c.backupCount));
+        fs::remove_all(dir_ + "/DataFile");
+        writeRecords(c.backupCount);
+        fs::rename(file(), file() + ".bak");
+        writeRecords(c.count);
+        const auto original = bytes(file());
+        engine::Log::Capture log;
+        Data data;
+        data.LoadOrCreateMaps();
+        ASSERT_EQ(Data::maps->size(), 300u);
+        auto stored = decode(file());
+        ASSERT_TRUE(stored);
+        ASSERT_EQ(stored->size(), 300u);
+        EXPECT_EQ((*stored)[9]->HightScore, c.restored ? 1234 : 0);
+        EXPECT_EQ((*Data::maps)[9]->HightScore, c.restored ? 1234 : 0);
+        EXPECT_EQ((*stored)[9]->Stars, 9 % 4);
+        if (c.restored) {
+            EXPECT_EQ(bytes(file() + ".damaged-1"), original);
+            EXPECT_TRUE(log.contains("restored from " + file() + ".bak"));
+        } else {
+            EXPECT_EQ(bytes(file() + ".old-1"), original);
+        }
     }
 }
 
@@ -360,6 +393,9 @@ TEST_F(LevelData, OutOfRangeValuesTakeTheDefaultRules) {
         {"LimitTime NaN", [](Map& m) { m.LimitTime = std::nanf(""); }},
         {"LimitTime 1e30", [](Map& m) { m.LimitTime = 1e30f; }},
         {"LimitTime -3", [](Map& m) { m.LimitTime = -3; }},
+        {"LimitTime 1.4e-45", [](Map& m) { m.LimitTime = 1.4e-45f; }},
+        {"LimitTime 0.01", [](Map& m) { m.LimitTime = 0.01f; }},
+        {"LimitTime 700", [](Map& m) { m.LimitTime = 700; }},
         {"TargetScore 0", [](Map& m) { m.TargetScore = 0; }},
         {"TargetScore huge", [](Map& m) { m.TargetScore = 2'000'000'000; }},
         {"tile kind 9", [](Map& m) { m.Fruits[2] = 9; }},

@@ -232,6 +232,97 @@ TEST(Prefs, AStoreHeldByAnotherProgramIsLeftAlone) {
     EXPECT_EQ(again.getInt("kept", 0), 7);
 }
 
+// SQLite opens its side files when it finds them, and a FIFO would block that open for good. A shared-memory
+// file or a journal that is not a file holds nothing of the store: it alone goes aside and the values stay.
+TEST(Prefs, ASideFileThatIsNotAFileGoesAsideAloneWithoutBlocking) {
+    for (const char* side : {"-journal", "-shm"}) {
+        for (bool fifo : {true, false}) {
+            SCOPED_TRACE(std::string(side) + (fifo ? " fifo" : " folder"));
+            TempDir dir;
+            const std::string path = dir.path + "/prefs.db";
+            {
+                engine::SqlitePrefs first(path);
+                first.setInt("StatsLevelsWon", 8);
+            }
+            if (fifo) ASSERT_EQ(mkfifo((path + side).c_str(), 0644), 0);
+            else fs::create_directories(path + side + "/inside");
+            engine::Log::Capture log;
+            {
+                engine::SqlitePrefs prefs(path);
+                EXPECT_TRUE(prefs.isPersistent());
+                EXPECT_EQ(prefs.keptAside(), "");
+                EXPECT_EQ(prefs.getInt("StatsLevelsWon", 0), 8);
+                prefs.setInt("SoundOn", 0);
+            }
+            EXPECT_TRUE(log.contains("kept as " + path + side + ".damaged-1")) << log.lines().front();
+            EXPECT_TRUE(fs::exists(path + side + ".damaged-1"));
+            engine::SqlitePrefs again(path);
+            EXPECT_EQ(again.getInt("SoundOn", 1), 0);
+        }
+    }
+}
+
+// A disk with no room left when the game starts (a file-size limit stands in for it: no file may grow, so the
+// store cannot make its WAL and shared-memory files): the store is intact, so it stays where it is and its
+// values are read; the values of this run reach it once there is room, and the player hears of the failure.
+TEST(Prefs, AnIntactStoreThatCannotBeWrittenAtStartIsKeptAndRead) {
+    TempDir dir;
+    const std::string path = dir.path + "/prefs.db";
+    {
+        engine::SqlitePrefs first(path);
+        first.setInt("StatsLevelsWon", 8);
+        first.setString("name", "kept");
+    }
+    ASSERT_FALSE(fs::exists(path + "-wal"));
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = old;
+    tight.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &tight);
+    engine::Log::Capture log;
+    int notices = 0;
+    auto prefs = std::make_unique<engine::SqlitePrefs>(path);
+    prefs->onWriteFailure = [&] { ++notices; };
+    EXPECT_EQ(prefs->keptAside(), "");
+    EXPECT_EQ(prefs->getInt("StatsLevelsWon", 0), 8);
+    EXPECT_EQ(prefs->getString("name", ""), "kept");
+    EXPECT_TRUE(log.contains("Preferences: cannot write the store"));
+    prefs->setInt("StatsLevelsWon", 9);
+    EXPECT_FALSE(prefs->commit());
+    prefs->setInt("SoundOn", 0);
+    EXPECT_FALSE(prefs->commit());
+    EXPECT_EQ(notices, 1) << "once for a run of failures";
+    EXPECT_EQ(prefs->uncommitted(), 2u);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(fs::exists(path + ".damaged-1"));
+
+    // Room again: the next commit opens the store and writes what waited.
+    prefs->flush();
+    EXPECT_EQ(prefs->uncommitted(), 0u);
+    EXPECT_TRUE(prefs->isPersistent());
+    prefs.reset();
+    engine::SqlitePrefs again(path);
+    EXPECT_EQ(again.getInt("StatsLevelsWon", 0), 9);
+    EXPECT_EQ(again.getInt("SoundOn", 1), 0);
+    EXPECT_EQ(again.getString("name", ""), "kept");
+}
+
+TEST(Prefs, AStorePathLongerThanSqliteTakesIsNamedBeforeItIsUsed) {
+    TempDir dir;
+    EXPECT_EQ(engine::SqlitePrefs::unusablePath(dir.path + "/prefs.db"), "");
+    std::string deep = dir.path;
+    while (deep.size() < 600) deep += "/" + std::string(60, 'd');
+    ASSERT_TRUE(fs::create_directories(deep));
+    const std::string why = engine::SqlitePrefs::unusablePath(deep + "/prefs.db");
+    EXPECT_NE(why.find("characters long"), std::string::npos) << why;
+    // What the check stands for: SQLite cannot open the store there.
+    engine::Log::Capture log;
+    engine::SqlitePrefs prefs(deep + "/prefs.db");
+    EXPECT_FALSE(prefs.isPersistent());
+}
+
 // A store that exists but cannot serve is kept aside and a fresh one started; nothing else is lost.
 TEST(Prefs, DamagedStoreIsKeptAsideAndStartedAfresh) {
     enum class Damage { Truncated, RandomBytes, WalIsAFolder, Fifo };
@@ -260,6 +351,7 @@ TEST(Prefs, DamagedStoreIsKeptAsideAndStartedAfresh) {
                 fs::remove(path);
                 ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
                 break;
+
         }
         engine::Log::Capture log;
         {

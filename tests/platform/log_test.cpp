@@ -1,5 +1,6 @@
 // The log layer: what reaches the file, what reaches the terminal, and the previous run's file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -125,4 +126,70 @@ TEST_F(LogFolder, UnwritableFolderIsReported) {
     EXPECT_FALSE(Log::openFile(dir / "missing" / "folder", &why));
     EXPECT_NE(why.find("missing"), std::string::npos);
     EXPECT_TRUE(Log::filePath().empty());
+}
+
+// Whatever was left at the log's names: nothing outside the folder is written, nothing blocks, and a previous
+// log that cannot move aside is kept as it was.
+TEST_F(LogFolder, OddFilesAtTheLogsNamesAreNeverFollowedOrOverwritten) {
+    enum What { Nothing, File, Link, DanglingLink, Fifo, Folder };
+    const struct Case {
+        const char* name;
+        What current, previous;
+        bool opens;
+    } cases[] = {
+        {"link, previous a folder", Link, Folder, false},
+        {"fifo, previous a folder", Fifo, Folder, false},
+        {"file, previous a folder", File, Folder, false},
+        {"link", Link, Nothing, true},
+        {"dangling link", DanglingLink, Nothing, true},
+        {"fifo", Fifo, File, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+        const fs::path outside = dir / "outside.txt", gone = dir / "gone.txt";
+        { std::ofstream(outside) << "not the game's"; }
+        auto make = [&](What what, const fs::path& at) {
+            switch (what) {
+                case Nothing: break;
+                case File: std::ofstream(at) << "an earlier run"; break;
+                case Link: fs::create_symlink(outside, at); break;
+                case DanglingLink: fs::create_symlink(gone, at); break;
+                case Fifo: ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); break;
+                case Folder: fs::create_directories(at / "inside"); break;
+            }
+        };
+        const fs::path current = dir / "data" / Log::kFileName, previous = dir / "data" / Log::kPreviousFileName;
+        make(c.current, current);
+        make(c.previous, previous);
+        std::string why;
+        EXPECT_EQ(Log::openFile(dir / "data", &why), c.opens) << why;
+        Log::line("a line of this run");
+        Log::closeFile();
+        EXPECT_EQ(slurp(outside), "not the game's");
+        EXPECT_FALSE(fs::exists(gone));
+        if (c.opens) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(current)));
+            EXPECT_NE(slurp(current).find("a line of this run"), std::string::npos);
+        } else {
+            EXPECT_NE(why.find("cannot keep the previous log"), std::string::npos) << why;
+            if (c.current == File) {
+                EXPECT_EQ(slurp(current), "an earlier run");
+            }
+        }
+    }
+}
+
+TEST_F(LogFolder, AHugeLineIsCutAndLaterLinesStillArrive) {
+    ASSERT_TRUE(Log::openFile(dir));
+    Log::line(std::string(20u << 20, 'x'));
+    Log::line("the line after");
+    const std::string text = slurp(dir / Log::kFileName);
+    EXPECT_LT(text.size(), 2 * Log::kMaxLineBytes);
+    EXPECT_NE(text.find(std::string(Log::kMaxLineBytes, 'x') + " [" + std::to_string((20u << 20) - Log::kMaxLineBytes) +
+                        " more bytes left out]"),
+              std::string::npos);
+    EXPECT_NE(text.find("the line after"), std::string::npos);
+    EXPECT_EQ(text.find("log file is full"), std::string::npos);
 }

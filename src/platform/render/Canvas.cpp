@@ -94,6 +94,26 @@ RectF Canvas::playArea() const {
 void Canvas::clear(Color c) {
     using K = FrameRecorder::Command::Kind;
     if (recorder_) return recorder_->keep({.kind = K::Clear, .color = c});
+    beginPicture();
+    setDrawColor(renderer_, c);
+    SDL_RenderClear(renderer_);
+}
+
+void Canvas::fillPixels(const Footprint::Box& b, Color c) {
+    const SDL_Rect r{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    setDrawColor(renderer_, c);
+    SDL_RenderFillRect(renderer_, &r);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (clipped_) {
+        const SDL_Rect cr{static_cast<int>(clip_.x), static_cast<int>(clip_.y), static_cast<int>(clip_.w),
+                          static_cast<int>(clip_.h)};
+        SDL_RenderSetClipRect(renderer_, &cr);
+    }
+}
+
+void Canvas::beginPicture() {
     ++frame_;
     memory_->setFrame(frame_);
     textures_->setFrame(frame_);
@@ -103,8 +123,6 @@ void Canvas::clear(Color c) {
     clipped_ = false;
     count(static_cast<float>(width()), static_cast<float>(height()));
     clipped_ = wasClipped;
-    setDrawColor(renderer_, c);
-    SDL_RenderClear(renderer_);
 }
 
 void Canvas::count(float w, float h) {
@@ -164,31 +182,22 @@ void Canvas::rect(RectF r, Color c) {
 
 void Canvas::placeholder(RectF dst, float) { rect(dst, {1, 0, 1, 1}); }
 
-void Canvas::image(std::string_view asset, RectF dst, float angleDeg, Color tint, const ImageStyle& style) {
+bool Canvas::planImage(std::string_view asset, RectF dst, float angleDeg, Color tint, const ImageStyle& style,
+                       ImagePlan& plan) {
     using FM = ImageStyle::FillMethod;
-    using K = FrameRecorder::Command::Kind;
-    if (recorder_)
-        return recorder_->keep(
-            {.kind = K::Image, .str = std::string(asset), .r = dst, .angle = angleDeg, .color = tint, .image = style});
-    if (dst.w <= 0 || dst.h <= 0) return;
+    if (dst.w <= 0 || dst.h <= 0) return false;
     // Art faded out all the way (a panel on its way in) changes no pixel: in a window it takes no
     // texture either.
-    if (windowMode_ && tint.a <= 0) return;
+    if (windowMode_ && tint.a <= 0) return false;
     float fill = std::clamp(style.fillAmount, 0.f, 1.f);
-    if (style.fillMethod != FM::None && fill <= 0) return;
-    const bool radial = style.fillMethod == FM::Radial360 && fill < 1;
+    if (style.fillMethod != FM::None && fill <= 0) return false;
+    plan.radial = style.fillMethod == FM::Radial360 && fill < 1;
     // A window draws a growing popup from one raster; a single headless picture needs no such reuse.
     const float k = windowMode_ && style.drawnScale > 0 && style.drawnScale < 1 ? style.drawnScale : 1.f;
-    TextureCache::Image img = textures_->get(asset, dst.w / k, dst.h / k, radial);
-    if (!img.texture) {
-        placeholder(dst, angleDeg);
-        return;
-    }
-    if (radial) {
-        radialFill(img.texture, dst, angleDeg, tint, style);
-        count(dst.w, dst.h);
-        return;
-    }
+    plan.img = textures_->get(asset, dst.w / k, dst.h / k, plan.radial);
+    plan.parts = 0;
+    const TextureCache::Image& img = plan.img;
+    if (!img.texture || plan.radial) return true;
 
     SDL_Rect src{0, 0, img.width, img.height};
     SDL_FRect part{dst.x, dst.y, dst.w, dst.h};
@@ -207,10 +216,10 @@ void Canvas::image(std::string_view asset, RectF dst, float angleDeg, Color tint
             part.y = dst.y + dst.h - part.h;
         }
     }
-    const bool copy = windowMode_ && img.opaque && tint.a >= 1 && angleDeg == 0;
+    plan.copy = windowMode_ && img.opaque && tint.a >= 1 && angleDeg == 0;
     // A texture holding the rectangle (cx, cy, cw, ch) of the raster: the share of src in it is drawn
     // where it lies.
-    auto draw = [&](SDL_Texture* tex, int cx, int cy, int cw, int ch) {
+    auto add = [&](SDL_Texture* tex, int cx, int cy, int cw, int ch) {
         SDL_Rect from = src;
         SDL_FRect to = part;
         if (cx != 0 || cy != 0 || cw != img.width || ch != img.height) {
@@ -224,15 +233,105 @@ void Canvas::image(std::string_view asset, RectF dst, float angleDeg, Color tint
         }
         if (style.flipX) to.x = dst.x + (dst.x + dst.w - (to.x + to.w));
         // Turn about the centre of the whole image, not of the part drawn.
-        SDL_FPoint pivot{dst.x + dst.w * 0.5f - to.x, dst.y + dst.h * 0.5f - to.y};
-        modulate(tex, tint);
-        SDL_SetTextureBlendMode(tex, copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_RenderCopyExF(renderer_, tex, &from, &to, -angleDeg, &pivot,
-                          style.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
-        count(to.w, to.h);
+        const SDL_FPoint pivot{dst.x + dst.w * 0.5f - to.x, dst.y + dst.h * 0.5f - to.y};
+        plan.part[plan.parts++] = {tex, {from.x, from.y, from.w, from.h}, {to.x, to.y, to.w, to.h}, {pivot.x, pivot.y}};
     };
-    draw(img.texture, img.cropX, img.cropY, img.cropW, img.cropH);
-    if (img.texture2) draw(img.texture2, img.crop2X, img.crop2Y, img.crop2W, img.crop2H);
+    add(img.texture, img.cropX, img.cropY, img.cropW, img.cropH);
+    if (img.texture2) add(img.texture2, img.crop2X, img.crop2Y, img.crop2W, img.crop2H);
+    return true;
+}
+
+void Canvas::image(std::string_view asset, RectF dst, float angleDeg, Color tint, const ImageStyle& style) {
+    using K = FrameRecorder::Command::Kind;
+    if (recorder_)
+        return recorder_->keep(
+            {.kind = K::Image, .str = std::string(asset), .r = dst, .angle = angleDeg, .color = tint, .image = style});
+    ImagePlan plan;
+    if (planImage(asset, dst, angleDeg, tint, style, plan)) drawImage(plan, dst, angleDeg, tint, style);
+}
+
+void Canvas::drawImage(const ImagePlan& plan, RectF dst, float angleDeg, Color tint, const ImageStyle& style) {
+    if (!plan.img.texture) {
+        placeholder(dst, angleDeg);
+        return;
+    }
+    if (plan.radial) {
+        radialFill(plan.img.texture, dst, angleDeg, tint, style);
+        count(dst.w, dst.h);
+        return;
+    }
+    for (int i = 0; i < plan.parts; ++i) {
+        const ImagePlan::Part& p = plan.part[i];
+        const SDL_Rect from{p.from[0], p.from[1], p.from[2], p.from[3]};
+        const SDL_FRect to{p.to.x, p.to.y, p.to.w, p.to.h};
+        const SDL_FPoint pivot{p.pivot.x, p.pivot.y};
+        modulate(p.tex, tint);
+        SDL_SetTextureBlendMode(p.tex, plan.copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderCopyExF(renderer_, p.tex, &from, &to, -angleDeg, &pivot,
+                          style.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        count(p.to.w, p.to.h);
+    }
+}
+
+namespace {
+
+// The pixels a rectangle turned by `angleDeg` about `pivot` (relative to its corner) can touch,
+// with a pixel to spare on every side for the renderer's rounding.
+Canvas::Footprint::Box turnedBounds(SDL_FRect r, float angleDeg, SDL_FPoint pivot) {
+    float x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+    int pad = 2;
+    if (angleDeg != 0) {
+        const float a = angleDeg * kPi / 180.f, c = std::cos(a), s = std::sin(a);
+        const float px = r.x + pivot.x, py = r.y + pivot.y;
+        x0 = y0 = 1e30f;
+        x1 = y1 = -1e30f;
+        for (const auto& [cx, cy] : {std::pair{r.x, r.y}, {r.x + r.w, r.y}, {r.x, r.y + r.h}, {r.x + r.w, r.y + r.h}}) {
+            const float dx = cx - px, dy = cy - py;
+            const float x = px + dx * c + dy * s, y = py - dx * s + dy * c;
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+        pad = 3;
+    }
+    return {static_cast<int>(std::floor(x0)) - pad, static_cast<int>(std::floor(y0)) - pad,
+            static_cast<int>(std::ceil(x1)) + pad, static_cast<int>(std::ceil(y1)) + pad};
+}
+
+void grow(Canvas::Footprint::Box& into, const Canvas::Footprint::Box& b) {
+    if (into.x1 <= into.x0) {
+        into = b;
+        return;
+    }
+    into.x0 = std::min(into.x0, b.x0), into.y0 = std::min(into.y0, b.y0);
+    into.x1 = std::max(into.x1, b.x1), into.y1 = std::max(into.y1, b.y1);
+}
+
+}  // namespace
+
+Canvas::Footprint Canvas::imageFootprint(std::string_view asset, RectF dst, float angleDeg, Color tint,
+                                         const ImageStyle& style, ImagePlan* planned) {
+    Footprint f;
+    ImagePlan local;
+    ImagePlan& plan = planned ? *planned : local;
+    if (!planImage(asset, dst, angleDeg, tint, style, plan)) return f;
+    f.draws = true;
+    f.art = plan.img.serial;
+    const SDL_FPoint centre{dst.w * 0.5f, dst.h * 0.5f};
+    if (!plan.img.texture || plan.radial) {
+        // A placeholder or a fan of triangles over the turned rectangle.
+        f.bounds = turnedBounds({dst.x, dst.y, dst.w, dst.h}, plan.radial ? angleDeg : 0, centre);
+        f.clipExact = !plan.radial;
+        return f;
+    }
+    for (int i = 0; i < plan.parts; ++i) {
+        const ImagePlan::Part& p = plan.part[i];
+        grow(f.bounds, turnedBounds({p.to.x, p.to.y, p.to.w, p.to.h}, angleDeg, {p.pivot.x, p.pivot.y}));
+        // A turned or mirrored drawing is made whole and then copied, so a cut only cuts it; a
+        // stretched copy is resampled from where the cut begins.
+        const bool turned = angleDeg != 0 || style.flipX;
+        if (!turned && (static_cast<int>(p.to.w) != p.from[2] || static_cast<int>(p.to.h) != p.from[3]))
+            f.clipExact = false;
+    }
+    return f;
 }
 
 void Canvas::radialFill(SDL_Texture* tex, RectF dst, float angleDeg, Color tint, const ImageStyle& style) {
@@ -372,6 +471,16 @@ TextStyle Canvas::fit(std::string_view utf8, RectF inner, const TextStyle& style
 void Canvas::text(std::string_view utf8, RectF box, const TextStyle& requested) {
     using K = FrameRecorder::Command::Kind;
     if (recorder_) return recorder_->keep({.kind = K::Text, .str = std::string(utf8), .r = box, .text = requested});
+    placeText(utf8, box, requested, nullptr);
+}
+
+Canvas::Footprint Canvas::textFootprint(std::string_view utf8, RectF box, const TextStyle& style) {
+    Footprint f;
+    placeText(utf8, box, style, &f);
+    return f;
+}
+
+void Canvas::placeText(std::string_view utf8, RectF box, const TextStyle& requested, Footprint* measure) {
     if (utf8.empty() || (requested.color.a <= 0 && (!requested.outline || requested.outlineColor.a <= 0))) return;
     const float s = requested.drawnScale;
     if (s > 0 && s < 1) {
@@ -380,18 +489,19 @@ void Canvas::text(std::string_view utf8, RectF box, const TextStyle& requested) 
         if (windowMode_) {
             // Laid out and rendered at full size in the box it grows to, then scaled into this one:
             // one set of textures for the whole animation.
-            return layoutText(utf8, {0, 0, box.w / s, box.h / s}, full, box.x, box.y, s);
+            return layoutText(utf8, {0, 0, box.w / s, box.h / s}, full, box.x, box.y, s, measure);
         }
         full.sizePx *= s;
         full.marginPx *= s;
         full.minSizePx *= s;
         full.outlineWidthPx = std::max(1.f, full.outlineWidthPx * s);
-        return layoutText(utf8, box, full, 0, 0, 1);
+        return layoutText(utf8, box, full, 0, 0, 1, measure);
     }
-    layoutText(utf8, box, requested, 0, 0, 1);
+    layoutText(utf8, box, requested, 0, 0, 1, measure);
 }
 
-void Canvas::layoutText(std::string_view utf8, RectF box, const TextStyle& requested, float ox, float oy, float scale) {
+void Canvas::layoutText(std::string_view utf8, RectF box, const TextStyle& requested, float ox, float oy, float scale,
+                        Footprint* measure) {
     using H = TextStyle::HAlign;
     using V = TextStyle::VAlign;
     const float m = std::clamp(requested.marginPx, 0.f, std::min(box.w, box.h) * 0.25f);
@@ -419,6 +529,18 @@ void Canvas::layoutText(std::string_view utf8, RectF box, const TextStyle& reque
         float y = y0 + ow + static_cast<float>(skip * static_cast<int>(i));
         x = std::round(x);  // whole pixels keep the glyphs sharp
         y = std::round(y);
+        if (measure) {
+            // The lines are looked up (and rendered) as drawing them would, so the cache keeps what
+            // the screen shows even where it is not drawn again.
+            measure->draws = true;
+            measure->clipExact = scale == 1;
+            grow(measure->bounds, turnedBounds(place(x, y, static_cast<float>(ln.width), static_cast<float>(ln.height)), 0, {}));
+            if (ln.outline)
+                grow(measure->bounds, turnedBounds(place(x - ln.outlineWidth, y - ln.outlineWidth,
+                                                         static_cast<float>(ln.outlineW), static_cast<float>(ln.outlineH)),
+                                                   0, {}));
+            continue;
+        }
         if (ln.outline) {
             SDL_SetTextureAlphaMod(ln.outline, Color::toByte(style.outlineColor.a));
             const SDL_Rect part{0, 0, ln.outlineW, ln.outlineH};  // the texture may be larger
@@ -437,7 +559,7 @@ void Canvas::layoutText(std::string_view utf8, RectF box, const TextStyle& reque
         bx1 = std::max(bx1, x + ln.width + ow);
         by1 = std::max(by1, y + ln.height + ow);
     }
-    if (textLog_ && bx1 > bx0) {
+    if (textLog_ && !measure && bx1 > bx0) {
         auto mapped = [&](RectF a) {
             const SDL_FRect r = place(a.x, a.y, a.w, a.h);
             return RectF{r.x, r.y, r.w, r.h};

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/core/Vec2.h"
 
 struct SDL_Renderer;
+struct SDL_Texture;
 
 namespace engine {
 
@@ -73,6 +75,47 @@ public:
     // While set, drawing calls are kept by the recorder instead of drawn.
     void setRecorder(FrameRecorder* recorder) { recorder_ = recorder; }
 
+    // Where a drawing call would put pixels, for redrawing only what changed between two pictures.
+    struct Footprint {
+        struct Box {
+            int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // pixels [x0, x1) x [y0, y1)
+            bool operator==(const Box&) const = default;
+        };
+        bool draws = false;  // false: the call changes no pixel
+        Box bounds;          // before any cut
+        uint64_t art = 0;    // the raster drawn from (TextureCache::Image::serial), 0 for none
+        // Whether what the call draws inside a cut is what it draws there uncut. A stretched copy is
+        // resampled from where the cut begins, so it must be drawn whole or not at all.
+        bool clipExact = true;
+    };
+    // An image call resolved: its raster and the one or two parts of it drawn, and where.
+    struct ImagePlan {
+        struct Part {
+            SDL_Texture* tex = nullptr;
+            int from[4] = {};  // x, y, w, h in the texture
+            RectF to;
+            Vec2 pivot;  // from the corner of `to`
+        };
+        TextureCache::Image img;
+        bool radial = false, copy = false;
+        int parts = 0;
+        Part part[2];
+    };
+    // The raster is looked up (and made) as image() would: a drawing whose raster was replaced
+    // since (a sharper one came) tells by its art. With `plan`, drawImage() later draws it from
+    // that very raster.
+    Footprint imageFootprint(std::string_view asset, RectF dst, float angleDeg, Color tint, const ImageStyle& style,
+                             ImagePlan* plan = nullptr);
+    // Draws an image call resolved by imageFootprint() in the same picture.
+    void drawImage(const ImagePlan& plan, RectF dst, float angleDeg, Color tint, const ImageStyle& style);
+    // Its lines are looked up (and rendered) as text() would.
+    Footprint textFootprint(std::string_view utf8, RectF box, const TextStyle& style);
+    // What clear() does for the caches and counts, without touching a pixel: a picture redrawn only
+    // where it changed begins with this.
+    void beginPicture();
+    // Writes `c` over the box as it is (no blending, no cut), as clear() does over the whole output.
+    void fillPixels(const Footprint::Box& box, Color c);
+
     // What the picture begun by the last clear() has cost: calls and pixels written (clipped).
     struct DrawStats {
         size_t calls = 0;
@@ -115,8 +158,15 @@ private:
     std::vector<std::string_view> wrapLines(std::string_view utf8, float width, const TextStyle& style);
     // The style scaled to the largest size that fits `inner`, and the lines to draw at it.
     TextStyle fit(std::string_view utf8, RectF inner, const TextStyle& style, std::vector<std::string_view>& lines);
-    // Lays the text out in `box` and draws it scaled by `scale` about the output point (ox, oy).
-    void layoutText(std::string_view utf8, RectF box, const TextStyle& style, float ox, float oy, float scale);
+    // Lays the text out in `box` and draws it scaled by `scale` about the output point (ox, oy), or
+    // with `measure` only notes where it would.
+    void layoutText(std::string_view utf8, RectF box, const TextStyle& style, float ox, float oy, float scale,
+                    Footprint* measure = nullptr);
+    void placeText(std::string_view utf8, RectF box, const TextStyle& style, Footprint* measure);
+    // False when the call draws nothing at all.
+    bool planImage(std::string_view asset, RectF dst, float angleDeg, Color tint, const ImageStyle& style,
+                   ImagePlan& plan);
+
     void placeholder(RectF dst, float angleDeg);
     void radialFill(SDL_Texture* tex, RectF dst, float angleDeg, Color tint, const ImageStyle& style);
     void count(float w, float h);

@@ -1,8 +1,67 @@
 #include "platform/render/FrameRecorder.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/render/Canvas.h"
 
 namespace engine {
+
+namespace {
+
+using Box = FrameRecorder::Box;
+
+bool empty(const Box& b) { return b.x1 <= b.x0 || b.y1 <= b.y0; }
+long long area(const Box& b) { return empty(b) ? 0 : 1LL * (b.x1 - b.x0) * (b.y1 - b.y0); }
+Box meet(const Box& a, const Box& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+Box join(const Box& a, const Box& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+bool touches(const Box& a, const Box& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+bool holds(const Box& outer, const Box& inner) {
+    return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && outer.x1 >= inner.x1 && outer.y1 >= inner.y1;
+}
+
+// The whole pixels a cut covers, as Canvas::clip() sets it.
+Box pixelsOf(const RectF& r) {
+    return {static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)), static_cast<int>(std::ceil(r.x + r.w)),
+            static_cast<int>(std::ceil(r.y + r.h))};
+}
+
+// Boxes that overlap, or that cost little more drawn as one, become one; past `most` boxes the two
+// that waste least together are joined until that many are left.
+void simplify(std::vector<Box>& boxes, size_t most) {
+    constexpr long long kSlack = 32 * 32;  // a call's worth of set-up saved is worth some pixels
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < boxes.size() && !joined; ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const Box u = join(boxes[i], boxes[j]);
+                if (touches(boxes[i], boxes[j]) || area(u) <= area(boxes[i]) + area(boxes[j]) + kSlack) {
+                    boxes[i] = u;
+                    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+                    joined = true;
+                    break;
+                }
+            }
+    }
+    while (boxes.size() > most) {
+        size_t bi = 0, bj = 1;
+        long long best = -1;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const long long waste = area(join(boxes[i], boxes[j])) - area(boxes[i]) - area(boxes[j]);
+                if (best < 0 || waste < best) best = waste, bi = i, bj = j;
+            }
+        boxes[bi] = join(boxes[bi], boxes[bj]);
+        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(bj));
+        simplify(boxes, boxes.size());  // the joined box may now overlap others
+    }
+}
+
+}  // namespace
 
 bool FrameRecorder::frame(Canvas& canvas, const std::function<void(Canvas&)>& draw, bool force) {
     current_.clear();
@@ -13,6 +72,116 @@ bool FrameRecorder::frame(Canvas& canvas, const std::function<void(Canvas&)>& dr
         ++skipped_;
         return false;
     }
+    if (!partial_) {
+        drawAll(canvas);
+        changed_.clear();
+        current_.swap(shown_);
+        ++drawn_;
+        return true;
+    }
+
+    // Every call that puts pixels down, with its cut and raster; the rasters are looked up now, in
+    // the new picture, as drawing them would.
+    using K = Command::Kind;
+    const int w = canvas.width(), h = canvas.height();
+    const Box output{0, 0, w, h};
+    const bool whole = force || drawn_ == 0 || w != outputW_ || h != outputH_;
+    outputW_ = w, outputH_ = h;
+    currentDrawn_.clear();
+    Box clip = output;
+    for (size_t i = 0; i < current_.size(); ++i) {
+        const Command& c = current_[i];
+        Drawn d;
+        d.command = i;
+        d.clip = clip;
+        switch (c.kind) {
+        case K::Clip: clip = meet(pixelsOf(c.r), output); continue;
+        case K::NoClip: clip = output; continue;
+        case K::Clear:
+            canvas.beginPicture();
+            d.clip = d.bounds = output;  // a clear ignores the cut
+            break;
+        case K::Rect:
+            if (c.r.w <= 0 || c.r.h <= 0 || c.color.a <= 0) continue;
+            d.bounds = meet(meet(pixelsOf({c.r.x - 1, c.r.y - 1, c.r.w + 2, c.r.h + 2}), clip), output);
+            break;
+        case K::Image: {
+            const Canvas::Footprint f = canvas.imageFootprint(c.str, c.r, c.angle, c.color, c.image, &d.plan);
+            if (!f.draws) continue;
+            d.art = f.art;
+            d.bounds = meet(f.bounds, clip);
+            d.clipExact = f.clipExact;
+            break;
+        }
+        case K::Text: {
+            const Canvas::Footprint f = canvas.textFootprint(c.str, c.r, c.text);
+            if (!f.draws) continue;
+            d.bounds = meet(f.bounds, clip);
+            d.clipExact = f.clipExact;
+            break;
+        }
+        }
+        currentDrawn_.push_back(std::move(d));
+    }
+
+    std::vector<Box> boxes;
+    if (whole) {
+        boxes.push_back(output);
+    } else {
+        std::vector<char> oldKept, newKept;
+        if (match(oldKept, newKept)) {
+            for (size_t i = 0; i < shownDrawn_.size(); ++i)
+                if (!oldKept[i] && !empty(shownDrawn_[i].bounds)) boxes.push_back(shownDrawn_[i].bounds);
+            for (size_t j = 0; j < currentDrawn_.size(); ++j) {
+                if (newKept[j]) continue;
+                if (!empty(currentDrawn_[j].bounds)) boxes.push_back(currentDrawn_[j].bounds);
+            }
+            simplify(boxes, kMaxBoxes);
+            // A stretched copy is drawn whole wherever it is drawn at all.
+            for (int round = 0; round < 8; ++round) {
+                bool grown = false;
+                for (const Drawn& d : currentDrawn_) {
+                    if (d.clipExact || empty(d.bounds)) continue;
+                    for (Box& b : boxes)
+                        if (touches(b, d.bounds) && !holds(b, d.bounds)) {
+                            b = join(b, d.bounds);
+                            grown = true;
+                        }
+                }
+                if (!grown) break;
+                simplify(boxes, kMaxBoxes);
+                if (round == 7) boxes = {output};
+            }
+        } else {
+            boxes = {output};  // too different to be worth matching
+        }
+        for (Box& b : boxes) b = meet(b, output);
+        std::erase_if(boxes, [](const Box& b) { return empty(b); });
+        long long total = 0;
+        for (const Box& b : boxes) total += area(b);
+        if (total * 10 > area(output) * 7) boxes = {output};
+    }
+
+    current_.swap(shown_);
+    currentDrawn_.swap(shownDrawn_);
+    if (boxes.empty()) {
+        // The calls changed, the pixels did not (something moved while hidden, a cut that cuts
+        // nothing): the picture on screen stands.
+        changed_.clear();
+        ++skipped_;
+        return false;
+    }
+    drawOnly(canvas, boxes);
+    const bool all = boxes.size() == 1 && boxes[0] == output;
+    changed_ = all ? std::vector<Box>{} : boxes;
+    if (!all) ++partialFrames_;
+    for (const Box& b : boxes) redrawnPixels_ += static_cast<double>(area(b));
+    outputPixels_ += static_cast<double>(area(output));
+    ++drawn_;
+    return true;
+}
+
+void FrameRecorder::drawAll(Canvas& canvas) {
     using K = Command::Kind;
     for (const Command& c : current_) {
         switch (c.kind) {
@@ -24,9 +193,84 @@ bool FrameRecorder::frame(Canvas& canvas, const std::function<void(Canvas&)>& dr
         case K::NoClip: canvas.clip(nullptr); break;
         }
     }
-    current_.swap(shown_);
-    ++drawn_;
+}
+
+bool FrameRecorder::match(std::vector<char>& oldKept, std::vector<char>& newKept) {
+    const std::vector<Drawn>& a = shownDrawn_;
+    std::vector<Drawn>& b = currentDrawn_;
+    oldKept.assign(a.size(), 0);
+    newKept.assign(b.size(), 0);
+    auto same = [&](size_t i, size_t j) {
+        return a[i].art == b[j].art && a[i].clip == b[j].clip && shown_[a[i].command] == current_[b[j].command];
+    };
+    auto keep = [&](size_t i, size_t j) {
+        oldKept[i] = newKept[j] = 1;
+        // The same call under the same cut from the same raster: it lands where it did.
+        b[j].bounds = a[i].bounds;
+        b[j].clipExact = a[i].clipExact;
+    };
+    size_t lo = 0, hiA = a.size(), hiB = b.size();
+    while (lo < hiA && lo < hiB && same(lo, lo)) keep(lo, lo), ++lo;
+    while (hiA > lo && hiB > lo && same(hiA - 1, hiB - 1)) --hiA, --hiB, keep(hiA, hiB);
+    // The shortest edit between the middles (Myers): what it keeps is the longest run of calls the
+    // two pictures share in order.
+    const int n = static_cast<int>(hiA - lo), m = static_cast<int>(hiB - lo);
+    if (n == 0 || m == 0) return true;
+    const int most = std::min(n + m, kMaxEdits);
+    std::vector<int> v(2 * most + 3, 0);
+    const int off = most + 1;
+    std::vector<std::vector<int>> trace;
+    int found = -1;
+    for (int d = 0; d <= most && found < 0; ++d) {
+        trace.push_back(v);
+        for (int k = -d; k <= d; k += 2) {
+            int x = (k == -d || (k != d && v[off + k - 1] < v[off + k + 1])) ? v[off + k + 1] : v[off + k - 1] + 1;
+            int y = x - k;
+            while (x < n && y < m && same(lo + x, lo + y)) ++x, ++y;
+            v[off + k] = x;
+            if (x >= n && y >= m) {
+                found = d;
+                break;
+            }
+        }
+    }
+    if (found < 0) return false;
+    int x = n, y = m;
+    for (int d = found; d >= 0; --d) {
+        const std::vector<int>& vd = trace[d];
+        const int k = x - y;
+        const int prevK = (k == -d || (k != d && vd[off + k - 1] < vd[off + k + 1])) ? k + 1 : k - 1;
+        const int prevX = d == 0 ? 0 : vd[off + prevK], prevY = d == 0 ? 0 : prevX - prevK;
+        while (x > prevX && y > prevY) --x, --y, keep(lo + x, lo + y);
+        x = prevX, y = prevY;
+    }
     return true;
+}
+
+void FrameRecorder::drawOnly(Canvas& canvas, const std::vector<Box>& boxes) {
+    using K = Command::Kind;
+    for (const Box& box : boxes) {
+        for (const Drawn& d : shownDrawn_) {
+            if (!touches(d.bounds, box)) continue;
+            const Command& c = shown_[d.command];
+            if (c.kind == K::Clear) {
+                canvas.fillPixels(box, c.color);
+                continue;
+            }
+            const Box cut = meet(d.clip, box);
+            if (empty(cut)) continue;
+            const RectF r{static_cast<float>(cut.x0), static_cast<float>(cut.y0), static_cast<float>(cut.x1 - cut.x0),
+                          static_cast<float>(cut.y1 - cut.y0)};
+            canvas.clip(&r);
+            switch (c.kind) {
+            case K::Image: canvas.drawImage(d.plan, c.r, c.angle, c.color, c.image); break;
+            case K::Rect: canvas.rect(c.r, c.color); break;
+            case K::Text: canvas.text(c.str, c.r, c.text); break;
+            default: break;
+            }
+        }
+    }
+    canvas.clip(nullptr);
 }
 
 }  // namespace engine

@@ -5,17 +5,22 @@
 #include <vector>
 
 #include "platform/core/Color.h"
-#include "platform/render/ImageStyle.h"
 #include "platform/core/RectF.h"
+#include "platform/render/Canvas.h"
+#include "platform/render/ImageStyle.h"
 #include "platform/render/TextStyle.h"
 
 namespace engine {
 
-class Canvas;
-
 // Keeps the drawing calls of a frame instead of drawing them, and draws them only when they differ
 // from the frame drawn last: a still screen then costs the scene walk, not the pixels. Equal calls on
 // the same textures give the same picture, so comparing the calls is exact.
+//
+// On a target that keeps its pixels from one picture to the next (the software renderer's window
+// surface, a memory surface), it can also redraw only where the picture changed: the two lists of
+// calls are matched in order, and only the pixels that a call of one list and not of the other
+// touches are drawn again, by every call of the new list that reaches them, cut to them. What is
+// left is the same picture, pixel for pixel, as drawing the whole list again.
 class FrameRecorder {
 public:
     struct Command {
@@ -29,19 +34,56 @@ public:
         TextStyle text = {};
         bool operator==(const Command&) const = default;
     };
+    using Box = Canvas::Footprint::Box;
 
     // Runs `draw` on `canvas` with its calls kept, then draws them unless they equal the last frame
     // drawn and `force` is false. True when the canvas was drawn (and should be presented).
     bool frame(Canvas& canvas, const std::function<void(Canvas&)>& draw, bool force = false);
 
+    // Redraw only what changed (off by default). A forced frame is drawn whole.
+    void setPartial(bool on) { partial_ = on; }
+    bool partial() const { return partial_; }
+    // The boxes the last drawn frame drew, in output pixels; empty when it drew the whole output.
+    const std::vector<Box>& changed() const { return changed_; }
+    // Pixels drawn again by partial frames and the pixels of the whole output over the same frames:
+    // the share of the picture that changed.
+    double redrawnPixels() const { return redrawnPixels_; }
+    double outputPixels() const { return outputPixels_; }
+
     void keep(Command c) { current_.push_back(std::move(c)); }
     const std::vector<Command>& lastDrawn() const { return shown_; }
     uint64_t drawnFrames() const { return drawn_; }
     uint64_t skippedFrames() const { return skipped_; }
+    uint64_t partialFrames() const { return partialFrames_; }
+
+    // Past this many rectangles the changed area is drawn in fewer, larger ones.
+    static constexpr size_t kMaxBoxes = 12;
+    // Lists further apart than this many calls added or taken away are redrawn whole.
+    static constexpr int kMaxEdits = 256;
 
 private:
+    // A call that puts pixels on the output, with what decides them besides the call itself.
+    struct Drawn {
+        size_t command = 0;  // index into its list
+        Box clip;            // the cut in force, or the whole output
+        uint64_t art = 0;
+        Box bounds;          // cut to `clip`
+        bool clipExact = true;
+        Canvas::ImagePlan plan;  // an image's raster as looked up for this picture
+    };
+    void drawAll(Canvas& canvas);
+    // Matches the two lists' calls in order; the ones left unmatched on either side changed.
+    // False when they differ in more than kMaxEdits calls.
+    bool match(std::vector<char>& oldKept, std::vector<char>& newKept);
+    void drawOnly(Canvas& canvas, const std::vector<Box>& boxes);
+
     std::vector<Command> current_, shown_;
-    uint64_t drawn_ = 0, skipped_ = 0;
+    std::vector<Drawn> currentDrawn_, shownDrawn_;
+    std::vector<Box> changed_;
+    bool partial_ = false;
+    int outputW_ = 0, outputH_ = 0;
+    uint64_t drawn_ = 0, skipped_ = 0, partialFrames_ = 0;
+    double redrawnPixels_ = 0, outputPixels_ = 0;
 };
 
 }  // namespace engine

@@ -51,6 +51,7 @@ public:
     // Size of one line without outline, without rendering it.
     int lineWidth(std::string_view utf8, const TextStyle& style);
 
+
     void clear();
     size_t size() const { return lru_.size(); }
     size_t bytes() const { return bytes_; }

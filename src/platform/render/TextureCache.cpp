@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -291,6 +292,8 @@ const TextureCache::Image* TextureCache::install(Source& src, const std::string&
     memory_->reserve(bytes);
     Image img = upload(r);
     if (!img.texture) return nullptr;
+    static std::atomic<uint64_t> serials{0};
+    img.serial = ++serials;
     ++made_;
     ++src.rasters;
     lru_.push_front({key, img, bytes, frame_, frame_});
@@ -344,7 +347,10 @@ TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, floa
                 // making it again here. Not started yet, it is made here instead.
                 if (job->second->prefetch && !job->second->started) std::erase(queue_, job->second);
                 else if (job->second->prefetch) finished_.wait(lock, [&] { return job->second->done; });
-                if (job->second->done) std::swap(ready, job->second->result);
+                // A sharper raster is taken up from the picture after the one that asked for it, so
+                // every drawing of the art in one picture comes from the same raster.
+                if (job->second->done && (job->second->prefetch || job->second->queuedIn < frame_))
+                    std::swap(ready, job->second->result);
             }
             if (job->second->prefetch) {
                 prefetchBytes_ -= 4ull * job->second->width * job->second->height;
@@ -397,7 +403,7 @@ TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, floa
                     job->crop = crop;
                     job->width = w;
                     job->height = h;
-                    job->asked = frame_;
+                    job->asked = job->queuedIn = frame_;
                     jobs_.emplace(std::move(exact), job);
                     queue(std::move(job));
 #endif

@@ -36,6 +36,9 @@ public:
         SDL_Texture* texture2 = nullptr;
         int crop2X = 0, crop2Y = 0, crop2W = 0, crop2H = 0;
         bool opaque = false;  // every pixel fully opaque
+        // Tells rasters apart: no two made in the process share it (0: none), so two drawings with
+        // the same serial draw the same pixels.
+        uint64_t serial = 0;
         bool cropped() const { return cropW != width || cropH != height; }
     };
 
@@ -132,6 +135,7 @@ private:
         bool svg = false, whole = false, crop = false;
         int width = 0, height = 0;
         uint64_t asked = 0;  // the last frame that asked for it (main thread only)
+        uint64_t queuedIn = 0;  // the frame that queued it
         bool prefetch = false;  // made before anything drew it: kept until drawn or the scene goes
         // Under the mutex:
         bool started = false, done = false, cancelled = false;

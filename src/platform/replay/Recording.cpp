@@ -8,6 +8,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/net/WebClient.h"
+#include "platform/storage/files.h"
 
 namespace engine {
 
@@ -189,11 +190,11 @@ void Recording::finish(uint64_t frames, double wallSeconds) {
 std::string Recording::startReplay(const std::string& path, const std::string& gameVersion, Header& h,
                                    bool& wrongVersion) {
     wrongVersion = false;
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return "cannot read the recording " + path;
-    std::stringstream ss;
-    ss << f.rdbuf();
-    const std::string t = ss.str();
+    // Read as every outside file is: a FIFO or a device in its place is refused at once, a huge file unread.
+    std::string why;
+    const auto bytes = Files::readAll(path, &why, kMaxFileBytes);
+    if (!bytes) return "cannot read the recording: " + why;
+    const std::string t(bytes->begin(), bytes->end());
     Reader r{t};
     auto broken = [&](const std::string& what) {
         return "damaged recording " + path + " at byte " + std::to_string(r.itemStart) + ": " + what;

@@ -19,6 +19,8 @@ struct WebRequest;
 class Recording {
 public:
     static constexpr int kFormatVersion = 1;
+    // A replay reads regular files of at most this size (a windowed run adds about 1 KB a second).
+    static constexpr size_t kMaxFileBytes = 256u << 20;
 
     struct Header {
         std::string game;  // the game's version

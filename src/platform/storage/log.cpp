@@ -1,10 +1,15 @@
 #include "platform/storage/log.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <deque>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace engine {
 
@@ -42,6 +47,13 @@ const char* tag(Log::Level level) {
 void toFile(State& s, Log::Level level, std::string_view text) {
     if (s.full) return;
     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - s.start).count();
+    // One huge line (a dump of some buffer) must not use up the room of every line after it.
+    std::string cut;
+    if (text.size() > Log::kMaxLineBytes) {
+        cut.assign(text.substr(0, Log::kMaxLineBytes));
+        cut += " [" + std::to_string(text.size() - Log::kMaxLineBytes) + " more bytes left out]";
+        text = cut;
+    }
     if (s.written + text.size() + 32 > s.maxBytes) {
         s.full = true;
         std::fprintf(s.file, "%9.3f the log file is full; later lines of this run are left out\n", t);
@@ -84,11 +96,27 @@ bool Log::openFile(const std::filesystem::path& folder, std::string* why, size_t
     s.file = nullptr;
     s.path.clear();
     const auto path = folder / kFileName;
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) std::filesystem::rename(path, folder / kPreviousFileName, ec);
-    s.file = std::fopen(path.c_str(), "w");
+    const auto previous = folder / kPreviousFileName;
+    // Whatever sits at the name (a file, a link, a FIFO) moves aside as the previous run's log; the new log is
+    // always a file of our own, so no link is followed and nobody else's file is truncated. When the old one
+    // cannot move, it stays as it is and this run has no log file.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && ::rename(path.c_str(), previous.c_str()) != 0) {
+        if (why) *why = "cannot keep the previous log " + path.string() + " as " + previous.string() + ": " +
+                        std::strerror(errno);
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                          0644);
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        if (why) *why = path.string() + " is not a regular file";
+        return false;
+    }
+    s.file = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
     if (!s.file) {
-        if (why) *why = "cannot write " + path.string();
+        if (why) *why = "cannot write " + path.string() + ": " + std::strerror(errno);
+        if (fd >= 0) ::close(fd);
         return false;
     }
     s.path = path;

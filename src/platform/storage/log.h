@@ -28,7 +28,10 @@ public:
     // before this (while the data folder was still unknown) are written first. False with the reason in
     // *why when the file cannot be opened; warnings and errors still reach standard error.
     // A file that reaches maxBytes takes no more lines that run, so a loop of messages cannot fill the disk.
+    // The previous file moves aside as it is (a link or a FIFO too, never followed or opened); when it cannot
+    // move, this run writes no file rather than overwrite it. A line longer than kMaxLineBytes is cut.
     static constexpr size_t kMaxFileBytes = 16u << 20;
+    static constexpr size_t kMaxLineBytes = 8192;
     static bool openFile(const std::filesystem::path& folder, std::string* why = nullptr,
                          size_t maxBytes = kMaxFileBytes);
     static void closeFile();

@@ -1,5 +1,7 @@
 #include "platform/storage/prefs.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -62,6 +64,11 @@ void MemoryPrefs::deleteKey(std::string_view key) {
 
 namespace {
 
+std::string folderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 bool isSpecial(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
@@ -72,7 +79,31 @@ bool present(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-const char* const Companions[] = {"", "-wal", "-shm"};
+// The store and every file SQLite keeps beside it; a rollback journal is left only by an older build or a
+// crash in rollback mode, but SQLite opens it all the same.
+const char* const Companions[] = {"", "-wal", "-shm", "-journal"};
+
+// Codes that say the file itself is not a usable store. Anything else (a full disk, a file-size limit, a
+// folder that takes no new file) says nothing about the values in it.
+bool isDamage(int code) {
+    code &= 0xff;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_FORMAT;
+}
+
+// An SQLite file name as a URI, for the parameters that only a URI can carry.
+std::string fileUri(const std::string& path) {
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x21 || c > 0x7e) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        } else {
+            uri += char(c);
+        }
+    }
+    return uri;
+}
 
 // Moves the store and its WAL and shared-memory files to "<path>.damaged-<n>" (plus "-wal", "-shm"), so that
 // the kept copy still opens as a whole. Returns the new name of the store, or "" when nothing could be moved.
@@ -90,20 +121,54 @@ std::string keepAside(const std::string& path) {
     return {};
 }
 
+// Moves one file to "<path>.damaged-<n>"; its new name, or "".
+std::string keepAsideAlone(const std::string& path) {
+    for (int n = 1; n < 10000; ++n) {
+        const std::string to = path + ".damaged-" + std::to_string(n);
+        if (present(to)) continue;
+        return ::rename(path.c_str(), to.c_str()) == 0 ? to : std::string();
+    }
+    return {};
+}
+
 }  // namespace
 
 SqlitePrefs::SqlitePrefs(const std::string& path) : path_(path) {
     bool existed = false;
     for (const char* c : Companions) existed = existed || present(path + c);
     std::string why;
+    bool damaged = false;
+    // Checked before SQLite opens anything: a FIFO at one of these names would block the open for good. The
+    // shared-memory file is rebuilt by SQLite and a journal that is not a file holds nothing, so either alone
+    // goes aside and the store stays; anything else odd takes the whole store aside, WAL included.
+    for (const char* c : {"-shm", "-journal"}) {
+        const std::string side = path + c;
+        if (!isSpecial(side)) continue;
+        if (const std::string aside = keepAsideAlone(side); !aside.empty())
+            Log::warning("Preferences: " + side + " was not a regular file; kept as " + aside +
+                         ", the store itself is untouched");
+    }
     for (const char* c : Companions)
-        if (isSpecial(path + c)) why = path + c + " is not a regular file";
-    if (why.empty()) why = open(path);
+        if (isSpecial(path + c)) why = path + c + " is not a regular file", damaged = true;
+    if (why.empty()) why = open(path, true);
     if (why.empty()) return;
+    damaged = damaged || isDamage(openError_);
     // A store held by another program, or a machine out of memory, is not a damaged store.
-    const bool busy = openError_ == SQLITE_BUSY || openError_ == SQLITE_LOCKED || openError_ == SQLITE_NOMEM;
-    if (!existed || busy) {
+    const int code = openError_ & 0xff;
+    const bool busy = code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_NOMEM;
+    const bool noRoom = code == SQLITE_FULL || code == SQLITE_IOERR;
+    if (busy || (!existed && !noRoom)) {
         Log::warning("Preferences: cannot open the store " + path + " (" + why + "); values are kept in memory only");
+        return;
+    }
+    if (!damaged) {
+        // An intact store that cannot be written now (a nearly full disk has no room for its WAL): it stays
+        // where it is, its values are read, and every later commit tries to open it for writing again.
+        const std::string unread = readOnly(path);
+        reopen_ = true;
+        Log::warning("Preferences: cannot write the store " + path + " (" + why + ")" +
+                     (unread.empty() ? "; its values are read" : "; its values cannot be read either (" + unread + ")") +
+                     " and will be stored once it can be written");
         return;
     }
     // A store that exists but cannot be used would otherwise keep every later value in memory only, run after
@@ -116,12 +181,40 @@ SqlitePrefs::SqlitePrefs(const std::string& path) : path_(path) {
     }
     Log::warning("Preferences: the store " + path + " was damaged (" + why + "); kept as " + keptAside_ +
               ", starting a fresh store");
-    if (std::string again = open(path); !again.empty())
+    if (std::string again = open(path, true); !again.empty())
         Log::warning("Preferences: cannot open a fresh store " + path + " (" + again + "); values are kept in memory only");
 }
 
-std::string SqlitePrefs::open(const std::string& path) {
+std::string SqlitePrefs::readOnly(const std::string& path) {
     values_.clear();
+    // Immutable: no lock, WAL or shared-memory file is made, so it reads on a disk with no room left.
+    const std::string uri = fileUri(path) + "?immutable=1";
+    if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr) !=
+        SQLITE_OK) {
+        const std::string why = error();
+        close();
+        return why;
+    }
+    std::string why = readValues();
+    close();
+    return why;
+}
+
+std::string SqlitePrefs::unusablePath(const std::string& path) {
+    const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs) return {};
+    // SQLite works with the whole path, links resolved, and needs room for the longest of its side files' names.
+    char* real = ::realpath(folderOf(path).c_str(), nullptr);
+    std::string full = real ? std::string(real) + "/" + path.substr(path.find_last_of('/') + 1) : path;
+    std::free(real);
+    constexpr size_t kLongestSuffix = 8;  // "-journal"
+    if (full.size() + kLongestSuffix <= static_cast<size_t>(vfs->mxPathname)) return {};
+    return "the path " + full + " is " + std::to_string(full.size()) + " characters long; the preference store takes at most " +
+           std::to_string(vfs->mxPathname - int(kLongestSuffix));
+}
+
+std::string SqlitePrefs::open(const std::string& path, bool read) {
+    if (read) values_.clear();
     openError_ = SQLITE_OK;
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -142,6 +235,7 @@ std::string SqlitePrefs::open(const std::string& path) {
     sqlite3_finalize(check);
     if (verdict != "ok") {
         const std::string why = verdict.empty() ? error() : "integrity check: " + verdict;
+        if (!verdict.empty()) openError_ = SQLITE_CORRUPT;
         close();
         return why;
     }
@@ -150,12 +244,17 @@ std::string SqlitePrefs::open(const std::string& path) {
         close();
         return why;
     }
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT key, type, value FROM prefs", -1, &st, nullptr) != SQLITE_OK) {
-        const std::string why = error();
+    if (!read) return {};
+    if (std::string why = readValues(); !why.empty()) {
         close();
         return why;
     }
+    return {};
+}
+
+std::string SqlitePrefs::readValues() {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT key, type, value FROM prefs", -1, &st, nullptr) != SQLITE_OK) return error();
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
@@ -175,7 +274,6 @@ std::string SqlitePrefs::open(const std::string& path) {
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) {
         const std::string why = error();
-        close();
         values_.clear();
         return why;
     }
@@ -200,7 +298,7 @@ std::string SqlitePrefs::error() {
 }
 
 void SqlitePrefs::put(std::string_view key, Value value) {
-    if (db_) {
+    if (db_ || reopen_) {
         pending_[std::string(key)] = value;
         changedSinceFailure_ = true;
     }
@@ -208,7 +306,7 @@ void SqlitePrefs::put(std::string_view key, Value value) {
 }
 
 void SqlitePrefs::deleteKey(std::string_view key) {
-    if (db_) {
+    if (db_ || reopen_) {
         pending_[std::string(key)] = std::nullopt;
         changedSinceFailure_ = true;
     }
@@ -216,10 +314,16 @@ void SqlitePrefs::deleteKey(std::string_view key) {
 }
 
 bool SqlitePrefs::commit() {
-    if (!db_ || pending_.empty()) return true;
+    if ((!db_ && !reopen_) || pending_.empty()) return true;
     // After a failure (a full disk, typically) every frame would try again in vain: wait for a new value.
     if (failing_ && !changedSinceFailure_) return false;
     changedSinceFailure_ = false;
+    if (!db_) {
+        // The values in memory are newer than the file's: the store is opened without reading it again.
+        if (const std::string why = open(path_, false); !why.empty()) return failed(why);
+        reopen_ = false;
+        Log::line("Preferences: the store " + path_ + " can be written again");
+    }
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* remove = nullptr;
     bool ok = exec("BEGIN IMMEDIATE") &&
@@ -253,11 +357,7 @@ bool SqlitePrefs::commit() {
     if (!ok) {
         const std::string why = error();
         if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
-        if (!failing_)
-            Log::warning("Preferences: cannot store " + std::to_string(pending_.size()) + " values (" + why +
-                      "); they are kept in memory and stored with the next change");
-        failing_ = true;
-        return false;
+        return failed(why);
     }
     if (failing_) Log::line("Preferences: stored again");
     failing_ = false;
@@ -268,6 +368,16 @@ bool SqlitePrefs::commit() {
     WebStorage::persist();
 #endif
     return true;
+}
+
+bool SqlitePrefs::failed(const std::string& why) {
+    if (!failing_) {
+        Log::warning("Preferences: cannot store " + std::to_string(pending_.size()) + " values (" + why +
+                     "); they are kept in memory and stored with the next change");
+        if (onWriteFailure) onWriteFailure();
+    }
+    failing_ = true;
+    return false;
 }
 
 void SqlitePrefs::flush() {

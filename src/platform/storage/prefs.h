@@ -2,6 +2,7 @@
 // The preference store: typed values by key. A key written with one type reads as the caller's default
 // when asked for with another type, the way a phone's preference store behaves.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -57,8 +58,10 @@ protected:
 // together in one transaction when commit() runs (the frame loop calls it once per frame), after which the WAL
 // is folded back and emptied, so the store needs little more disk space than its own file. Reads come from the
 // copy in memory. A commit that fails (a full disk) keeps its values in memory and is tried again with the next
-// change or flush. A store file that is damaged is kept aside and a fresh store started; when the file cannot
-// be opened at all the store keeps working in memory only. Either is said in the debug log.
+// change or flush. A store file that is damaged (it fails its integrity check, or one of its files is not a
+// regular file) is kept aside and a fresh store started. An intact store that cannot be written (no room for
+// its WAL on a nearly full disk) stays as it is: its values are read and each commit tries to open it again.
+// When there is no store at all and none can be made, values are kept in memory only. Each is said in the log.
 class SqlitePrefs : public MemoryPrefs {
 public:
     explicit SqlitePrefs(const std::string& path);
@@ -74,13 +77,23 @@ public:
     size_t uncommitted() const { return pending_.size(); }
     // Where the damaged store was kept aside at opening, or "".
     const std::string& keptAside() const { return keptAside_; }
+    // Called each time commits start failing, with values left unwritten (the game tells the player).
+    std::function<void()> onWriteFailure;
+
+    // Why a store at `path` cannot be opened at all (its whole path is longer than SQLite takes), or "".
+    static std::string unusablePath(const std::string& path);
 
 protected:
     void put(std::string_view key, Value value) override;
 
 private:
     // Why the file at path cannot serve as the store, or "" once it is open and read.
-    std::string open(const std::string& path);
+    // With `read`, the values in memory are replaced by the file's.
+    std::string open(const std::string& path, bool read);
+    // Reads the values of an intact store that cannot be opened for writing; why not, or "".
+    std::string readOnly(const std::string& path);
+    std::string readValues();  // from db_ into values_; why not, or ""
+    bool failed(const std::string& why);  // a commit failed: said once per run of failures
     bool exec(const char* sql);
     std::string error();  // the connection's last error message; its code is kept in openError_
     void close();
@@ -93,6 +106,7 @@ private:
     int openError_ = 0;             // SQLite's code for why the last open failed
     bool failing_ = false;          // the last commit failed
     bool changedSinceFailure_ = false;
+    bool reopen_ = false;           // kept and read, but not open for writing: commits open it first
 };
 
 }  // namespace engine

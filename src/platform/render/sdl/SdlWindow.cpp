@@ -9,6 +9,7 @@
 
 #include "platform/device/input.h"
 #include "platform/storage/log.h"
+#include "platform/device/StopSignal.h"
 
 namespace engine {
 
@@ -160,13 +161,34 @@ bool SdlWindow::pumpEvents(Input& input) {
 bool SdlWindow::waitForEvent(double seconds) {
     if (!videoStarted_) return false;
     if (!(seconds > 0)) return SDL_PollEvent(nullptr) == 1;
-    // Whole milliseconds, rounded down: the caller sleeps out what is left.
-    const int ms = seconds >= 1e6 ? -1 : static_cast<int>(seconds * 1000);
-    return ms == 0 ? SDL_PollEvent(nullptr) == 1 : SDL_WaitEventTimeout(nullptr, ms) == 1;
+    // Whole milliseconds, rounded down: the caller sleeps out what is left. The wait goes in slices, so that
+    // a signal asking the game to end wakes an idle window as an event would.
+    constexpr double kSlice = 0.1;
+    for (;;) {
+        if (StopSignal::received()) return true;
+        const double wait = std::min(seconds, kSlice);
+        const int ms = static_cast<int>(wait * 1000);
+        if (ms == 0) return SDL_PollEvent(nullptr) == 1;
+        if (SDL_WaitEventTimeout(nullptr, ms) == 1) return true;
+        seconds -= wait;
+        if (seconds < 0.001) return StopSignal::received() != 0;
+    }
 }
 
 void SdlWindow::present() {
     if (renderer_) SDL_RenderPresent(renderer_);
+}
+
+void SdlWindow::present(const std::vector<Canvas::Footprint::Box>& boxes) {
+    if (!renderer_) return;
+    if (boxes.empty() || !keepsPixels()) return present();
+    std::vector<SDL_Rect> rects;
+    rects.reserve(boxes.size());
+    for (const auto& b : boxes) rects.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
+    // The software renderer's present is a flush and an update of the whole window surface.
+    if (SDL_RenderFlush(renderer_) != 0 ||
+        SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) != 0)
+        SDL_RenderPresent(renderer_);
 }
 
 bool SdlWindow::setClipboard(const std::string& text) {

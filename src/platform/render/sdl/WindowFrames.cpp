@@ -119,12 +119,13 @@ bool WindowFrames::show(Engine& engine) {
         return false;
     }
     const bool force = window_.takeRedrawRequest();
+    recorder_.setPartial(window_.keepsPixels());
     const bool drawn = recorder_.frame(canvas, [&engine](Canvas& c) { SceneRenderer::draw(engine, c); }, force);
     drewLast_ = drawn;
     drawn_ = Clock::now();
     presented_ = drawn_;
     if (!drawn) return false;
-    window_.present();
+    window_.present(recorder_.changed());
     presented_ = Clock::now();
     // The first picture of a new scene shows what it uses; what the last scene alone used goes.
     if (const void* scene = engine.activeScene(); scene != scene_) {
@@ -149,10 +150,12 @@ void WindowFrames::logSummary() const {
     const Canvas& canvas = window_.canvas();
     char buf[320];
     std::snprintf(buf, sizeof buf,
-                  "frames: %llu drawn, %llu unchanged and skipped, %llu sleeps (%llu ended by input) over %.1f s; "
+                  "frames: %llu drawn (%llu in part, %.1f %% of their pixels), %llu unchanged and skipped, %llu sleeps (%llu ended by input) over %.1f s; "
                   "worst interval %.1f ms (%.2f periods) at frame %llu; %llu later than 1.5 periods (%llu as a "
                   "scene started)",
                   static_cast<unsigned long long>(recorder_.drawnFrames()),
+                  static_cast<unsigned long long>(recorder_.partialFrames()),
+                  recorder_.outputPixels() > 0 ? 100.0 * recorder_.redrawnPixels() / recorder_.outputPixels() : 100.0,
                   static_cast<unsigned long long>(recorder_.skippedFrames()),
                   static_cast<unsigned long long>(pacer_.sleeps()), static_cast<unsigned long long>(pacer_.eventWakes()),
                   pacer_.sleptSeconds(), worst_.count() * 1000, worst_.count() / pacer_.nominal(),
