@@ -13,7 +13,7 @@
 #include "platform/replay/Recording.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/storage/files.h"
-#include "shell/Settings.h"
+#include "session/Settings.h"
 #include "app/CommandLine.h"
 
 namespace {
