@@ -127,7 +127,11 @@ const std::vector<CommandLine::Option>& CommandLine::options() {
         {G::Files, "--print-levels", "FILE", "print the records of a level file and exit", member(&R::printLevels)},
         {G::Files, "--record", "FILE", "record everything that reaches the game from outside, for a bug report",
          member(&R::record)},
-        {G::Files, "--replay", "FILE", "run a recording again, with no other input and no network", member(&R::replay)},
+        {G::Files, "--replay", "FILE",
+         "run a recording again from the start state it carries, with no other input and no network",
+         member(&R::replay)},
+        {G::Files, "--replay-keep", "DIR", "leave the data folder a replay ends with in DIR (a new folder)",
+         member(&R::replayKeep)},
     };
     return table;
 }
@@ -186,8 +190,10 @@ std::string CommandLine::manPage() {
          "\\fIprefs.db\\fR.\n"
       << ".TP\n.I plumtangle.log\nIn the data folder: the log of the current run; \\fIplumtangle.log.1\\fR "
          "keeps the previous one.\n"
-      << ".SH EXIT STATUS\n0 when the game ends normally, 1 when a file it was asked to write could not be "
-         "written or no window could be opened, 2 for a bad command line, settings file or data folder.\n";
+      << ".SH EXIT STATUS\n0 when the game ends normally, 1 when a file it was asked to write, its progress "
+         "or its preferences could not be written or no window could be opened, 2 for a bad command line, "
+         "settings file, recording or data folder, 128 plus the signal for a run ended by SIGTERM, SIGINT or "
+         "SIGHUP (after its saves and outputs, as a quit).\n";
     return s.str();
 }
 
@@ -210,6 +216,11 @@ int CommandLine::parse(int argc, const char* const* argv, RunOptions& out, std::
     if (values.version) {
         outStream << version() << "\n";
         return 0;
+    }
+    if (!values.run.recordAudio.empty() && !values.run.headless) {
+        // A window's sound goes to the sound device as it plays; only a headless run mixes it for a file.
+        errStream << "--record-audio needs --headless: a windowed run cannot capture its sound\n";
+        return 2;
     }
     if (values.run.serveRuns && argc > 2) {
         errStream << "--serve-runs takes its runs from standard input and no other option\n";

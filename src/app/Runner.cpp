@@ -17,16 +17,17 @@
 #include "platform/device/Device.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/FolderLock.h"
+#include "platform/storage/OutputFile.h"
 #include "platform/core/Random.h"
 #include "platform/replay/Recording.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/device/WallClock.h"
 #include "platform/net/WebClient.h"
 #include "platform/storage/files.h"
-#include "platform/render/headless/HeadlessSurface.h"
 #include "platform/device/input.h"
 #include "platform/storage/log.h"
 #include "platform/storage/prefs.h"
+#include "platform/render/headless/HeadlessSurface.h"
 #include "platform/render/sdl/SdlWindow.h"
 #include "platform/render/sdl/WindowFrames.h"
 #include "platform/device/ShareSheet.h"
@@ -92,13 +93,14 @@ void draw(engine::Engine& engine, engine::Canvas& canvas) { engine::SceneRendere
 // the frame loop carries from one frame to the next.
 struct Session {
     Session(const RunOptions& options, const std::string& dataDir, const Settings& settings,
-            std::unique_ptr<engine::Recording> recording)
+            std::unique_ptr<RunRecording> recording)
         : o(options),
+          dataDir(dataDir),
+          recording(std::move(recording)),
           prefs(engine.setPrefs(std::make_unique<engine::SqlitePrefs>((fs::path(dataDir) / kPrefsFile).string()))),
           audio(engine.setAudio(std::make_unique<engine::AudioDevice>())) {
         engine.state<Settings>() = settings;
         prefs.onWriteFailure = [] { engine::ShareSheet::showNotice(FileUtils::kSaveFailedNotice); };
-        RunRecording::attach(engine, std::move(recording));
     }
 
     int open();
@@ -106,6 +108,8 @@ struct Session {
     int finish();  // screenshot, report and shutdown; the exit status
 
     RunOptions o;
+    std::string dataDir;
+    std::unique_ptr<RunRecording> recording;  // outlives the engine: a replay's data folder is in it
     engine::Engine engine;
     engine::SqlitePrefs& prefs;
     engine::AudioDevice& audio;
@@ -157,6 +161,7 @@ int Session::open() {
         audio.open();
     }
 
+    if (const int status = recording->attach(engine, dataDir, prefs); status >= 0) return status;
     registerAllScenes(engine);
     GameStart::apply(engine, o);
     wallStart = std::chrono::steady_clock::now();
@@ -187,8 +192,9 @@ bool Session::frame() {
 }
 
 int Session::finish() {
-    const double wall = RunRecording::close(engine, std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
     int status = 0;
+    const double wall = recording->close(
+        engine, std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(), status);
     if (frames) frames->logSummary();
     if (!o.screenshot.empty()) {
         engine::Canvas* canvas = nullptr;
@@ -200,23 +206,23 @@ int Session::finish() {
         }
         if (canvas) {
             draw(engine, *canvas);
-            if (!canvas->screenshot(o.screenshot)) {
-                engine::Log::error("Could not write the screenshot " + o.screenshot);
+            if (std::string why; !canvas->screenshot(o.screenshot, &why)) {
+                engine::Log::error("Could not write the screenshot " + o.screenshot + ": " + why);
                 status = 1;
             }
-        }
-    }
-    if (!o.recordAudio.empty() && !audio.writeCapture(o.recordAudio)) {
-        engine::Log::error("Could not write the sound recording " + o.recordAudio);
-        status = 1;
-    }
-    if (!o.report.empty()) {
-        std::ofstream f(o.report);
-        f << PlayReport::toJson((long long)engine.frameCount(), wall);
-        if (!f) {
-            engine::Log::error("Could not write the report " + o.report);
+        } else {
+            engine::Log::error("Could not write the screenshot " + o.screenshot + ": nothing to draw it on");
             status = 1;
         }
+    }
+    if (std::string why; !o.recordAudio.empty() && !audio.writeCapture(o.recordAudio, &why)) {
+        engine::Log::error("Could not write the sound recording " + o.recordAudio + ": " + why);
+        status = 1;
+    }
+    if (std::string why; !o.report.empty() &&
+                         !engine::OutputFile::writeWhole(o.report, PlayReport::toJson((long long)engine.frameCount(), wall), &why)) {
+        engine::Log::error("Could not write the report " + o.report + ": " + why);
+        status = 1;
     }
 #ifdef __EMSCRIPTEN__
     WebPage::detach((long long)engine.frameCount(), wall);
@@ -246,8 +252,8 @@ int Session::finish() {
 int runGame(const RunOptions& given) {
     engine::StopSignal::install();
     RunOptions o = given;
-    std::unique_ptr<engine::Recording> recording;
-    if (const int status = RunRecording::open(o, recording); status >= 0) return status;
+    auto recording = std::make_unique<RunRecording>();
+    if (const int status = recording->open(o); status >= 0) return status;
     if (!o.printLevels.empty()) return FileUtils::printLevels(o.printLevels, std::cout, std::cerr);
     engine::Log::setEcho(o.verbose);
     if (const std::string unknown = o.scene.empty() ? "" : unknownSceneMessage(o.scene); !unknown.empty()) {
@@ -307,6 +313,11 @@ int runGame(const RunOptions& given) {
 #else
     while (session->frame()) {
     }
-    return session->finish();
+    int status = session->finish();
+    // The replay's folder is whole once its engine has closed the preferences and the level file.
+    std::unique_ptr<RunRecording> ended = std::move(session->recording);
+    session.reset();
+    if (!ended->done()) status = 1;
+    return status;
 #endif
 }

@@ -21,6 +21,7 @@ struct RunOptions {
     std::string printLevels;
     std::string record;  // write everything that reaches the game from outside to this file
     std::string replay;  // run from such a file instead, with no other input
+    std::string replayKeep;  // a new folder the replay's data folder is left in at its end
     bool serveRuns = false;  // main: run the command lines on standard input instead (RunServer.h)
 };
 

@@ -6,6 +6,7 @@
 #include "levels/PlayReport.h"
 #include "shell/MapInf.h"
 #include "platform/ui/UiRect.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/ui/UiText.h"
 #include "platform/device/input.h"
 #include "play/Autoplayer.h"
@@ -17,6 +18,12 @@ using engine::SceneObject;
 using engine::UiButton;
 
 namespace {
+
+// The placement the UI would give its elements now. A window lays the UI out when it draws, after
+// the frame's steps, and a headless run only when the UI next polls, after this player: read as it
+// stands, a button shown by the last frame would count as on screen a frame later without a window,
+// and the two would play differently from the same input.
+void layOut(Engine& e) { engine::UiSystem::of(e).layout(e); }
 
 bool onScreen(const UiButton& b) {
     const SceneObject& o = b.object();
@@ -89,6 +96,7 @@ void MenuAutoplay::install(Autoplayer& player) {
     player.setStrategy("consent", [finger](Autoplayer& a) {
         Engine& e = a.engine();
         if (finger->step(e)) return;
+        layOut(e);
         if (UiButton* no = shownButton(e, "NoButton")) finger->tap(e, *no);
     });
 
@@ -99,6 +107,7 @@ void MenuAutoplay::install(Autoplayer& player) {
             Engine& e = a.engine();
             if (finger->step(e)) return;
             if (SceneObject* tut = e.find("TutorialPanel")) {
+                if (tut->activeInHierarchy()) layOut(e);
                 if (UiButton* play = shownButtonIn(*tut, "PlayButton")) finger->tap(e, *play);
                 else if (UiButton* next = shownButtonIn(*tut, "NextButton")) finger->tap(e, *next);
                 return;
@@ -110,6 +119,7 @@ void MenuAutoplay::install(Autoplayer& player) {
     player.setStrategy("welcome", [finger](Autoplayer& a) {
         Engine& e = a.engine();
         if (finger->step(e)) return;
+        layOut(e);
         if (UiButton* level = highestOpenLevel(e)) {
             if (static_cast<int>(PlayReport::plays().size()) < levelsToPlay) finger->tap(e, *level);
             else if (UiButton* back = shownButton(e, "BackButton")) finger->tap(e, *back);

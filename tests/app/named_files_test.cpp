@@ -40,7 +40,8 @@ TEST(NamedFiles, ReplaysAndSettingsAreReadOnlyFromRegularFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto r = runWithin(30, c.args + data);
+        // A replay makes its own data folder and takes no --data-dir.
+        const auto r = runWithin(30, c.args + (c.args.find("--replay") == std::string::npos ? data : ""));
         EXPECT_EQ(r.status, 2) << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     }
@@ -63,7 +64,7 @@ TEST(NamedFiles, AReplayWritesNoSettingsFileThroughALinkInTheTemporaryFolder) {
     std::ifstream("/proc/sys/kernel/ns_last_pid") >> last;
     for (int pid = last + 1; pid < last + 400; ++pid)
         fs::create_symlink(victim, tmp / ("plumtangle-replay-" + std::to_string(pid) + ".toml"));
-    const auto r = runWithin(60, "--headless --replay " + rec.string() + " --data-dir " + (dir / "b").string(),
+    const auto r = runWithin(60, "--headless --replay " + rec.string() + " --replay-keep " + (dir / "b").string(),
                              "env TMPDIR=" + tmp.string());
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(readFile(victim), "the player's own file");

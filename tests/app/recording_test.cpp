@@ -8,7 +8,9 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -65,10 +67,11 @@ struct RecordingTest : ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // Replays `file` into a fresh data folder named `name`; the exit status.
-    int replay(const fs::path& file, const std::string& name, std::string* log = nullptr) {
+    // Replays `file`, keeping the data folder it ends with as `name`; the exit status.
+    int replay(const fs::path& file, const std::string& name, std::string* log = nullptr, bool windowed = false) {
         int status = -1;
-        const std::string out = run("--headless --replay " + file.string() + " --data-dir " + (dir / name).string() +
+        const std::string out = run(std::string(windowed ? "" : "--headless ") + "--replay " + file.string() +
+                                        " --replay-keep " + (dir / name).string() +
                                         " --report " + (dir / (name + ".json")).string() + " --screenshot " +
                                         (dir / (name + ".png")).string(),
                                     status);
@@ -157,7 +160,7 @@ TEST_F(RecordingTest, WindowStyleSessionWithUnevenFramesFocusLossAndSlowAnswerRe
                 rec.webAnswer(f, answer);
             }
         }
-        rec.finish(420, 7.25);
+        ASSERT_EQ(rec.finish(420, 7.25), "");
     }
     std::string log;
     ASSERT_EQ(replay(file, "one", &log), 0) << log;
@@ -196,7 +199,9 @@ TEST_F(RecordingTest, DamagedAndForeignRecordingsAreRefused) {
         {"a byte changed", flipped, "damaged recording"},
         {"header only", good.substr(0, firstFrame), "truncated"},
         {"not a recording", "hello\n", "not a recording"},
-        {"format version 2", "plumtangle-recording 2\n" + good.substr(good.find('\n') + 1), "format version 2"},
+        {"format version 3", "plumtangle-recording 3\n" + good.substr(good.find('\n') + 1), "format version 3"},
+        {"format version 1", "plumtangle-recording 1\n" + good.substr(good.find('\n') + 1),
+         "older recordings hold no start state"},
         {"another game version", otherGame, "was made by"},
     };
     for (const Case& c : cases) {
@@ -206,6 +211,7 @@ TEST_F(RecordingTest, DamagedAndForeignRecordingsAreRefused) {
         EXPECT_EQ(replay(f, "bad", &out), 2) << c.name << "\n" << out;
         EXPECT_NE(out.find(c.message), std::string::npos) << c.name << "\n" << out;
         EXPECT_FALSE(fs::exists(dir / "bad.json")) << c.name;
+        EXPECT_FALSE(fs::exists(dir / "bad")) << c.name;
     }
     // A damaged file names where it breaks: a cut file at or before the cut.
     std::ofstream(dir / "cut.rec", std::ios::binary) << good.substr(0, firstFrame + 40);
@@ -215,6 +221,175 @@ TEST_F(RecordingTest, DamagedAndForeignRecordingsAreRefused) {
     ASSERT_NE(at, std::string::npos) << out;
     EXPECT_LE(std::stoul(out.substr(at + 8)), firstFrame + 40) << out;
     EXPECT_GE(std::stoul(out.substr(at + 8)), firstFrame) << out;
+}
+
+// The recording with its checksum made again, as a recording with those values would carry it.
+std::string resigned(std::string text) {
+    text.erase(text.rfind("check "));
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    char sum[40];
+    std::snprintf(sum, sizeof sum, "check %016llx\n", static_cast<unsigned long long>(h));
+    return text + sum;
+}
+
+TEST_F(RecordingTest, ValuesNoRunMakesAreRefusedAtTheirByte) {
+    int status = -1;
+    std::string log = run("--headless --autoplay --seed 3 --frames 90 --scene Play --level 1 --data-dir " +
+                              (dir / "rec").string() + " --record " + (dir / "good.rec").string(),
+                          status);
+    ASSERT_EQ(status, 0) << log;
+    const std::string good = slurp(dir / "good.rec");
+    ASSERT_EQ(replay(dir / "good.rec", "good", &log), 0) << log;
+    // Each case puts one line in place of `from` (the header's) or before the closing line (an entry of
+    // the last frame), with a valid checksum: only the value itself is wrong.
+    const std::string last = "89 ";
+    struct Case {
+        const char* name;
+        std::string from, to;
+        const char* message;
+    } cases[] = {
+        {"level 301", "level 1\n", "level 301\n", "bad level"},
+        {"level 5000", "level 1\n", "level 5000\n", "bad level"},
+        {"seed past 64 bits", "seed 3\n", "seed 18446744073709551616\n", "bad seed"},
+        {"autoplay 2", "autoplay 1 ", "autoplay 2 ", "bad autoplay"},
+        {"unknown skill", "autoplay 1 6 expert", "autoplay 1 6 genius", "bad autoplay skill"},
+        {"a file outside the level files", "start\n", "file 9 ../escape 4 b2sK\nstart\n", "a file the game does not keep"},
+        {"a file twice", "start\n", "file 20 DataFile/MapData.dat 4 b2sK\nfile 20 DataFile/MapData.dat 4 b2sK\nstart\n",
+         "twice"},
+        {"a file that is not base64", "start\n", "file 20 DataFile/MapData.dat 3 b2s\nstart\n", "bad file contents"},
+        {"a preference of no type", "start\n", "pref 5 Stars x 1\nstart\n", "bad pref entry"},
+        {"a preference float NaN", "start\n", "pref 5 Stars f 7fc00000\nstart\n", "bad pref entry"},
+        {"frame time infinite", "end ", last + "dt 7f800000\nend ", "dt entry out of range"},
+        {"frame time 1e30 s", "end ", last + "dt 7149f2ca\nend ", "dt entry out of range"},
+        {"frame time 1e6 s", "end ", last + "dt 49742400\nend ", "dt entry out of range"},
+        {"frame time negative", "end ", last + "dt bf800000\nend ", "dt entry out of range"},
+        {"pointer at NaN", "end ", last + "in 00100 7fc00000 43f00000 00000000\nend ", "in entry out of range"},
+        {"wheel infinite", "end ", last + "in 00000 43870000 43f00000 ff800000\nend ", "in entry out of range"},
+        {"play area infinite", "end ", last + "area 00000000 00000000 7f800000 44700000\nend ", "area entry out of range"},
+        {"a date past year 9999", "end ", last + "tick 3155378976000000000\nend ", "tick entry out of range"},
+        {"a screen of no pixels", "end ", last + "screen 0 960\nend ", "screen entry out of range"},
+        {"an HTTP status of four digits", "end ", last + "web 1000 0  0  0 \nend ", "web entry out of range"},
+        {"an entry after the last frame", "end ", "95 dt 3c888889\nend ", "after the last frame"},
+        {"more frames than a run has", "end 90 ", "end 100000001 ", "more frames than a run can have"},
+    };
+    for (const Case& c : cases) {
+        const size_t at = c.from == "end " ? good.rfind("end ") : good.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.name;
+        std::string bytes = good;
+        bytes.replace(at, c.from.size(), c.to);
+        std::ofstream(dir / "bad.rec", std::ios::binary) << resigned(bytes);
+        std::string out;
+        EXPECT_EQ(replay(dir / "bad.rec", "bad", &out), 2) << c.name << "\n" << out;
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.name << "\n" << out;
+        // The offset is that of the changed line (the header's field, the start state's line or the entry).
+        const size_t byte = out.find("at byte ");
+        ASSERT_NE(byte, std::string::npos) << c.name << "\n" << out;
+        const size_t offset = std::stoul(out.substr(byte + 8));
+        EXPECT_GE(offset, at) << c.name << "\n" << out;
+        EXPECT_LE(offset, at + c.to.size()) << c.name << "\n" << out;
+        EXPECT_FALSE(fs::exists(dir / "bad")) << c.name;
+    }
+}
+
+TEST_F(RecordingTest, EverySeedTheCommandLineTakesReplays) {
+    for (const char* seed : {"0", "9999999999999999999", "10000000000000000000", "18446744073709551615"}) {
+        int status = -1;
+        std::string log = run(std::string("--headless --frames 20 --seed ") + seed + " --data-dir " +
+                                  (dir / "rec").string() + " --report " + (dir / "rec.json").string() +
+                                  " --screenshot " + (dir / "rec.png").string() + " --record " +
+                                  (dir / "seed.rec").string(),
+                              status);
+        ASSERT_EQ(status, 0) << seed << "\n" << log;
+        EXPECT_NE(slurp(dir / "seed.rec").find(std::string("\nseed ") + seed + "\n"), std::string::npos) << seed;
+        EXPECT_EQ(replay(dir / "seed.rec", "rep", &log), 0) << seed << "\n" << log;
+        EXPECT_EQ(slurp(dir / "rec.json"), slurp(dir / "rep.json")) << seed;
+        EXPECT_EQ(slurp(dir / "rec.png"), slurp(dir / "rep.png")) << seed;
+        fs::remove_all(dir / "rep");
+    }
+}
+
+// Every file of a folder, by its path in it, with its bytes.
+std::map<std::string, std::string> folderFiles(const fs::path& folder) {
+    std::map<std::string, std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(folder, ec))
+        if (e.is_regular_file()) out[fs::relative(e.path(), folder).string()] = slurp(e.path());
+    return out;
+}
+
+TEST_F(RecordingTest, AReplayStartsFromTheRecordedDataFolderAndTouchesNoOther) {
+    // A player who has played before: the tutorial is behind them and level 1 is on record.
+    const fs::path player = dir / "player";
+    int status = -1;
+    std::string log = run("--headless --autoplay --seed 5 --scene Play --level 1 --seconds 75 --data-dir " +
+                              player.string(),
+                          status);
+    ASSERT_EQ(status, 0) << log;
+    log = run("--headless --autoplay --seed 6 --scene Play --level 1 --seconds 20 --data-dir " + player.string() +
+                  " --report " + (dir / "rec.json").string() + " --screenshot " + (dir / "rec.png").string() +
+                  " --record " + (dir / "bug.rec").string(),
+              status);
+    ASSERT_EQ(status, 0) << log;
+    const std::string rec = slurp(dir / "bug.rec");
+    EXPECT_NE(rec.find("\nfile 20 DataFile/MapData.dat "), std::string::npos) << "the level file is carried";
+    EXPECT_NE(rec.find("\npref "), std::string::npos) << "the preferences are carried";
+
+    // Replayed on another machine, whose own player has no progress: the recorded start holds, and
+    // neither that player's folder nor the recording player's is read or written.
+    const std::map<std::string, std::string> before = folderFiles(player);
+    const fs::path otherHome = dir / "other-home";
+    fs::create_directories(otherHome);
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    const std::string savedXdg = oldXdg ? oldXdg : "";
+    ::setenv("XDG_DATA_HOME", otherHome.c_str(), 1);
+    const int replayed = replay(dir / "bug.rec", "rep", &log);
+    std::string refused;
+    const int withDataDir =
+        (refused = run("--headless --replay " + (dir / "bug.rec").string() + " --data-dir " + (dir / "asked").string(),
+                       status),
+         status);
+    if (oldXdg) ::setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
+    ASSERT_EQ(replayed, 0) << log;
+    EXPECT_EQ(slurp(dir / "rec.json"), slurp(dir / "rep.json"));
+    EXPECT_EQ(slurp(dir / "rec.png"), slurp(dir / "rep.png"));
+    EXPECT_TRUE(fs::is_empty(otherHome)) << "the replaying machine's data folder was not touched";
+    EXPECT_EQ(folderFiles(player), before) << "the recording player's folder was not touched";
+    EXPECT_EQ(withDataDir, 2) << refused;
+    EXPECT_NE(refused.find("--data-dir"), std::string::npos) << refused;
+    EXPECT_FALSE(fs::exists(dir / "asked"));
+    // The folder the replay ends with is its own: the recorded level file, played on.
+    EXPECT_TRUE(fs::exists(dir / "rep" / "DataFile" / "MapData.dat"));
+    EXPECT_EQ(prefValue(prefsDump(dir / "rep" / "prefs.db"), "Tutorial"),
+              prefValue(prefsDump(player / "prefs.db"), "Tutorial"));
+}
+
+TEST_F(RecordingTest, WindowedAndHeadlessRunsReplayToTheSameReportEitherWay) {
+    // Through the menu into level 1: the autoplayer taps buttons as soon as they are shown, which is
+    // where a window (laying the UI out as it draws) and a headless run used to part.
+    const std::string common = "--autoplay --seed 4 --frames 720 ";
+    int status = -1;
+    std::string log = run("--headless " + common + "--data-dir " + (dir / "h").string() + " --report " +
+                              (dir / "h.json").string() + " --record " + (dir / "h.rec").string(),
+                          status);
+    ASSERT_EQ(status, 0) << log;
+    // The two windowed runs side by side: each takes the frames' real time.
+    game_process::Running windowed(common + "--data-dir " + (dir / "w").string() + " --report " +
+                                       (dir / "w.json").string() + " --record " + (dir / "w.rec").string(),
+                                   600);
+    game_process::Running windowedReplay("--replay " + (dir / "h.rec").string() + " --replay-keep " +
+                                             (dir / "h-windowed").string() + " --report " +
+                                             (dir / "h-windowed.json").string(),
+                                         600);
+    const game_process::Result w = windowed.finish(), hw = windowedReplay.finish();
+    ASSERT_EQ(w.status, 0) << w.output;
+    ASSERT_EQ(hw.status, 0) << hw.output;
+    ASSERT_NE(slurp(dir / "w.json").find("\"level\": 1,"), std::string::npos) << slurp(dir / "w.json");
+    EXPECT_NE(slurp(dir / "w.rec").find(" screen "), std::string::npos) << "the screen size the board read";
+    ASSERT_EQ(replay(dir / "w.rec", "w-headless", &log), 0) << log;
+    EXPECT_EQ(slurp(dir / "w.json"), slurp(dir / "w-headless.json")) << "a windowed recording replayed headless";
+    EXPECT_EQ(slurp(dir / "h.json"), slurp(dir / "h-windowed.json")) << "a headless recording replayed in a window";
 }
 
 }  // namespace

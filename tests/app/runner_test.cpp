@@ -17,9 +17,10 @@ struct Result {
     std::string output;  // stdout and stderr together
 };
 
-Result run(const std::string& args) {
+// `shell` runs first in the same shell (a limit, say), which then becomes the game.
+Result run(const std::string& args, const std::string& shell = "") {
     Result r;
-    const std::string cmd = std::string(PLUMTANGLE_BINARY) + " " + args + " 2>&1";
+    const std::string cmd = shell + (shell.empty() ? "" : "; exec ") + std::string(PLUMTANGLE_BINARY) + " " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf{};
@@ -122,6 +123,44 @@ TEST(Runner, HeadlessRunWritesScreenshotAndReport) {
     std::ifstream j(json);
     std::string text((std::istreambuf_iterator<char>(j)), {});
     EXPECT_NE(text.find("\"frames\": 5"), std::string::npos) << text;
+}
+
+TEST(Runner, AnOutputThatCannotBeWrittenFailsTheRunAndLeavesNoCutOffFile) {
+    const fs::path d = scratch("full");
+    struct Case {
+        const char* option;
+        std::string file;
+        std::string shell;   // run first: a file size limit stands in for a full disk
+        const char* reason;
+    } cases[] = {
+        {"--report", "/dev/full", "", "No space left on device"},
+        {"--screenshot", "/dev/full", "", "No space left on device"},
+        {"--record-audio", "/dev/full", "", "No space left on device"},
+        {"--record", "/dev/full", "", "No space left on device"},
+        {"--report", (d / "no-such-folder" / "r.json").string(), "", "No such file or directory"},
+        {"--record-audio", (d / "run.wav").string(), "trap '' XFSZ; ulimit -f 256", "File too large"},
+        {"--screenshot", (d / "shot.png").string(), "trap '' XFSZ; ulimit -f 1", "File too large"},
+    };
+    for (const Case& c : cases) {
+        const bool inFolder = c.file.rfind(d.string(), 0) == 0;
+        if (inFolder && fs::exists(fs::path(c.file).parent_path())) std::ofstream(c.file) << "before";
+        Result r = run("--headless --frames 240 --data-dir " + (d / "data").string() + " " + c.option + " " + c.file,
+                       c.shell);
+        EXPECT_EQ(r.status, 1) << c.option << " " << c.file << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.file), std::string::npos) << c.option << ": the message names the file\n" << r.output;
+        EXPECT_NE(r.output.find(c.reason), std::string::npos) << c.option << ": and why\n" << r.output;
+        if (!inFolder || !fs::exists(fs::path(c.file).parent_path())) continue;
+        // What was there is kept, and no half-written file is left beside it.
+        std::ifstream kept(c.file);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), "before") << c.option;
+        for (const auto& e : fs::directory_iterator(fs::path(c.file).parent_path()))
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    }
+    // A window plays its sound on the device and has none to write: said at once, not an empty WAV at the end.
+    Result r = run("--frames 5 --data-dir " + (d / "data").string() + " --record-audio " + (d / "w.wav").string());
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("--record-audio needs --headless"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(d / "w.wav"));
 }
 
 TEST(Runner, PrintLevelsWritesTheFixtureLinesOrTheReasonItCannot) {

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
 
 #include "platform/core/Engine.h"
+#include "platform/storage/OutputFile.h"
 #include "platform/storage/log.h"
 
 namespace engine {
@@ -164,15 +164,16 @@ void AudioDevice::pump() {
     capturedUpTo_ = target;
 }
 
-bool AudioDevice::writeCapture(const std::filesystem::path& path) const {
-    std::ofstream f(path, std::ios::binary);
-    auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+bool AudioDevice::writeCapture(const std::filesystem::path& path, std::string* error) const {
+    std::string f;
+    auto u32 = [&](uint32_t v) { f.append(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { f.append(reinterpret_cast<const char*>(&v), 2); };
     const uint32_t data = uint32_t(captured_.size() * sizeof(int16_t));
     const uint32_t rate = uint32_t(mixer_.rate());
-    f.write("RIFF", 4);
+    f.reserve(44 + data);
+    f.append("RIFF", 4);
     u32(36 + data);
-    f.write("WAVEfmt ", 8);
+    f.append("WAVEfmt ", 8);
     u32(16);
     u16(1);  // PCM
     u16(2);
@@ -180,10 +181,10 @@ bool AudioDevice::writeCapture(const std::filesystem::path& path) const {
     u32(rate * 4);
     u16(4);
     u16(16);
-    f.write("data", 4);
+    f.append("data", 4);
     u32(data);
     for (int16_t s : captured_) u16(uint16_t(s));  // little-endian hosts only, as the game's targets are
-    return bool(f);
+    return OutputFile::writeWhole(path.string(), f, error);
 }
 
 }  // namespace engine

@@ -64,8 +64,9 @@ public:
     void setCapturing(bool on);
     void pump();
     const std::vector<int16_t>& captured() const { return captured_; }  // interleaved stereo at 44.1 kHz
-    // A 16-bit stereo WAV of what was captured; false when the file cannot be written.
-    bool writeCapture(const std::filesystem::path& path) const;
+    // A 16-bit stereo WAV of what was captured; false (with the reason in *error) when the file cannot be
+    // written, which then leaves no file of that name behind.
+    bool writeCapture(const std::filesystem::path& path, std::string* error = nullptr) const;
 
     // The time stamped on recorded plays and used to end silent voices: the game clock when set,
     // otherwise seconds since this device was made.

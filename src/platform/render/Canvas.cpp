@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/render/FrameRecorder.h"
+#include "platform/storage/OutputFile.h"
 #include "platform/storage/log.h"
 
 namespace engine {
@@ -576,21 +577,60 @@ void Canvas::layoutText(std::string_view utf8, RectF box, const TextStyle& reque
     }
 }
 
-bool Canvas::screenshot(const std::string& pngPath) {
+namespace {
+
+// An SDL stream that appends what is written to a byte string, so the PNG can go to disk in one
+// checked write.
+SDL_RWops* appendingStream(std::string& into) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &into;
+    rw->size = [](SDL_RWops* c) -> Sint64 { return Sint64(static_cast<std::string*>(c->hidden.unknown.data1)->size()); };
+    rw->seek = [](SDL_RWops* c, Sint64, int whence) -> Sint64 {
+        // Only asked where it stands (the writer appends throughout).
+        auto* s = static_cast<std::string*>(c->hidden.unknown.data1);
+        return whence == RW_SEEK_CUR || whence == RW_SEEK_END ? Sint64(s->size()) : SDL_SetError("cannot seek");
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* c, const void* p, size_t size, size_t n) -> size_t {
+        static_cast<std::string*>(c->hidden.unknown.data1)->append(static_cast<const char*>(p), size * n);
+        return n;
+    };
+    rw->close = [](SDL_RWops* c) -> int {
+        SDL_FreeRW(c);
+        return 0;
+    };
+    return rw;
+}
+
+}  // namespace
+
+bool Canvas::screenshot(const std::string& pngPath, std::string* error) {
+    auto failed = [&](const std::string& why) {
+        if (error) *error = why;
+        Log::line("screenshot failed: " + pngPath + ": " + why);
+        return false;
+    };
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return failed("no picture");
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return false;
+    if (!s) return failed(SDL_GetError());
+    std::string png;
     bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
     if (ok) {
-        std::error_code ec;
-        auto parent = std::filesystem::path(pngPath).parent_path();
-        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-        ok = IMG_SavePNG(s, pngPath.c_str()) == 0;
+        SDL_RWops* out = appendingStream(png);
+        ok = out && IMG_SavePNG_RW(s, out, 1) == 0;
     }
-    if (!ok) Log::line("screenshot failed: " + pngPath + ": " + SDL_GetError());
+    const std::string sdlError = SDL_GetError();
     SDL_FreeSurface(s);
-    return ok;
+    if (!ok) return failed(sdlError);
+    std::error_code ec;
+    auto parent = std::filesystem::path(pngPath).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    std::string why;
+    if (!OutputFile::writeWhole(pngPath, png, &why)) return failed(why);
+    return true;
 }
 
 bool Canvas::readPixel(int x, int y, Color& out) {

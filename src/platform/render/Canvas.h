@@ -141,8 +141,9 @@ public:
     // The scene the next picture shows; a new one hides the last picture as a cover does.
     void setScene(const void* scene);
 
-    // PNG of what has been drawn since the last present.
-    bool screenshot(const std::string& pngPath);
+    // PNG of what has been drawn since the last present. False with the reason in *error, leaving no
+    // file of that name behind.
+    bool screenshot(const std::string& pngPath, std::string* error = nullptr);
     bool readPixel(int x, int y, Color& out);
 
     void setAssetFolder(std::filesystem::path folder) { textures_->setFolder(std::move(folder)); }

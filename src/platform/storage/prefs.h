@@ -44,6 +44,9 @@ protected:
 
 class MemoryPrefs : public Prefs {
 public:
+    using Values = std::map<std::string, Value, std::less<>>;
+    // Every value held, by key.
+    const Values& values() const { return values_; }
     void deleteKey(std::string_view key) override;
     void flush() override {}
 
@@ -51,7 +54,7 @@ protected:
     const Value* find(std::string_view key) const override;
     void put(std::string_view key, Value value) override;
 
-    std::map<std::string, Value, std::less<>> values_;
+    Values values_;
 };
 
 // Values live in one table of an SQLite file (WAL, synchronous=FULL). Writes gather in memory and go to disk
