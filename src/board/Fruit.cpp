@@ -49,8 +49,18 @@ void Fruit::onStart() {
     isDestroy = false;
 }
 
+engine::Vec2 Fruit::drawnAt() const {
+    if (hasDrawnAt_) return drawnAt_;
+    const engine::Vec3 p = object().position();
+    return {p.x, p.y};
+}
+
 void Fruit::onFrame() {
     refreshIndex();
+    // Tiles move only in the physics step, which is over for this frame: this is where it is drawn.
+    const engine::Vec3 at = object().position();
+    drawnAt_ = {at.x, at.y};
+    hasDrawnAt_ = true;
 
     picture();
     if (body_) speed = body_->velocity().y;

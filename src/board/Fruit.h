@@ -73,6 +73,10 @@ public:
 
     bool cleared() const { return des; }
     bool shifted() const { return d; }
+    // Whether the tile was drawn in the last picture, and where (world): a press lands on what the
+    // player saw, before this frame's physics moved a falling tile on.
+    bool drawn() const { return !InviRenderer; }
+    engine::Vec2 drawnAt() const;
 
 private:
     void refreshIndex();  // index_ from FruitMap
@@ -84,6 +88,8 @@ private:
     engine::Ref<engine::RigidBody> body_;
     engine::Ref<engine::SpriteDisplay> picture_;
     bool looked_ = false;
+    engine::Vec2 drawnAt_{};
+    bool hasDrawnAt_ = false;  // set by its first frame step
 
     // The look the frame step last put on (selected or not, frozen or not), so it is put on again
     // only when that changes: nothing but this behaviour switches the parts of a tile's look. A copy

@@ -95,6 +95,12 @@ void GameOver::onStart() {
         return;
     }
     Log::line("Available");
+    // Under the tutorial of the very first level the notice would pass unseen: it waits for it.
+    if (shown(tutorialScreen)) prizeNoticeWaits_ = true;
+    else startPrizeNotice();
+}
+
+void GameOver::startPrizeNotice() {
     showInteractionLayer(true);
     setShown(blurImage, true);
     setChildText(extraTimeTextBackground, "You will be awarded extra time of +" + std::to_string(PlayerInfo::rewardValue) +
@@ -105,6 +111,7 @@ void GameOver::onStart() {
 }
 
 double GameOver::nextChange() const {
+    if (prizeNoticeWaits_ && !shown(tutorialScreen)) return 0;
     if (!gameover && !GlobalValues::isPause && GlobalValues::cdstart && isCountdownActive) return 0;
     if (isAdTimerStarted) return 0;
     const engine::SceneObject* n = noThanksButtonObject.get();
@@ -112,6 +119,10 @@ double GameOver::nextChange() const {
 }
 
 void GameOver::onFrame() {
+    if (prizeNoticeWaits_ && !shown(tutorialScreen)) {
+        prizeNoticeWaits_ = false;
+        startPrizeNotice();
+    }
     if (!gameover && !GlobalValues::isPause && GlobalValues::cdstart && isCountdownActive) countdownStep();
 
     if (isAdTimerStarted) {

@@ -109,6 +109,8 @@ public:
 
 private:
     void countdownStep();
+    void startPrizeNotice();  // the start-of-level notice of a pending prize; the clock starts after it
+    bool prizeNoticeWaits_ = false;
     void endOfferClock();  // noThanks and the lapse of the offer's clock end it the same way
     // Some tile of the board is flagged to clear but has not added its score yet.
     static bool clearingUnderway();

@@ -12,6 +12,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/core/Engine.h"
 #include "platform/render/MainCamera.h"
+#include "platform/render/SpriteClip.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/UiSystem.h"
@@ -87,11 +88,11 @@ void touchSceen::onFrame() {
         releaseSteps();
     }
 
-    // The player left the window (another window took the focus, or it went to the task bar): pause
-    // as the pause button would, unless a result panel or the tutorial is up anyway.
+    // The player left the window (another window took the focus, or it went to the task bar): pause,
+    // unless a result panel or the tutorial is up anyway.
     if (in.focusLost() && GlobalValues::cdstart && !GlobalValues::isPause && !GlobalValues::isGameoverUI &&
         !GlobalValues::isWinUI && !tutorialShown()) {
-        startPause();
+        pauseUnasked();
         return;
     }
     if (in.backPressed()) backKey();
@@ -153,6 +154,14 @@ bool touchSceen::releaseHeldChain() {
 }
 
 void touchSceen::pauseButton() { startPause(); }
+
+void touchSceen::pauseUnasked() {
+    engine::SceneObject* panel = PauseUI.get();
+    if (pauseInFlight_ || (panel && panel->activeSelf())) return;
+    if (panel) panel->setActive(true);
+    GlobalValues::isPause = true;
+    if (engine::SceneObject* b = pauseButtonUi.get()) b->setActive(true);
+}
 
 void touchSceen::startPause() {
     engine::SceneObject* panel = PauseUI.get();
@@ -236,9 +245,37 @@ bool touchSceen::checkPause(engine::Vec2 pos) {
     return true;
 }
 
+engine::SceneObject* touchSceen::tileAt(engine::Vec2 pos) const {
+    engine::MainCamera* cam = engine::MainCamera::current(object().engine());
+    if (!cam) return nullptr;
+    const engine::Vec2 w = cam->screenToWorld(pos);
+    engine::SceneObject* best = nullptr;
+    float bestDistance = 0;
+    for (const auto& e : GlobalValues::FruitMap) {
+        Fruit* f = Fruit::of(e);
+        if (!f || !f->drawn() || f->isDestroy) continue;
+        engine::SceneObject& tile = f->object();
+        // Tiles show only inside the board's frame: one above it, about to fall in, is not seen.
+        if (const engine::SpriteClip* clip = engine::SpriteClip::above(tile)) {
+            const engine::Vec3 o = clip->object().position();
+            const engine::Vec2 c{o.x + clip->offset.x, o.y + clip->offset.y};
+            if (std::fabs(w.x - c.x) > clip->size.x * 0.5f || std::fabs(w.y - c.y) > clip->size.y * 0.5f) continue;
+        }
+        const engine::Vec2 at = f->drawnAt();
+        const float dx = std::fabs(w.x - at.x), dy = std::fabs(w.y - at.y);
+        if (dx > PlayLayout::tileWidth * 0.5f || dy > PlayLayout::tileSize * 0.5f) continue;
+        const float distance = dx * dx + dy * dy;  // tiles pressed together overlap a little
+        if (!best || distance < bestDistance) {
+            best = &tile;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 void touchSceen::checkTouch(engine::Vec2 pos) {
-    engine::SceneObject* hitObject = objectAt(pos);
-    if (!hitObject || hitObject->name().find("fruit") == std::string::npos) return;
+    engine::SceneObject* hitObject = tileAt(pos);
+    if (!hitObject) return;
     Fruit* tileFruit = hitObject->get<Fruit>();
     if (!tileFruit) return;
     const engine::ObjectRef tile = hitObject->ref();

@@ -33,6 +33,10 @@ public:
 
     // The pause panel, its buttons, the sound switches and the back key.
     void pauseButton();
+    // A pause the player did not ask for (the window lost the focus or was hidden): the panel comes
+    // up at once and alone, its buttons ready, the clock stopped; no click and no advert, which
+    // belong to a pause the player asks for.
+    void pauseUnasked();
     engine::Routine PlayAudioClipAndPause();
     engine::Routine PlayAudioClipAndResume();
     void enableUIButtons();
@@ -67,6 +71,9 @@ public:
 
 private:
     engine::SceneObject* objectAt(engine::Vec2 screenPos) const;
+    // The tile drawn under the pointer in the picture the player saw (a falling tile has moved on
+    // since), inside the board's frame; null over none.
+    engine::SceneObject* tileAt(engine::Vec2 screenPos) const;
     // One pause at a time: a second press or back key while the panel opens or is open would show
     // it twice and ask for a second advert.
     void startPause();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "levels/PlayerInfo.h"
 #include "levels/PlayerStats.h"
 #include "platform/core/SceneObject.h"
 
@@ -42,7 +43,10 @@ std::string StatisticsUI::textFor(Figure f, const PlayerStats& s) {
 }
 
 void StatisticsUI::onEnable() {
-    const PlayerStats s = PlayerStats::load();
+    PlayerStats s = PlayerStats::load();
+    // A prize won on the wheel and not used yet is extra time won all the same; the level that uses
+    // it adds it to the stored figure, and the prize is gone then.
+    if (PlayerInfo::isRewardAvailable == 1 && PlayerInfo::rewardValue > 0) s.extraSeconds += PlayerInfo::rewardValue;
     for (int f = 0; f < FigureCount; ++f)
         if (auto* t = values[size_t(f)].get()) t->text = textFor(Figure(f), s);
 }

@@ -24,8 +24,21 @@ void VolumeSlider::show(float v) {
 float VolumeSlider::positionAt(float x) const {
     const engine::UiRect* r = slider ? slider->object().get<engine::UiRect>() : nullptr;
     if (!r) return 0;
+    // The value whose knob is drawn under the pointer: its centre travels from knobFrom to knobTo.
     const engine::RectF box = r->screenRect();
-    return box.w > 0 ? std::clamp((x - box.x) / box.w, 0.f, 1.f) : 0.f;
+    const float width = r->referenceSize().x;
+    const float scale = width > 0 ? box.w / width : 0;
+    const float from = box.x + knobFrom * scale, to = box.x + knobTo * scale;
+    return to > from ? std::clamp((x - from) / (to - from), 0.f, 1.f) : 0.f;
+}
+
+bool VolumeSlider::pressedOn(engine::Vec2 p) const {
+    const engine::UiRect* r = slider ? slider->object().get<engine::UiRect>() : nullptr;
+    if (r && r->containsScreenPoint(p)) return true;
+    // The knob stands past the track's ends: a press on it counts too.
+    const engine::SceneObject* k = knob.get();
+    const engine::UiRect* kr = k ? k->get<engine::UiRect>() : nullptr;
+    return kr && kr->containsScreenPoint(p);
 }
 
 void VolumeSlider::onFrame() {
@@ -34,7 +47,7 @@ void VolumeSlider::onFrame() {
     if (!r) return;
     engine::Input& in = object().engine().input();
     const engine::Vec2 p = in.pointerPosition();
-    if (in.pointerDown() && r->containsScreenPoint(p)) dragging_ = true;
+    if (in.pointerDown() && pressedOn(p)) dragging_ = true;
     if (!dragging_) return;
     const float v = positionAt(p.x);
     show(v);

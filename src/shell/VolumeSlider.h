@@ -1,5 +1,5 @@
 #pragma once
-// A slider of the sound settings panel: press on its track and drag to set one bus's volume. The device
+// A slider of the sound settings panel: press on its track or knob and drag to set one bus's volume. The device
 // follows while dragging; the preference is written when the finger comes up, and the effects slider then
 // plays its own sound at the new level.
 #include <string>
@@ -8,6 +8,7 @@
 #include "platform/core/Component.h"
 #include "platform/audio/Mixer.h"
 #include "platform/core/ObjectRef.h"
+#include "platform/core/Vec2.h"
 #include "platform/ui/UiSlider.h"
 
 class VolumeSlider : public engine::Cloneable<VolumeSlider, engine::Behaviour> {
@@ -26,6 +27,7 @@ public:
 
 private:
     float positionAt(float x) const;
+    bool pressedOn(engine::Vec2 p) const;  // on the track or on the knob
     void show(float v);
     bool dragging_ = false;
 };

@@ -13,6 +13,7 @@
 #include "platform/core/Engine.h"
 #include "platform/render/MainCamera.h"
 #include "platform/device/ShareSheet.h"
+#include "platform/device/input.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
@@ -72,11 +73,13 @@ const char* WebPage::frameCost() {
 }
 
 void WebPage::visibilityChanged(bool hidden) {
-    if (!hidden || !running) return;
+    if (!running) return;
+    running->input().setWindowHidden(hidden);  // adverts wait for the tab to be seen again
+    if (!hidden) return;
     touchSceen* touch = running->findBehaviour<touchSceen>();
     if (!touch || !touch->enabled()) return;
     if (GlobalValues::isPause || GlobalValues::isGameoverUI || GlobalValues::isWinUI) return;
-    touch->pauseButton();
+    touch->pauseUnasked();
 }
 
 const char* WebPage::report() {

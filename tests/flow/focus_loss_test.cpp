@@ -4,6 +4,7 @@
 #include <string>
 
 #include "FlowFixture.h"
+#include "play/touchSceen.h"
 
 namespace {
 
@@ -64,3 +65,71 @@ INSTANTIATE_TEST_SUITE_P(
                                 },
                                 false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct UnaskedCase {
+    const char* name;
+    bool minimised;  // else only the focus goes to another window
+};
+
+void PrintTo(const UnaskedCase& c, std::ostream* os) { *os << c.name; }
+
+struct UnaskedPause : FlowFixture, ::testing::WithParamInterface<UnaskedCase> {
+    bool advertUp() { return ads().onScreen() || !video().onScreen().empty() || ads().showPending() || video().showPending(); }
+};
+
+}  // namespace
+
+// A pause the player did not ask for opens the panel alone: at once, its buttons ready, no advert, and
+// none later when the window comes back.
+TEST_P(UnaskedPause, OpensThePanelAloneAndAtOnce) {
+    startLevel(2, 60, 100000);
+    stepSeconds(1);
+    ASSERT_TRUE(GameManager::instance->isVideoAdvertReady());
+    const size_t clicks = played("click");
+    if (GetParam().minimised) eng.input().setWindowHidden(true);
+    eng.input().scriptFocusLost();
+    step();
+    EXPECT_TRUE(shown("PauseUI"));
+    EXPECT_TRUE(GlobalValues::isPause);
+    EXPECT_TRUE(shown("PauseButtons"));
+    const float left = GlobalValues::Countdown;
+    for (int i = 0; i < 120; ++i) {
+        step();
+        ASSERT_FALSE(advertUp()) << "frame " << i;
+    }
+    eng.input().setWindowHidden(false);
+    stepSeconds(2);
+    EXPECT_FALSE(advertUp());
+    EXPECT_FLOAT_EQ(GlobalValues::Countdown, left);
+    EXPECT_EQ(played("click"), clicks);
+    click("ResumeButton");
+    stepSeconds(0.5f);
+    EXPECT_FALSE(GlobalValues::isPause);
+    EXPECT_LT(GlobalValues::Countdown, left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnaskedPause,
+                         ::testing::Values(UnaskedCase{"FocusLost", false}, UnaskedCase{"Minimised", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A pause the player asks for keeps its advert, but the advert waits for the window to be seen: the
+// player minimises while the panel opens and finds the advert, then the buttons, on coming back.
+TEST_F(FlowFixture, AnAdvertWaitsForTheWindowToBeShown) {
+    startLevel(2, 60, 100000);
+    stepSeconds(1);
+    eng.findBehaviour<touchSceen>()->pauseButton();
+    step();
+    eng.input().setWindowHidden(true);
+    eng.input().scriptFocusLost();
+    stepSeconds(3);
+    EXPECT_TRUE(GlobalValues::isPause);
+    EXPECT_TRUE(video().onScreen().empty());
+    EXPECT_EQ(ads().onScreen(), nullptr);
+    EXPECT_FALSE(shown("PauseButtons"));
+    eng.input().setWindowHidden(false);
+    step(2);
+    EXPECT_EQ(video().onScreen(), engine::VideoAdNetwork::kDefaultPlacement);
+    EXPECT_NEAR(video().secondsLeft(), video().videoSeconds, 0.02f);
+}

@@ -156,6 +156,37 @@ TEST_F(FlowFixture, PrizeNoticeAtStartHoldsTheClockForFourSecondsAndIsUsedUp) {
     EXPECT_EQ(prefs.getInt(PlayerInfo::REWARD_VALUE_KEY, -1), 0);
 }
 
+// On the very first level the tutorial comes first: the prize notice waits until it is closed, then
+// runs as it would have at the start, holding the clock for its four seconds.
+TEST_F(FlowFixture, PrizeNoticeWaitsForTheFirstLevelsTutorial) {
+    PlayerInfo::isRewardAvailable = 1;
+    PlayerInfo::rewardValue = 20;
+    prefs.setInt(PlayerInfo::TUTORIAL_KEY, 1);
+    startLevel(1, 71, 1000);
+    GameOver& go = flow();
+    ASSERT_TRUE(shown("TutorialPanel"));
+    stepSeconds(6);
+    EXPECT_FALSE(go.extraTimeTextBackground->activeSelf()) << "not under the tutorial";
+    EXPECT_FALSE(shown("Blur"));
+    EXPECT_FALSE(GlobalValues::cdstart);
+    click("PlayButton");  // the player closes the tutorial ("GOT IT!" is the page buttons' way out)
+    step();
+    ASSERT_FALSE(shown("TutorialPanel"));
+    EXPECT_TRUE(go.extraTimeTextBackground->activeSelf());
+    EXPECT_EQ(go.extraTimeTextBackground->getInChildren<engine::UiText>(true)->text,
+              "You will be awarded extra time of +20 seconds at the end.");
+    EXPECT_TRUE(shown("Blur"));
+    EXPECT_TRUE(shown("InteractionUI"));
+    stepSeconds(3.9f);
+    EXPECT_FALSE(GlobalValues::cdstart);
+    EXPECT_FLOAT_EQ(GlobalValues::Countdown, 71);
+    stepSeconds(0.2f);
+    EXPECT_TRUE(GlobalValues::cdstart);
+    EXPECT_FALSE(shown("InteractionUI"));
+    stepSeconds(1);
+    EXPECT_LT(GlobalValues::Countdown, 71);
+}
+
 TEST_F(FlowFixture, OfferClockFillFallsFromFullToEmpty) {
     startLevel(1, 5, 1000);
     GameOver& go = flow();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -130,6 +131,24 @@ TEST(Prefs, UnopenableStoreWorksInMemoryAndSaysSo) {
     prefs.setInt("k", 1);
     EXPECT_EQ(prefs.getInt("k", 0), 1);
     EXPECT_TRUE(log.contains("Preferences: cannot open"));
+}
+
+// A link or a FIFO at the temporary file's name would send the write elsewhere or block it for good.
+TEST(Files, AWriteNeverFollowsOrBlocksOnWhatSitsAtItsTemporaryName) {
+    for (bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "fifo" : "link");
+        TempDir dir;
+        const std::string path = dir.path + "/file", temp = path + ".tmp-" + std::to_string(::getpid());
+        const std::string outside = dir.path + "/outside";
+        { std::ofstream(outside) << "not ours"; }
+        if (fifo) ASSERT_EQ(mkfifo(temp.c_str(), 0644), 0);
+        else fs::create_symlink(outside, temp);
+        std::string error;
+        EXPECT_TRUE(Files::writeAtomic(path, bytes("new"), &error)) << error;
+        EXPECT_EQ(Files::readAll(path), bytes("new"));
+        EXPECT_EQ(Files::readAll(outside), bytes("not ours"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+    }
 }
 
 TEST(Files, OnlyRegularFilesAreRead) {

@@ -170,3 +170,24 @@ TEST(Input, BackWheelQuitAndFocusLoss) {
     in.beginFrame();
     EXPECT_TRUE(in.quitRequested()) << "quitting is not an edge";
 }
+
+TEST(Input, AHiddenWindowStaysHiddenUntilShownAgain) {
+    Input in;
+    auto window = [&](Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        in.beginFrame();
+        in.feedSdlEvent(e, kHiDpi);
+    };
+    const std::pair<Uint8, bool> events[] = {
+        {SDL_WINDOWEVENT_FOCUS_LOST, false}, {SDL_WINDOWEVENT_MINIMIZED, true}, {SDL_WINDOWEVENT_EXPOSED, true},
+        {SDL_WINDOWEVENT_RESTORED, false},   {SDL_WINDOWEVENT_HIDDEN, true},    {SDL_WINDOWEVENT_SHOWN, false},
+        {SDL_WINDOWEVENT_MINIMIZED, true},   {SDL_WINDOWEVENT_MAXIMIZED, false}};
+    for (auto [event, hidden] : events) {
+        window(event);
+        EXPECT_EQ(in.windowHidden(), hidden) << int(event);
+        in.beginFrame();
+        EXPECT_EQ(in.windowHidden(), hidden) << "not an edge: " << int(event);
+    }
+}

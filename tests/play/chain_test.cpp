@@ -394,3 +394,33 @@ TEST(ChainRules, ATilesLookFollowsTheChain) {
     h.step();
     expect(a, {true, false, false, false}, "a after the release");
 }
+
+// A press lands on the tile drawn under the finger, also while tiles fall: where a falling tile was
+// drawn, not where this frame's physics has moved it since, and anywhere over its face.
+TEST(ChainRules, APressOnAFallingTileStartsAChainAtIt) {
+    PlayHarness h(1, 8);
+    ASSERT_TRUE(h.settle());
+    PlayHarness::paintBoard(1);
+    h.drag({PlayHarness::at(3, 0), PlayHarness::at(3, 1), PlayHarness::at(3, 2)});
+    const float offsets[] = {0.28f, 0.f, -0.28f};  // near the top edge, the centre, near the bottom edge
+    int tries = 0;
+    for (int f = 0; f < 60; ++f) {
+        std::vector<ObjectRef> falling;
+        const float boardTop = PlayLayout::boardY + 7 * PlayLayout::tileSize - 0.3f;  // refills above it are not seen
+        for (const auto& e : GlobalValues::FruitMap)
+            if (Fruit& t = PlayHarness::fruit(e); t.positionMap.x == 3 && t.speed < -1 && !t.isDestroy && e->position().y < boardTop)
+                falling.push_back(e);
+        if (falling.empty()) {
+            h.step();
+            continue;
+        }
+        const ObjectRef t = falling[size_t(f) % falling.size()];
+        const engine::Vec3 drawn = t->position();
+        const float dy = offsets[size_t(f) % 3];
+        h.pressAt(h.screenOfWorld({drawn.x, drawn.y + dy}));
+        ++tries;
+        EXPECT_EQ(GlobalValues::FruitSelect, std::vector<ObjectRef>{t}) << "frame " << f << ", " << dy << " off its centre";
+        h.release();
+    }
+    EXPECT_GE(tries, 15);
+}

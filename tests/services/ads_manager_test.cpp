@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "../flow/FlowFixture.h"
@@ -253,4 +254,53 @@ TEST_F(AdsManager, ButtonHandlers) {
     EXPECT_FALSE(engine::Device::quitRequested());
     gm->yesButton();
     EXPECT_TRUE(engine::Device::quitRequested());
+}
+
+// Nothing full-screen is shown on a hidden window: each kind of advert asked for then comes up once
+// the window is shown, and a video on screen stands still while the window is hidden.
+TEST_F(AdsManager, AdvertsWaitForTheWindowAndStandStillWhileItIsHidden) {
+    const struct {
+        const char* name;
+        std::function<void()> ask;
+        std::function<bool()> up;
+        std::function<float()> left;
+    } kinds[] = {
+        {"skippable video", [&] { gm->watchSkipableVideoAd(); }, [&] { return !video().onScreen().empty(); },
+         [&] { return video().secondsLeft(); }},
+        {"rewarded video", [&] { gm->watchNonSkipableVideoAd(); }, [&] { return !video().onScreen().empty(); },
+         [&] { return video().secondsLeft(); }},
+        {"interstitial",
+         [&] {
+             gm->interStitialCheck = true;
+             gm->showInterstitial();
+         },
+         [&] { return ads().onScreen() != nullptr; }, [] { return 0.f; }},
+        {"SDK rewarded video", [&] { ads().rewardBasedVideo()->show(); }, [&] { return ads().onScreen() != nullptr; },
+         [&] { return ads().secondsLeft(); }},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        eng.input().setWindowHidden(true);
+        k.ask();
+        const float game = eng.clock().time;
+        stepSeconds(2);
+        EXPECT_FALSE(k.up());
+        EXPECT_FLOAT_EQ(eng.clock().time, game) << "the game waits for the advert";
+        eng.input().setWindowHidden(false);
+        step();
+        ASSERT_TRUE(k.up());
+        const float left = k.left();
+        eng.input().setWindowHidden(true);
+        stepSeconds(2);
+        EXPECT_NEAR(k.left(), left, 0.02f);  // the frame it was hidden in counts, no more
+        eng.input().setWindowHidden(false);
+        stepSeconds(1);
+        if (left > 0) EXPECT_NEAR(k.left(), left - 1, 0.05f);
+        for (int i = 0; i < 4; ++i) {  // closes it and the interstitial that may follow a video
+            if (!video().onScreen().empty()) video().closeOnScreen();
+            else if (ads().onScreen()) ads().closeOnScreen();
+            step(2);
+        }
+        stepSeconds(1);  // what was shown loads again
+    }
 }

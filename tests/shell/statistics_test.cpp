@@ -85,6 +85,27 @@ TEST_F(StatisticsTest, TwoPlayedLevelsAddUpInTheStoreAndOnThePanel) {
     EXPECT_FALSE(shown("StatisticsScreen"));
 }
 
+// A prize won on the wheel and not yet used is extra time won already; using it in a level moves it
+// into the stored figure without counting it twice.
+TEST_F(StatisticsTest, APrizeStillPendingCountsAsExtraTimeWon) {
+    prefs.setInt64(PlayerStats::EXTRA_SECONDS_KEY, 35);
+    PlayerInfo::isRewardAvailable = 1;
+    PlayerInfo::rewardValue = 10;
+    PlayerInfo::SaveValues();
+    auto shownFigure = [&] {
+        eng.loadSceneNow("welcome");
+        stepSeconds(3.5f);
+        click("StatsButton");
+        step(2);
+        return value("StatExtraTime");
+    };
+    EXPECT_EQ(shownFigure(), "+45s");
+    const PlayRecord played = playLevel(1, 3, 1000000, false);
+    ASSERT_EQ(played.extraSeconds, 10);
+    EXPECT_EQ(PlayerInfo::isRewardAvailable, 0);
+    EXPECT_EQ(shownFigure(), "+45s");
+}
+
 TEST(PlayerStatsText, DurationsAndBigNumbersStayShort) {
     const std::pair<int64_t, const char*> durations[] = {
         {0, "0s"}, {59, "59s"}, {60, "1m 00s"}, {3599, "59m 59s"}, {3600, "1h 00m"}, {3600 * 5000, "999h 59m"}};

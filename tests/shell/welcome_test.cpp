@@ -327,6 +327,37 @@ TEST_F(WelcomeTest, SoundSettingsSlidersSetTheBusVolumesAndKeepThem) {
     EXPECT_FLOAT_EQ(audio().busVolume(AudioBus::Effects), 0.0f);
     EXPECT_EQ(plays("star"), stars + 1) << "the effects slider plays its sound on release";
 
+    // A click sets the value whose knob is drawn there, so the ends of the knob's travel are 0 and 1, and
+    // the knob takes presses where it stands past the track's ends.
+    auto clickAt = [&](float x, const char* slider) {
+        const RectF box = object(slider)->get<UiRect>()->screenRect();
+        eng->input().beginFrame();
+        eng->input().scriptDown({x, box.y + box.h / 2});
+        eng->frame(1.0f / 60);
+        eng->input().beginFrame();
+        eng->input().scriptUp();
+        eng->frame(1.0f / 60);
+        return object(slider)->get<UiSlider>()->value();
+    };
+    const RectF track = object("EffectsSlider")->get<UiRect>()->screenRect();
+    drag("EffectsSlider", 0.5f, 1.5f);
+    ASSERT_FLOAT_EQ(object("EffectsSlider")->get<UiSlider>()->value(), 1.0f);
+    const RectF knobAtFull = object("EffectsSlider")->findChild("Knob")->get<UiRect>()->screenRect();
+    ASSERT_GT(knobAtFull.x + knobAtFull.w, track.x + track.w + 4) << "the knob stands past the track";
+    drag("EffectsSlider", 0.5f, 0.5f);
+    EXPECT_FLOAT_EQ(clickAt(knobAtFull.x + knobAtFull.w / 2, "EffectsSlider"), 1.0f) << "the knob's centre at full";
+    // A drag that begins on the knob where it stands past the track's end moves it.
+    eng->input().beginFrame();
+    eng->input().scriptDown({track.x + track.w + 3, track.y + track.h / 2});
+    eng->frame(1.0f / 60);
+    drag("EffectsSlider", 0.5f, 0.5f);
+    EXPECT_NEAR(object("EffectsSlider")->get<UiSlider>()->value(), 0.5f, 0.02f) << "a press on the knob past the end";
+    EXPECT_FLOAT_EQ(clickAt(track.x + 2, "EffectsSlider"), 0.0f) << "the track's left end";
+    const RectF knobAtNone = object("EffectsSlider")->findChild("Knob")->get<UiRect>()->screenRect();
+    drag("EffectsSlider", 0.5f, 0.5f);
+    EXPECT_FLOAT_EQ(clickAt(knobAtNone.x + knobAtNone.w / 2, "EffectsSlider"), 0.0f) << "the knob's centre at none";
+    EXPECT_FLOAT_EQ(clickAt(track.x + track.w + knobAtFull.w, "EffectsSlider"), 0.0f) << "beyond the knob: nothing";
+
     // The next run starts at the kept positions; one out of range reads as the default.
     audio().setBusVolume(AudioBus::Music, 1);
     prefs().setFloat(PlayerInfo::EFFECTS_VOLUME_KEY, 7.0f);

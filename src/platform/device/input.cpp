@@ -85,6 +85,10 @@ void Input::feedSdlEvent(const SDL_Event& e, const WindowMetrics& m) {
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release();
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
                 focusLost_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) hidden_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+                hidden_ = false;
             break;
         case SDL_QUIT:
             quit_ = true;

@@ -28,6 +28,10 @@ public:
     float wheelDelta() const { return wheel_; }
     // The window lost the keyboard focus or was minimised in this frame.
     bool focusLost() const { return focusLost_; }
+    // The window is minimised or hidden (in the browser: the tab is hidden), so nothing drawn is
+    // seen. Unlike the edges above it lasts until the window is shown again.
+    bool windowHidden() const { return hidden_; }
+    void setWindowHidden(bool hidden) { hidden_ = hidden; }
     bool quitRequested() const { return quit_; }
     void requestQuit() { quit_ = true; }
 
@@ -59,6 +63,7 @@ private:
 
     bool down_ = false, up_ = false, held_ = false, back_ = false, quit_ = false;
     bool focusLost_ = false;
+    bool hidden_ = false;
     float wheel_ = 0;
     Vec2 position_{};
     Source source_ = Source::None;

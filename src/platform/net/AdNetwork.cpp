@@ -76,14 +76,20 @@ void AdNetwork::startLoad(AdUnit& u, const AdRequest& r) {
     u.readyAt_ = now() + loadLatency;
 }
 
+bool AdNetwork::windowHidden() const { return engine_->input().windowHidden(); }
+
 void AdNetwork::startShow(AdUnit& u) {
-    if (onScreen()) return;  // one full-screen advert at a time
-    u.state_ = AdUnit::State::Showing;
-    u.shownAt_ = now();
-    u.rewardPaid_ = false;
+    if (onScreen() || showPending()) return;  // one full-screen advert at a time
     std::weak_ptr<AdUnit> w;
     for (auto& p : units_)
         if (p.get() == &u) w = p;
+    if (windowHidden()) {
+        pendingShow_ = w;
+        return;
+    }
+    u.state_ = AdUnit::State::Showing;
+    u.shownAt_ = seenNow();
+    u.rewardPaid_ = false;
     post([w] {
         if (auto s = w.lock(); s && s->events.opening) s->events.opening();
     });
@@ -108,7 +114,7 @@ AdUnit* AdNetwork::visibleBanner() const {
 float AdNetwork::secondsLeft() const {
     AdUnit* u = onScreen();
     if (!u || u->format() != AdUnit::Format::RewardedVideo || u->rewardPaid_) return 0;
-    return std::max(0.f, float(u->shownAt_ + videoSeconds - now()));
+    return std::max(0.f, float(u->shownAt_ + videoSeconds - seenNow()));
 }
 
 void AdNetwork::closeOnScreen() {
@@ -124,14 +130,14 @@ void AdNetwork::closeOnScreen() {
 }
 
 double AdNetwork::nextChange() const {
-    if (!queued_.empty()) return 0;
-    const double t = now();
+    if (!queued_.empty() || (showPending() && !windowHidden())) return 0;
+    const double t = now(), seen = seenNow();
     double soonest = kNever;
     for (const auto& p : units_) {
         const AdUnit& u = *p;
         if (u.state_ == AdUnit::State::Loading) soonest = std::min(soonest, u.readyAt_ - t);
         if (u.state_ == AdUnit::State::Showing && u.format() == AdUnit::Format::RewardedVideo && !u.rewardPaid_)
-            soonest = std::min(soonest, u.shownAt_ + videoSeconds - t);
+            soonest = std::min(soonest, windowHidden() ? kNever : u.shownAt_ + videoSeconds - seen);
     }
     return std::max(0.0, soonest);
 }
@@ -144,6 +150,13 @@ void AdNetwork::poll() {
         closeOnScreen();
     }
     const double t = now();
+    seen_.update(t, windowHidden());
+    if (showPending() && !windowHidden()) {
+        std::shared_ptr<AdUnit> u = pendingShow_.lock();
+        pendingShow_.reset();
+        if (u->state_ == AdUnit::State::Loaded) startShow(*u);
+    }
+    const double seen = seenNow();
     for (auto& p : units_) {
         AdUnit& u = *p;
         std::weak_ptr<AdUnit> w = p;
@@ -161,7 +174,7 @@ void AdNetwork::poll() {
             }
         }
         if (u.state_ == AdUnit::State::Showing && u.format() == AdUnit::Format::RewardedVideo && !u.rewardPaid_ &&
-            t + 1e-9 >= u.shownAt_ + videoSeconds) {
+            seen + 1e-9 >= u.shownAt_ + videoSeconds) {
             u.rewardPaid_ = true;
             post([w, a = rewardAmount, ty = rewardType] {
                 if (auto s = w.lock(); s && s->events.rewarded) s->events.rewarded(a, ty);

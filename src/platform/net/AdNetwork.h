@@ -7,6 +7,7 @@
 
 #include "platform/net/AdUnit.h"
 #include "platform/core/EngineSystem.h"
+#include "platform/net/SeenClock.h"
 
 namespace engine {
 
@@ -45,8 +46,11 @@ public:
     };
     const std::vector<LoadRecord>& loads() const { return loads_; }
 
-    // The full-screen advert on screen, or null; the banner to draw, or null.
+    // The full-screen advert on screen, or null; the banner to draw, or null. Nothing is shown on a
+    // hidden window: an advert asked for then waits (holding game time, as one on screen does) and
+    // comes up once the window is shown; a rewarded video on screen stands still while it is hidden.
     AdUnit* onScreen() const;
+    bool showPending() const { return !pendingShow_.expired(); }
     AdUnit* visibleBanner() const;
     // Seconds left of the rewarded video on screen (0 for an interstitial or once paid out).
     float secondsLeft() const;
@@ -60,12 +64,14 @@ public:
     void poll() override;
     // The next load to complete or reward to pay; now while answers wait for delivery.
     double nextChange() const override;
-    bool holdsGameTime() const override { return onScreen() != nullptr; }
+    bool holdsGameTime() const override { return onScreen() != nullptr || showPending(); }
 
 private:
     friend class AdUnit;
     void startLoad(AdUnit& u, const AdRequest& r);
     void startShow(AdUnit& u);
+    bool windowHidden() const;
+    double seenNow() const { return seen_.at(now()); }
     std::shared_ptr<AdUnit> make(AdUnit::Format f, const std::string& unitId);
     double now() const;  // the engine's unscaled time
     template <class F>
@@ -79,6 +85,8 @@ private:
     std::vector<LoadRecord> loads_;
     std::deque<bool> script_[3];
     std::vector<std::function<void()>> queued_;
+    std::weak_ptr<AdUnit> pendingShow_;  // asked for while hidden
+    SeenClock seen_;
     std::minstd_rand rng_{20240601};
 };
 

@@ -57,7 +57,7 @@ private:
     bool visible_ = false;      // banner shown (it draws only once loaded)
     double readyAt_ = 0;        // unscaled time at which the pending load completes
     bool willFill_ = false;
-    double shownAt_ = 0;
+    double shownAt_ = 0;  // on the network's seen clock
     bool rewardPaid_ = false;
 };
 

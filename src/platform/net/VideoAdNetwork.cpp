@@ -45,20 +45,31 @@ bool VideoAdNetwork::isReady(const std::string& placement) const {
 }
 
 void VideoAdNetwork::show(const std::string& placement, ResultCallback onResult) {
-    if (!showing_.empty() || !isReady(placement)) {
+    if (!showing_.empty() || !pending_.empty() || !isReady(placement)) {
         queued_.push_back([cb = std::move(onResult)] {
             if (cb) cb(ShowResult::Failed);
         });
         return;
     }
+    if (windowHidden()) {
+        pending_ = placement;
+        pendingCallback_ = std::move(onResult);
+        return;
+    }
+    startShowing(placement, std::move(onResult));
+}
+
+void VideoAdNetwork::startShowing(const std::string& placement, ResultCallback onResult) {
     showing_ = placement;
-    shownAt_ = now();
+    shownAt_ = seenNow();
     callback_ = std::move(onResult);
 }
 
+bool VideoAdNetwork::windowHidden() const { return engine_->input().windowHidden(); }
+
 float VideoAdNetwork::secondsLeft() const {
     if (showing_.empty()) return 0;
-    return std::max(0.f, float(shownAt_ + videoSeconds - now()));
+    return std::max(0.f, float(shownAt_ + videoSeconds - seenNow()));
 }
 
 void VideoAdNetwork::finish(ShowResult r) {
@@ -79,7 +90,7 @@ void VideoAdNetwork::closeOnScreen() {
 }
 
 double VideoAdNetwork::nextChange() const {
-    if (!queued_.empty() || (!showing_.empty() && failNextShow_)) return 0;
+    if (!queued_.empty() || (!showing_.empty() && failNextShow_) || (!pending_.empty() && !windowHidden())) return 0;
     const double t = now();
     double soonest = kNever;
     for (const auto& [placement, s] : slots_)
@@ -95,6 +106,13 @@ void VideoAdNetwork::poll() {
         closeOnScreen();
     }
     const double t = now();
+    seen_.update(t, windowHidden());
+    if (!pending_.empty() && !windowHidden()) {
+        std::string placement = std::move(pending_);
+        pending_.clear();
+        startShowing(placement, std::move(pendingCallback_));
+        pendingCallback_ = nullptr;
+    }
     for (auto& [placement, s] : slots_) {
         if (!s.loading || t + 1e-9 < s.readyAt) continue;
         s.loading = false;

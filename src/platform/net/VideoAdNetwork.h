@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/EngineSystem.h"
+#include "platform/net/SeenClock.h"
 
 namespace engine {
 
@@ -17,6 +18,8 @@ class Engine;
 // takes `loadLatency` seconds of unscaled game time and fills with probability `fillRate`. A shown
 // video runs `videoSeconds`; closing it earlier is Skipped, afterwards Finished; showing a placement
 // that has nothing ready is Failed. A placement counts as ready until its video on screen closes. Results arrive from poll(), on the main thread.
+// Nothing is shown on a hidden window: a video asked for then waits (holding game time, as one on
+// screen does) and starts once the window is shown; one on screen stands still while it is hidden.
 class VideoAdNetwork : public EngineSystem {
 public:
     enum class ShowResult { Failed = 0, Skipped = 1, Finished = 2 };
@@ -42,6 +45,8 @@ public:
     // The video on screen: its placement (empty when none) and the seconds before it may be
     // closed as watched.
     const std::string& onScreen() const { return showing_; }
+    // A video asked for while the window is hidden, not on screen yet.
+    bool showPending() const { return !pending_.empty(); }
     float secondsLeft() const;
     void closeOnScreen();  // the player's close button
 
@@ -53,7 +58,7 @@ public:
     void poll() override;
     // The next load to complete; now while results wait for delivery or a scripted failure is due.
     double nextChange() const override;
-    bool holdsGameTime() const override { return !showing_.empty(); }
+    bool holdsGameTime() const override { return !showing_.empty() || !pending_.empty(); }
 
 private:
     struct Slot {
@@ -62,7 +67,10 @@ private:
     };
     void startLoad(const std::string& placement);
     void finish(ShowResult r);
+    void startShowing(const std::string& placement, ResultCallback onResult);
+    bool windowHidden() const;
     double now() const;  // the engine's unscaled time
+    double seenNow() const { return seen_.at(now()); }
 
     Engine* engine_;
     std::string gameId_;
@@ -70,8 +78,11 @@ private:
     std::map<std::string, Slot> slots_;
     std::map<std::string, std::deque<bool>> script_;
     std::string showing_;
-    double shownAt_ = 0;
+    double shownAt_ = 0;  // on the seen clock
     ResultCallback callback_;
+    std::string pending_;  // asked for while hidden
+    ResultCallback pendingCallback_;
+    SeenClock seen_;
     bool failNextShow_ = false;
     std::vector<std::function<void()>> queued_;
     std::minstd_rand rng_{20240602};

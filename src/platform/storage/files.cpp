@@ -146,8 +146,11 @@ bool Files::writeAtomic(const std::string& path, const std::vector<uint8_t>& byt
     // The pid keeps two processes sharing a data folder from writing into each other's temporary file.
     const std::string temp = path + ".tmp-" + std::to_string(::getpid());
 
+    // The name is this process's own (and the folder locked to it), so whatever sits there is left over and
+    // goes; the file is then made new, so that a link or a FIFO planted at the name is never followed or opened.
     bool injected = !allowed(WriteStep::Open);
-    int fd = injected ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (!injected) ::unlink(temp.c_str());
+    int fd = injected ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         setError(error, failure(WriteStep::Open, temp, injected));
         return false;
