@@ -6,10 +6,15 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <ostream>
 #include <sstream>
+#include <tuple>
 #include <type_traits>
+
+#include "app/UserFolders.h"
+#include "scenes/Scenes.h"
 
 #ifndef PLUMTANGLE_VERSION
 #define PLUMTANGLE_VERSION "0.0.0"
@@ -19,24 +24,46 @@ namespace {
 
 using Adder = decltype(CommandLine::Option::add);
 
-// An option bound to a member of RunOptions, with the value checks CLI11 runs on it.
+// A value check that also keeps what it turned down, so the error can name the option, the value and what
+// the option takes in the game's own words.
+CLI::Validator kept(CommandLine::Values& v, const std::string& name, CLI::Validator check) {
+    const std::string takes = check.get_description();
+    return CLI::Validator(
+        [&v, name, check](std::string& text) -> std::string {
+            std::string why = check(text);
+            if (!why.empty()) v.refused = name + " " + why;
+            return why;
+        },
+        takes);
+}
+
+// An option bound to a member of RunOptions, with the value checks run on it; the first check's
+// description says what the option takes.
 template <class T, class... Checks>
 Adder member(T RunOptions::*field, Checks... checks) {
     return [=](CLI::App& app, CommandLine::Values& v, const std::string& name, const std::string& help) {
         CLI::Option* o;
-        if constexpr (std::is_same_v<T, bool>)
+        if constexpr (std::is_same_v<T, bool>) {
             o = app.add_flag(name, v.run.*field, help);
-        else
+            o->disable_flag_override();  // "--headless=no" would otherwise switch it off without a word
+        } else {
             o = app.add_option(name, v.run.*field, help);
-        (o->check(checks), ...);
+        }
+        (o->check(kept(v, name, checks)), ...);
+        if constexpr (sizeof...(Checks) > 0) v.takes[name] = std::get<0>(std::tuple{checks...}).get_description();
         return o;
     };
 }
 
 Adder request(bool CommandLine::Values::*field) {
     return [=](CLI::App& app, CommandLine::Values& v, const std::string& name, const std::string& help) {
-        return app.add_flag(name, v.*field, help);
+        return app.add_flag(name, v.*field, help)->disable_flag_override();
     };
+}
+
+// Any text is fine; the description says what kind.
+CLI::Validator anyText(const std::string& what) {
+    return CLI::Validator([](std::string&) { return std::string(); }, what);
 }
 
 // Run limits: about 19 days of game time at 60 frames a second, and 11 days and a half.
@@ -58,11 +85,17 @@ CLI::Validator wholeBetween(T lo, T hi) {
         range);
 }
 
+// Written out in full: 1000000, not 1e+06.
+std::string plainNumber(double v) {
+    if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string((long long)v);
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
 // A finite number in (lo, hi]; CLI11's own range checks let NaN through, since every comparison with it fails.
 CLI::Validator finiteAbove(double lo, double hi) {
-    std::ostringstream r;
-    r << "a number above " << lo << " and at most " << hi;
-    const std::string range = r.str();
+    const std::string range = "a number above " + plainNumber(lo) + " and at most " + plainNumber(hi);
     return CLI::Validator(
         [=](std::string& text) -> std::string {
             char* end = nullptr;
@@ -72,6 +105,38 @@ CLI::Validator finiteAbove(double lo, double hi) {
             return {};
         },
         range);
+}
+
+CLI::Validator oneOf(std::vector<std::string> words) {
+    std::string list;
+    for (size_t i = 0; i < words.size(); ++i) list += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            if (std::find(words.begin(), words.end(), text) != words.end()) return {};
+            return "'" + text + "' is not " + list;
+        },
+        list);
+}
+
+CLI::Validator existingFile() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            std::error_code ec;
+            const auto st = std::filesystem::status(text, ec);
+            if (ec || !std::filesystem::exists(st)) return "'" + text + "': no such file";
+            if (std::filesystem::is_directory(st)) return "'" + text + "' is a folder, not a file";
+            return {};
+        },
+        "an existing file");
+}
+
+CLI::Validator sceneName() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            if (unknownSceneMessage(text).empty()) return {};
+            return "'" + text + "' is not a scene: give " + sceneList();
+        },
+        "a scene by index or name, " + sceneList());
 }
 
 std::string label(const CommandLine::Option& o) { return o.value.empty() ? o.name : o.name + " " + o.value; }
@@ -97,7 +162,8 @@ const std::vector<CommandLine::Option>& CommandLine::options() {
     using R = RunOptions;
     static const std::vector<Option> table = {
         {G::Play, "--level", "N", "chosen level when starting in the play scene", member(&R::level, wholeBetween(1, 300))},
-        {G::Play, "--scene", "NAME|INDEX", "first scene, by name or build index (default: index 0)", member(&R::scene)},
+        {G::Play, "--scene", "NAME|INDEX", "first scene, by name or build index (default: index 0)",
+         member(&R::scene, sceneName())},
         {G::Play, "--verbose", "", "copy the log to the terminal as well", member(&R::verbose)},
         {G::Play, "--version", "", "print the version and exit", request(&Values::version)},
         {G::Play, "--help", "", "print this help and exit", request(&Values::help)},
@@ -110,28 +176,31 @@ const std::vector<CommandLine::Option>& CommandLine::options() {
          member(&R::frames, wholeBetween(1LL, kMaxFrames))},
         {G::Testing, "--seconds", "S", "stop after S seconds of game time (at most 1000000)",
          member(&R::seconds, finiteAbove(0, kMaxSeconds))},
-        {G::Testing, "--autoplay", "", "a built-in player plays through the normal input path", member(&R::autoplay)},
+        {G::Testing, "--autoplay", "",
+         "a built-in player plays through the normal input path; from the menu it plays two levels and "
+         "ends the run (sooner when --seconds or --frames runs out)",
+         member(&R::autoplay)},
         {G::Testing, "--autoplay-skill", "SKILL", "how well the autoplayer plays: novice, casual or expert (default)",
-         member(&R::autoplaySkill, CLI::Validator(CLI::IsMember({"novice", "casual", "expert"})))},
+         member(&R::autoplaySkill, oneOf({"novice", "casual", "expert"}))},
         {G::Testing, "--serve-runs", "",
          "run the command lines read from standard input, each in a fresh copy of the game (see scripts/balance)",
          member(&R::serveRuns)},
 
         {G::Files, "--data-dir", "DIR", "the persistent data folder (default: the per-user preference folder)",
-         member(&R::dataDir)},
-        {G::Files, "--settings", "FILE", "settings file (TOML)", member(&R::settingsFile, CLI::ExistingFile)},
-        {G::Files, "--screenshot", "FILE", "write a PNG of the last frame on exit", member(&R::screenshot)},
+         member(&R::dataDir, anyText("a folder"))},
+        {G::Files, "--settings", "FILE", "settings file (TOML)", member(&R::settingsFile, existingFile())},
+        {G::Files, "--screenshot", "FILE", "write a PNG of the last frame on exit", member(&R::screenshot, anyText("a file name"))},
         {G::Files, "--record-audio", "FILE", "headless: write the mixed sound of the run to a WAV file on exit",
-         member(&R::recordAudio)},
-        {G::Files, "--report", "FILE", "write a JSON summary of the run on exit", member(&R::report)},
-        {G::Files, "--print-levels", "FILE", "print the records of a level file and exit", member(&R::printLevels)},
+         member(&R::recordAudio, anyText("a file name"))},
+        {G::Files, "--report", "FILE", "write a JSON summary of the run on exit", member(&R::report, anyText("a file name"))},
+        {G::Files, "--print-levels", "FILE", "print the records of a level file and exit", member(&R::printLevels, anyText("a level file"))},
         {G::Files, "--record", "FILE", "record everything that reaches the game from outside, for a bug report",
-         member(&R::record)},
+         member(&R::record, anyText("a file name"))},
         {G::Files, "--replay", "FILE",
          "run a recording again from the start state it carries, with no other input and no network",
-         member(&R::replay)},
+         member(&R::replay, anyText("a recording"))},
         {G::Files, "--replay-keep", "DIR", "leave the data folder a replay ends with in DIR (a new folder)",
-         member(&R::replayKeep)},
+         member(&R::replayKeep, anyText("a new folder"))},
     };
     return table;
 }
@@ -160,6 +229,9 @@ std::string CommandLine::usage() {
             s << "  " << l << std::string(width - l.size() + 2, ' ') << o.help << "\n";
         }
     }
+    s << "\nFolders (unless --data-dir names one, which then holds the log too):\n"
+      << "  data  " << UserFolders::kDataFolderText << "\n"
+      << "  log   " << UserFolders::kLogFolderText << "\n";
     return s.str();
 }
 
@@ -185,11 +257,12 @@ std::string CommandLine::manPage() {
         }
     }
     s << ".SH FILES\n"
-      << ".TP\n.I ~/.local/share/Plumtangle/plumtangle/\nThe data folder (unless \\fB\\-\\-data\\-dir\\fR names "
-         "another): level progress in \\fIDataFile/MapData.dat\\fR with a backup beside it, the preferences in "
-         "\\fIprefs.db\\fR.\n"
-      << ".TP\n.I plumtangle.log\nIn the data folder: the log of the current run; \\fIplumtangle.log.1\\fR "
-         "keeps the previous one.\n"
+      << ".TP\n.I ~/.local/share/Plumtangle/plumtangle/\nThe data folder, in \\fB$XDG_DATA_HOME\\fR when that is "
+         "set (unless \\fB\\-\\-data\\-dir\\fR names another): level progress in \\fIDataFile/MapData.dat\\fR "
+         "with a backup beside it, the preferences in \\fIprefs.db\\fR.\n"
+      << ".TP\n.I ~/.local/state/plumtangle/plumtangle.log\nThe log of the current run, in \\fB$XDG_STATE_HOME\\fR "
+         "when that is set, or in the folder \\fB\\-\\-data\\-dir\\fR names; \\fIplumtangle.log.1\\fR keeps the "
+         "previous one.\n"
       << ".SH EXIT STATUS\n0 when the game ends normally, 1 when a file it was asked to write, its progress "
          "or its preferences could not be written or no window could be opened, 2 for a bad command line, "
          "settings file, recording or data folder, 128 plus the signal for a run ended by SIGTERM, SIGINT or "
@@ -197,17 +270,58 @@ std::string CommandLine::manPage() {
     return s.str();
 }
 
+namespace {
+
+// The one line a bad command line gets, without the "plumtangle: " before it.
+std::string complaint(const CLI::ParseError& e, const CLI::App& app, const CommandLine::Values& v) {
+    if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
+        const std::vector<std::string> extras = app.remaining();
+        const std::string first = extras.empty() ? std::string() : extras.front();
+        if (first.starts_with("-")) return first + " is not an option";
+        return "'" + first + "' is not an option; options start with --";
+    }
+    if (dynamic_cast<const CLI::ValidationError*>(&e) && !v.refused.empty()) return v.refused;
+    // The rest name their option first: "--level: 1 required ...", "headless was given ...".
+    const std::string what = e.what();
+    std::string name;
+    for (const auto& o : CommandLine::options())
+        for (const std::string& as : {o.name, o.name.substr(2)})  // a flag is named without its dashes
+            if (what.starts_with(as) && what.size() > as.size() && (what[as.size()] == ':' || what[as.size()] == ' '))
+                name = o.name;
+    if (!name.empty() && dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
+        if (what.find("flag override") != std::string::npos) return name + " takes no value";
+        if (what.find("At Most") != std::string::npos) return name + " is given more than once";
+        const auto takes = v.takes.find(name);
+        return name + " needs a value" + (takes != v.takes.end() ? ": " + takes->second : std::string());
+    }
+    return what;
+}
+
+// Options the run asked for would not change: each is named, and the run goes on without it.
+void noteIdleOptions(const RunOptions& o, std::ostream& err) {
+    if (o.level > 0 && !isPlayScene(o.scene))
+        err << "plumtangle: --level " << o.level << " does nothing without --scene Play: the menu's level list "
+            << "picks the level\n";
+    if (o.autoplaySkill != RunOptions{}.autoplaySkill && !o.autoplay)
+        err << "plumtangle: --autoplay-skill does nothing without --autoplay\n";
+}
+
+}  // namespace
+
 int CommandLine::parse(int argc, const char* const* argv, RunOptions& out, std::ostream& outStream,
                        std::ostream& errStream) {
     Values values;
     CLI::App app{kSummary, "plumtangle"};
     app.set_help_flag();  // --help is a row of the table like the others
     for (const auto& o : options()) o.add(app, values, o.name, o.help);
+    auto refuse = [&](const std::string& why) {
+        errStream << "plumtangle: " << why << "\nsee plumtangle --help\n";
+        return 2;
+    };
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        errStream << e.what() << "\n\n" << usage();
-        return 2;
+        return refuse(complaint(e, app, values));
     }
     if (values.help) {
         outStream << usage();
@@ -217,15 +331,11 @@ int CommandLine::parse(int argc, const char* const* argv, RunOptions& out, std::
         outStream << version() << "\n";
         return 0;
     }
-    if (!values.run.recordAudio.empty() && !values.run.headless) {
-        // A window's sound goes to the sound device as it plays; only a headless run mixes it for a file.
-        errStream << "--record-audio needs --headless: a windowed run cannot capture its sound\n";
-        return 2;
-    }
-    if (values.run.serveRuns && argc > 2) {
-        errStream << "--serve-runs takes its runs from standard input and no other option\n";
-        return 2;
-    }
+    // A window's sound goes to the sound device as it plays; only a headless run mixes it for a file.
+    if (!values.run.recordAudio.empty() && !values.run.headless)
+        return refuse("--record-audio needs --headless: a windowed run cannot capture its sound");
+    if (values.run.serveRuns && argc > 2) return refuse("--serve-runs takes its runs from standard input and no other option");
+    noteIdleOptions(values.run, errStream);
     out = values.run;
     return -1;
 }

@@ -4,6 +4,7 @@
 // of RunOptions.
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ public:
         RunOptions run;
         bool help = false;
         bool version = false;
+        std::string refused;  // the last value a check turned down: "--level '0' is not a whole number ..."
+        std::map<std::string, std::string> takes;  // what each option's value must be, by option
     };
 
     struct Option {
@@ -42,7 +45,9 @@ public:
     static std::string manPage();  // roff, section 6
 
     // Parses the arguments. Returns -1 when the game should run with `out`; otherwise the exit status,
-    // after printing the help or version to outStream, or the error and the usage to errStream.
+    // after printing the help or version to outStream, or, for a bad command line, status 2 after one line
+    // on errStream that names the option, the value and what it takes, and a pointer to --help. An option
+    // that does nothing in the run asked for is named on errStream, and the run goes on.
     static int parse(int argc, const char* const* argv, RunOptions& out, std::ostream& outStream,
                      std::ostream& errStream);
 };

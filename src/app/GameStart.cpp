@@ -9,13 +9,12 @@
 #include "play/AutoplaySkill.h"
 #include "play/Autoplayer.h"
 #include "board/GlobalValues.h"
+#include "scenes/Scenes.h"
 #include "scenes/FrontEndUi.h"
 #include "services/GameManager.h"
 #include "shell/MenuAutoplay.h"
 
 namespace {
-
-bool isPlayScene(const std::string& s) { return s == "Play" || s == "play" || s == "3"; }
 
 // What picking a level in the level list does: the level file is read (created or recovered as
 // needed) and the play state takes that very list and the level.
@@ -43,7 +42,6 @@ void GameStart::apply(engine::Engine& engine, const RunOptions& o) {
         frontui::musicPlayer(engine);
         GameManager::createOncePerRun(engine, GameManager::buildTemplate(engine));
     }
-    else if (o.level > 0) GlobalValues::level = o.level;
     const bool numeric = !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
     if (s.empty()) engine.loadSceneNow(0);
     else if (numeric) engine.loadSceneNow(std::stoi(s));

@@ -36,6 +36,7 @@
 #include "app/GameStart.h"
 #include "app/RunRecording.h"
 #include "session/Settings.h"
+#include "app/UserFolders.h"
 #include "shell/SoundVolumes.h"
 #include "shell/WindowPlacement.h"
 
@@ -51,9 +52,10 @@ namespace {
 
 constexpr const char* kPrefsFile = "prefs.db";
 
-std::string defaultDataFolder() {
+std::string defaultDataFolder(bool& perUser) {
     const std::string s = engine::SdlWindow::userDataFolder("Plumtangle", "plumtangle");
-    if (!s.empty()) return s;
+    perUser = !s.empty();
+    if (perUser) return s;
     // No per-user folder (HOME unset, or XDG_DATA_HOME naming a file): the current folder's, where earlier runs
     // of such a setup kept their progress too, and the player is told where that is.
     std::error_code ec;
@@ -274,7 +276,8 @@ int runGame(const RunOptions& given) {
         for (auto& w : warnings) engine::Log::warning(w);
     }
 
-    const std::string dataDir = o.dataDir.empty() ? defaultDataFolder() : o.dataDir;
+    bool perUserData = false;
+    const std::string dataDir = o.dataDir.empty() ? defaultDataFolder(perUserData) : o.dataDir;
     if (const std::string err = prepareDataFolder(dataDir); !err.empty()) {
         std::cerr << err << "\n";
         if (!o.headless) engine::SdlWindow::showError("Plumtangle", err);
@@ -289,7 +292,14 @@ int runGame(const RunOptions& given) {
     // The browser's console is the log: a file in the page's storage would be copied back with every save.
     engine::Log::setEcho(true);
 #else
-    if (std::string why; !engine::Log::openFile(dataDir, &why)) engine::Log::warning("No log file: " + why);
+    // The log is state, not data: beside the per-user data folder it goes under the XDG state folder. A run
+    // given a data folder of its own (tests, balance runs side by side), or one without a per-user folder,
+    // keeps its files together.
+    std::string logDir = perUserData ? UserFolders::stateFolder() : dataDir;
+    std::error_code ec;
+    if (!logDir.empty()) fs::create_directories(logDir, ec);
+    if (logDir.empty() || !fs::is_directory(logDir, ec)) logDir = dataDir;  // no state folder to be had
+    if (std::string why; !engine::Log::openFile(logDir, &why)) engine::Log::warning("No log file: " + why);
 #endif
     auto session = std::make_unique<Session>(o, dataDir, settings, std::move(recording));
     if (const int status = session->open(); status != 0) return status;

@@ -1,5 +1,6 @@
 #include "scenes/Scenes.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <vector>
@@ -36,16 +37,29 @@ void registerAllScenes(engine::Engine& engine) {
     for (const Entry& e : table()) engine.registerScene(e.index, e.names, e.build);
 }
 
-std::string unknownSceneMessage(const std::string& scene) {
+std::string sceneList() {
     std::string list;
     for (const Entry& e : table()) {
-        if (std::to_string(e.index) == scene) return {};
         std::string names;
-        for (const auto& n : e.names) {
-            if (n == scene) return {};
-            names += (names.empty() ? "" : " or ") + n;
-        }
-        list += "\n  " + std::to_string(e.index) + "  " + names;
+        for (const auto& n : e.names) names += (names.empty() ? "" : " or ") + n;
+        list += (list.empty() ? "" : e.index == table().back().index ? " or " : ", ") + std::to_string(e.index) +
+                " " + names;
     }
-    return "no scene is called '" + scene + "'; the scenes are (index, name):" + list;
+    return list;
+}
+
+bool isPlayScene(const std::string& scene) {
+    for (const Entry& e : table())
+        if (e.build == buildPlayScene)
+            return scene == std::to_string(e.index) || std::find(e.names.begin(), e.names.end(), scene) != e.names.end();
+    return false;
+}
+
+std::string unknownSceneMessage(const std::string& scene) {
+    for (const Entry& e : table()) {
+        if (std::to_string(e.index) == scene) return {};
+        for (const auto& n : e.names)
+            if (n == scene) return {};
+    }
+    return "no scene is called '" + scene + "'; the scenes are " + sceneList();
 }

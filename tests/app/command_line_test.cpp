@@ -1,11 +1,13 @@
 // The command line: parsing, and the help and man page built from the same option table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/UserFolders.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ std::string roffName(const std::string& name) {
 }  // namespace
 
 TEST(CommandLine, ParsesRunsAndEndsEarlyForHelpVersionAndErrors) {
-    Parsed run = parse({"--headless", "--verbose", "--seed", "7", "--level", "12", "--data-dir", "/tmp/x"});
+    Parsed run = parse({"--headless", "--verbose", "--seed", "7", "--scene", "Play", "--level", "12", "--data-dir", "/tmp/x"});
     EXPECT_EQ(run.status, -1);
     EXPECT_TRUE(run.options.headless);
     EXPECT_TRUE(run.options.verbose);
@@ -52,7 +54,7 @@ TEST(CommandLine, ParsesRunsAndEndsEarlyForHelpVersionAndErrors) {
     } cases[] = {
         {{"--version"}, 0, "plumtangle 1.", nullptr},
         {{"--help"}, 0, "Testing:", nullptr},
-        {{"--level", "301"}, 2, nullptr, "Usage: plumtangle"},
+        {{"--level", "301"}, 2, nullptr, "see plumtangle --help"},
         {{"--frames", "many"}, 2, nullptr, "--frames"},
         {{"--no-such-option"}, 2, nullptr, "--no-such-option"},
     };
@@ -124,4 +126,95 @@ TEST(CommandLine, HelpAndManPageListEveryOptionOnceUnderItsGroup) {
     std::istringstream lines(man);
     for (std::string l; std::getline(lines, l);)
         if (!l.empty() && l[0] == '\'') ADD_FAILURE() << l;
+}
+
+// A bad command line gets one plain line naming the option, the value and what it takes, then where to
+// read more; never the library's own wording, and never the whole help.
+TEST(CommandLine, ABadOptionGetsOnePlainLineAndAPointerToTheHelp) {
+    const struct {
+        std::vector<const char*> args;
+        const char* line;
+    } cases[] = {
+        {{"--level"}, "--level needs a value: a whole number from 1 to 300"},
+        {{"--level", "0"}, "--level '0' is not a whole number from 1 to 300"},
+        {{"--level", "x"}, "--level 'x' is not a whole number from 1 to 300"},
+        {{"--autoplay-skill", "pro"}, "--autoplay-skill 'pro' is not novice, casual or expert"},
+        {{"--seconds", "1e9"}, "--seconds '1e9' is not a number above 0 and at most 1000000"},
+        {{"--frames", "--headless"}, "--frames '--headless' is not a whole number from 1 to 100000000"},
+        {{"--headless=no"}, "--headless takes no value"},
+        {{"--help=1"}, "--help takes no value"},
+        {{"--level", "3", "--level", "4"}, "--level is given more than once"},
+        {{"--settings", "/no/such/file"}, "--settings '/no/such/file': no such file"},
+        {{"--settings", "/"}, "--settings '/' is a folder, not a file"},
+        {{"--scene", "Welcome"},
+         "--scene 'Welcome' is not a scene: give 0 consent, 1 loading, 2 welcome, 3 Play or play or 4 map"},
+        {{"--data-dir"}, "--data-dir needs a value: a folder"},
+        {{"--nope"}, "--nope is not an option"},
+        {{"-x"}, "-x is not an option"},
+        {{"play"}, "'play' is not an option; options start with --"},
+        {{"--serve-runs", "--seed", "3"}, "--serve-runs takes its runs from standard input and no other option"},
+        {{"--record-audio", "a.wav"}, "--record-audio needs --headless: a windowed run cannot capture its sound"},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = parse(c.args);
+        SCOPED_TRACE(c.args[0]);
+        EXPECT_EQ(p.status, 2);
+        EXPECT_EQ(p.out, "");
+        EXPECT_EQ(p.err, "plumtangle: " + std::string(c.line) + "\nsee plumtangle --help\n");
+    }
+}
+
+// An option that the run asked for would not use is named, and the run goes on.
+TEST(CommandLine, OptionsThatDoNothingInTheRunSaySo) {
+    const struct {
+        std::vector<const char*> args;
+        const char* note;  // nullptr: nothing said
+    } cases[] = {
+        {{"--level", "5"}, "plumtangle: --level 5 does nothing without --scene Play"},
+        {{"--level", "5", "--scene", "welcome"}, "plumtangle: --level 5 does nothing without --scene Play"},
+        {{"--level", "5", "--scene", "Play"}, nullptr},
+        {{"--level", "5", "--scene", "play"}, nullptr},
+        {{"--level", "5", "--scene", "3"}, nullptr},
+        {{"--autoplay-skill", "novice"}, "plumtangle: --autoplay-skill does nothing without --autoplay"},
+        {{"--autoplay-skill", "novice", "--autoplay"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = parse(c.args);
+        SCOPED_TRACE(c.args[0] + std::string(" ") + c.args[1]);
+        EXPECT_EQ(p.status, -1);
+        if (!c.note) {
+            EXPECT_EQ(p.err, "");
+            continue;
+        }
+        EXPECT_EQ(p.err.rfind(c.note, 0), 0u) << p.err;
+        EXPECT_EQ(std::count(p.err.begin(), p.err.end(), '\n'), 1) << p.err;
+    }
+}
+
+TEST(CommandLine, HelpNamesTheDefaultFolders) {
+    const std::string help = CommandLine::usage();
+    for (const char* folder : {"~/.local/share/Plumtangle/plumtangle", "~/.local/state/plumtangle", "$XDG_DATA_HOME",
+                               "$XDG_STATE_HOME"})
+        EXPECT_NE(help.find(folder), std::string::npos) << folder;
+    const std::string man = CommandLine::manPage();
+    EXPECT_NE(man.find("~/.local/state/plumtangle/plumtangle.log"), std::string::npos);
+}
+
+TEST(UserFolders, TheStateFolderFollowsXdgStateHomeOrHome) {
+    const struct {
+        const char* xdg;
+        const char* home;
+        const char* folder;
+    } cases[] = {
+        {"/srv/state", "/home/ann", "/srv/state/plumtangle"},
+        {nullptr, "/home/ann", "/home/ann/.local/state/plumtangle"},
+        {"", "/home/ann", "/home/ann/.local/state/plumtangle"},
+        {"relative/state", "/home/ann", "/home/ann/.local/state/plumtangle"},  // a relative one is ignored
+        {"/srv/state", nullptr, "/srv/state/plumtangle"},
+        {nullptr, nullptr, ""},
+        {nullptr, "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UserFolders::stateFolder(c.xdg, c.home), c.folder)
+            << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
 }

@@ -5,10 +5,15 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../support/GameProcess.h"
 
@@ -100,6 +105,64 @@ TEST(DataFolder, ALostLevelFileComesBackFromItsBackup) {
     const auto printed = run("--print-levels " + file.string());
     EXPECT_EQ(printed.output, readFile(std::string(PLUMTANGLE_FIXTURES) + "/levels-300.txt"));
     EXPECT_NE(readFile(dir / "plumtangle.log").find("restored from"), std::string::npos);
+}
+
+namespace {
+
+// Sets (or, with nullptr, unsets) environment variables for the runs started while it lives.
+class Environment {
+public:
+    Environment(std::initializer_list<std::pair<const char*, const char*>> values) {
+        for (auto [name, value] : values) {
+            const char* was = std::getenv(name);
+            saved_.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
+            if (value) ::setenv(name, value, 1);
+            else ::unsetenv(name);
+        }
+    }
+    ~Environment() {
+        for (const auto& [name, value] : saved_) {
+            if (value) ::setenv(name.c_str(), value->c_str(), 1);
+            else ::unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+}  // namespace
+
+// Without --data-dir the progress goes under the XDG data folder and the log under the XDG state folder;
+// a run given a folder of its own keeps its log there too.
+TEST(DataFolder, TheLogIsKeptUnderTheStateFolderAndTheDataUnderTheDataFolder) {
+    const fs::path home = scratch("xdg");
+    const struct {
+        const char* why;
+        std::optional<std::string> dataHome, stateHome;
+        fs::path data, log;
+    } cases[] = {
+        {"both named", (home / "share").string(), (home / "state").string(), home / "share/Plumtangle/plumtangle",
+         home / "state/plumtangle"},
+        {"neither named", std::nullopt, std::nullopt, home / ".local/share/Plumtangle/plumtangle",
+         home / ".local/state/plumtangle"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        Environment env{{"HOME", home.c_str()},
+                        {"XDG_DATA_HOME", c.dataHome ? c.dataHome->c_str() : nullptr},
+                        {"XDG_STATE_HOME", c.stateHome ? c.stateHome->c_str() : nullptr}};
+        const auto r = run("--headless --frames 2");
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_TRUE(fs::is_regular_file(c.data / "prefs.db"));
+        EXPECT_TRUE(fs::is_regular_file(c.log / "plumtangle.log"));
+        EXPECT_FALSE(fs::exists(c.data / "plumtangle.log")) << "the log is not data";
+    }
+    Environment env{{"HOME", home.c_str()}, {"XDG_STATE_HOME", (home / "state").c_str()}};
+    const fs::path own = home / "own";
+    ASSERT_EQ(run("--headless --frames 2 --data-dir " + own.string()).status, 0);
+    EXPECT_TRUE(fs::is_regular_file(own / "plumtangle.log"));
+    fs::remove_all(home);
 }
 
 // What a folder may hold at the names the game opens at start: none of it may block the start (a FIFO),

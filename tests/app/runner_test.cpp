@@ -40,11 +40,14 @@ fs::path scratch(const std::string& name) {
 
 }  // namespace
 
-TEST(Runner, BadCommandLinesExitWithStatus2AndTheUsage) {
+TEST(Runner, BadCommandLinesExitWithStatus2AndOneLine) {
     for (const char* args : {"--bogus", "--frames abc", "--level 0", "--level 301", "--seconds -1", "--settings /no/such/file"}) {
         Result r = run(args);
         EXPECT_EQ(r.status, 2) << args;
-        EXPECT_NE(r.output.find("--headless"), std::string::npos) << "usage shown for " << args;
+        const std::string option = std::string(args).substr(0, std::string(args).find(' '));
+        EXPECT_EQ(r.output.rfind("plumtangle: " + option, 0), 0u) << args << ": " << r.output;
+        EXPECT_NE(r.output.find("\nsee plumtangle --help\n"), std::string::npos) << args << ": " << r.output;
+        EXPECT_EQ(r.output.find("Usage"), std::string::npos) << "no help dumped for " << args;
     }
     EXPECT_EQ(run("--help").status, 0);
 }
