@@ -182,11 +182,13 @@ TEST_F(LogFolder, OddFilesAtTheLogsNamesAreNeverFollowedOrOverwritten) {
 }
 
 TEST_F(LogFolder, AHugeLineIsCutAndLaterLinesStillArrive) {
+    Log::line(std::string(20u << 20, 'y'));  // kept until the file opens: cut as well
     ASSERT_TRUE(Log::openFile(dir));
     Log::line(std::string(20u << 20, 'x'));
     Log::line("the line after");
     const std::string text = slurp(dir / Log::kFileName);
-    EXPECT_LT(text.size(), 2 * Log::kMaxLineBytes);
+    EXPECT_LT(text.size(), 3 * Log::kMaxLineBytes);
+    EXPECT_NE(text.find(std::string(Log::kMaxLineBytes, 'y') + " ["), std::string::npos);
     EXPECT_NE(text.find(std::string(Log::kMaxLineBytes, 'x') + " [" + std::to_string((20u << 20) - Log::kMaxLineBytes) +
                         " more bytes left out]"),
               std::string::npos);

@@ -44,16 +44,18 @@ const char* tag(Log::Level level) {
     return "";
 }
 
+// One huge line (a dump of some buffer) must not use up the room of every line after it.
+std::string cutToLine(std::string_view text) {
+    if (text.size() <= Log::kMaxLineBytes) return std::string(text);
+    return std::string(text.substr(0, Log::kMaxLineBytes)) + " [" + std::to_string(text.size() - Log::kMaxLineBytes) +
+           " more bytes left out]";
+}
+
 void toFile(State& s, Log::Level level, std::string_view text) {
     if (s.full) return;
     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - s.start).count();
-    // One huge line (a dump of some buffer) must not use up the room of every line after it.
-    std::string cut;
-    if (text.size() > Log::kMaxLineBytes) {
-        cut.assign(text.substr(0, Log::kMaxLineBytes));
-        cut += " [" + std::to_string(text.size() - Log::kMaxLineBytes) + " more bytes left out]";
-        text = cut;
-    }
+    const std::string cut = cutToLine(text);
+    text = cut;
     if (s.written + text.size() + 32 > s.maxBytes) {
         s.full = true;
         std::fprintf(s.file, "%9.3f the log file is full; later lines of this run are left out\n", t);
@@ -85,7 +87,7 @@ void Log::write(Level level, std::string_view text) {
         toFile(s, level, text);
     } else {
         if (s.early.size() == kMaxEarlyLines) s.early.pop_front();
-        s.early.emplace_back(level, std::string(text));
+        s.early.emplace_back(level, cutToLine(text));
     }
 }
 

@@ -105,8 +105,8 @@ std::string fileUri(const std::string& path) {
     return uri;
 }
 
-// Moves the store and its WAL and shared-memory files to "<path>.damaged-<n>" (plus "-wal", "-shm"), so that
-// the kept copy still opens as a whole. Returns the new name of the store, or "" when nothing could be moved.
+// Moves the store and its side files to "<path>.damaged-<n>" (plus "-wal", "-shm", "-journal"), so that the
+// kept copy still opens as a whole. Returns the new name of the store, or "" when nothing could be moved.
 std::string keepAside(const std::string& path) {
     for (int n = 1; n < 10000; ++n) {
         const std::string base = path + ".damaged-" + std::to_string(n);
