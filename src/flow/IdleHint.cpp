@@ -62,6 +62,9 @@ void IdleHint::onFrame() {
     const float swell = 0.5f * (1 - std::cos(2 * std::numbers::pi_v<float> * phase_ / pulseSeconds));
     for (size_t i = 0; i < hinted_.size(); ++i)
         if (auto* sd = hinted_[i]->get<engine::SpriteDisplay>()) sd->size = sizes_[i] * (1 + pulseGrowth * swell);
+    for (const engine::ObjectRef& g : glows_)
+        if (engine::SceneObject* o = g.get())
+            if (auto* sd = o->get<engine::SpriteDisplay>()) sd->color.a = glowLow + (glowHigh - glowLow) * swell;
 }
 
 void IdleHint::start(std::vector<engine::ObjectRef> chain) {
@@ -73,6 +76,28 @@ void IdleHint::start(std::vector<engine::ObjectRef> chain) {
         sizes_.push_back(sd ? sd->size : engine::Vec2{});
     }
     phase_ = 0;
+
+    // The linked look, as a drag would draw it: each tile's outline, then the links between them.
+    engine::Engine& eng = object().engine();
+    for (const engine::ObjectRef& t : hinted_) {
+        const engine::SceneObject* sel = t->findChild("select");
+        const auto* look = sel ? sel->get<engine::SpriteDisplay>() : nullptr;
+        if (!look) continue;
+        engine::SceneObject& g = eng.create("hint_outline", t.get());
+        auto& sd = g.add<engine::SpriteDisplay>(look->image, look->size);
+        sd.sortingOrder = look->sortingOrder;
+        sd.color.a = glowLow;
+        glows_.push_back(g.ref());
+    }
+    const engine::SceneObject* link = touch_ ? touch_->lines.get() : nullptr;
+    for (size_t i = 1; link && i < hinted_.size(); ++i) {
+        const engine::Vec3 pa = hinted_[i - 1]->position(), pb = hinted_[i]->position();
+        engine::SceneObject& l = eng.spawn(*link, {(pa.x + pb.x) * 0.5f, (pa.y + pb.y) * 0.5f, 0.005f},
+                                           touchSceen::rotationz(hinted_[i - 1], hinted_[i]));
+        l.setName("hint_link");  // not one of the drag's own lines, which are found by name
+        if (auto* sd = l.get<engine::SpriteDisplay>()) sd->color.a = glowLow;
+        glows_.push_back(l.ref());
+    }
 }
 
 void IdleHint::stop() {
@@ -81,4 +106,7 @@ void IdleHint::stop() {
             if (auto* sd = o->get<engine::SpriteDisplay>()) sd->size = sizes_[i];
     hinted_.clear();
     sizes_.clear();
+    for (const engine::ObjectRef& g : glows_)
+        if (engine::SceneObject* o = g.get()) object().engine().destroy(o);
+    glows_.clear();
 }

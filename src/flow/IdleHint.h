@@ -1,7 +1,8 @@
 #pragma once
-// After a few seconds of play without a press, the tiles of one long chain that would clear pulse
-// gently until the next press. Never while the clock stands, a panel lies over the board or the
-// board is still moving.
+// After a few seconds of play without a press, one long chain that would clear is shown until the
+// next press: its tiles wear the linked outline and the chain's links are drawn between them, both
+// breathing gently, and the tiles swell a little with them. Never while the clock stands, a panel
+// lies over the board or the board is still moving.
 #include <vector>
 
 #include "platform/core/ObjectRef.h"
@@ -15,15 +16,18 @@ public:
     float idleSeconds = 5;
     float pulseSeconds = 0.9f;  // one swell and back
     float pulseGrowth = 0.12f;  // of the tile's picture, at the top of a swell
+    float glowLow = 0.35f, glowHigh = 0.9f;  // opacity of the outlines and links through a swell
 
     void onFrame() override;
     // Counts idle time and pulses while the board is playable; otherwise now only to put a hint away.
     double nextChange() const override;
-    void references(engine::RefVisitor& v) override { v(touch_, hinted_); }
+    void references(engine::RefVisitor& v) override { v(touch_, hinted_, glows_); }
     void onDisable() override { stop(); }
 
     // The tiles pulsing now, first to last along the chain; empty when none.
     const std::vector<engine::ObjectRef>& hinted() const { return hinted_; }
+    // What draws the hint over them: an outline on each tile, then a link between each pair.
+    const std::vector<engine::ObjectRef>& glows() const { return glows_; }
 
 private:
     bool playable() const;
@@ -35,4 +39,5 @@ private:
     float phase_ = 0;
     std::vector<engine::ObjectRef> hinted_;
     std::vector<engine::Vec2> sizes_;  // each hinted picture's own size, put back when the hint ends
+    std::vector<engine::ObjectRef> glows_;
 };

@@ -8,6 +8,7 @@
 #include "board/fruitSpawn.h"
 #include "board/GlobalValues.h"
 #include "flow/IdleHint.h"
+#include "play/TileHover.h"
 #include "play/NumberShow.h"
 #include "flow/touchSceen.h"
 #include "platform/audio/AudioSource.h"
@@ -279,6 +280,7 @@ void buildPlayScene(Engine& e) {
     controller.bonusScoreEffect = {bonus1.ref(), bonus2.ref()};
     controller.soundeff = {ObjectRef(), chainSound.ref(), thawSound.ref()};
     e.create("hint").add<IdleHint>();
+    e.create("hover").add<TileHover>();
 
     buildPlayFlowUi(e);
 }

@@ -16,6 +16,7 @@
 #include "session/ClickThenLoad.h"
 #include "session/ProductInfo.h"
 #include "session/TraverseScreenScript.h"
+#include "shell/loadingwait.h"
 
 namespace {
 void show(engine::ObjectRef r, bool on) {
@@ -91,6 +92,13 @@ void WelcomeUI::onStart() {
     TraverseScreenScript::playMusic(0);
     buttonClickAudio = object().get<engine::AudioSource>();
     GlobalValues::TargetScore = 0;
+    // One loading screen a run: after the loading scene, and on a return from a level or the map,
+    // everything the bar stands for is in already.
+    if (FrontEndLoaded::of(object().engine()).done) {
+        if (auto* bar = loadingBarSlider.get()) bar->setFillAmount(1);
+        if (auto* t = loadingPercentageText.get()) t->text = percentText(1);
+        showMenuAfterLoading();
+    }
 }
 
 std::string WelcomeUI::percentText(float fill) {
@@ -100,6 +108,7 @@ std::string WelcomeUI::percentText(float fill) {
 }
 
 void WelcomeUI::showMenuAfterLoading() {
+    FrontEndLoaded::of(object().engine()).done = true;
     stopLoadingCheck = true;
     startLoadingCheck = false;
     show(loadingScreen, false);

@@ -12,5 +12,6 @@ engine::Routine loadingwait::LoadLevelByFade() {
     if (engine::SceneObject* s = object().engine().find("ScaleScreen"))
         if (auto* f = s->get<Fading>()) fadeTime = f->BeginFade(1);
     co_await engine::wait_seconds(fadeTime);
+    FrontEndLoaded::of(object().engine()).done = true;
     object().engine().loadScene("welcome");
 }

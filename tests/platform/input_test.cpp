@@ -133,6 +133,29 @@ TEST(Input, FirstFingerSteersAndSynthesisedMouseEventsAreIgnored) {
     expectEdges(in, {false, true, false}, "finger up");
 }
 
+TEST(Input, HoveringIsAMouseOverTheWindowWithNoButtonDown) {
+    Input in;
+    EXPECT_FALSE(in.hovering()) << "no pointer seen yet";
+    in.feedSdlEvent(mouseMotion(100, 200), kHiDpi);
+    EXPECT_TRUE(in.hovering());
+    EXPECT_EQ(in.pointerPosition(), (Vec2{200, 400}));
+    in.feedSdlEvent(mouseButton(SDL_MOUSEBUTTONDOWN, 100, 200), kHiDpi);
+    EXPECT_FALSE(in.hovering()) << "a drag, not a hover";
+    in.feedSdlEvent(mouseButton(SDL_MOUSEBUTTONUP, 100, 200), kHiDpi);
+    EXPECT_TRUE(in.hovering());
+    SDL_Event leave{};
+    leave.type = SDL_WINDOWEVENT;
+    leave.window.event = SDL_WINDOWEVENT_LEAVE;
+    in.feedSdlEvent(leave, kHiDpi);
+    EXPECT_FALSE(in.hovering()) << "the mouse left the window";
+    in.feedSdlEvent(mouseMotion(10, 20), kHiDpi);
+    in.feedSdlEvent(finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f), kHiDpi);
+    in.feedSdlEvent(finger(SDL_FINGERUP, 7, 0.5f, 0.5f), kHiDpi);
+    EXPECT_FALSE(in.hovering()) << "a touch screen has no hover";
+    in.feedSdlEvent(mouseMotion(10, 20, SDL_TOUCH_MOUSEID), kHiDpi);
+    EXPECT_FALSE(in.hovering()) << "nor do the mouse events made from touches";
+}
+
 TEST(Input, BackWheelQuitAndFocusLoss) {
     Input in;
     in.beginFrame();

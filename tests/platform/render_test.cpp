@@ -94,6 +94,17 @@ TEST_F(RenderTest, SvgImageRotationAndFill) {
     EXPECT_TRUE(near(at(190, 220), (Color{0.6f, 0.2f, 0.3f, 1}))) << "mirrored, and half see-through";
 }
 
+TEST_F(RenderTest, BrightenedImageLiftsItsColoursOnly) {
+    ImageStyle lit;
+    lit.brighten = 0.5f;
+    // A dark red lifted by half of itself; the transparent surround of the art stays as it was.
+    canvas().image("red", {20, 20, 40, 40}, 0, {0.4f, 0.4f, 0.4f, 1}, lit);
+    EXPECT_TRUE(near(at(40, 40), (Color{0.6f, 0, 0, 1})));
+    canvas().image("redblue.svg", {100, 20, 40, 80}, 0, {0.4f, 0.4f, 0.4f, 1});
+    EXPECT_TRUE(near(at(120, 40), (Color{0.4f, 0, 0, 1}))) << "none without it";
+    EXPECT_TRUE(near(at(70, 40), kBackground));
+}
+
 TEST_F(RenderTest, RadialFillCoversTheSweptQuarters) {
     ImageStyle clock;
     clock.fillMethod = ImageStyle::FillMethod::Radial360;

@@ -169,6 +169,34 @@ TEST_F(UiTest, ButtonShowsPressedOnlyWhileHeldOverIt) {
     EXPECT_TRUE(b.get<UiButton>()->pressed());
 }
 
+TEST_F(UiTest, ButtonShowsHoveredOnlyUnderARestingMouseAndWhileItTakesPresses) {
+    SceneObject& b = button();
+    UiButton& ub = *b.get<UiButton>();
+    struct Case {
+        const char* name;
+        std::function<void(UiTest&)> script;
+        bool hovered;
+    } cases[] = {
+        {"mouse over it", [](UiTest& t) { t.in().scriptHover({270, 480}); }, true},
+        {"mouse beside it", [](UiTest& t) { t.in().scriptHover({10, 10}); }, false},
+        {"held down on it", [](UiTest& t) { t.in().scriptDown({270, 480}); }, false},
+        {"let go over it", [](UiTest& t) { t.in().scriptUp(); }, true},
+        {"greyed out", [&](UiTest&) { ub.interactable = false; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        step([&] { c.script(*this); });
+        EXPECT_EQ(ub.hovered(), c.hovered);
+    }
+    ub.interactable = true;
+    step([&] { in().scriptHover({270, 480}); });
+    b.setActive(false);
+    step();
+    b.setActive(true);
+    step([&] { in().scriptHover({10, 10}); });
+    EXPECT_FALSE(ub.hovered()) << "a hover ends when the pointer moves off, also across a hiding";
+}
+
 TEST_F(UiTest, BoundMethodIsCalledOnTheTarget) {
     struct Panel : Cloneable<Panel, Behaviour> {
         int restarts = 0;

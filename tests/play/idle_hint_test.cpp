@@ -1,5 +1,5 @@
-// After 5 s without a press the tiles of one long clearing chain pulse, until the next press; never
-// while paused or under a panel.
+// After 5 s without a press one long clearing chain is shown, linked and breathing, until the next
+// press; never while paused or under a panel.
 #include <set>
 
 #include "../flow/FlowFixture.h"
@@ -55,9 +55,32 @@ TEST_F(IdleHintTest, PulsesOneLongClearingChainAfterFiveIdleSecondsUntilThePress
     }
     EXPECT_GT(biggest, rest * 1.08f);
     EXPECT_LE(biggest, rest * 1.13f);
+
+    // Plain at a glance: the linked look along the whole chain, an outline on each tile and a link
+    // between each pair, breathing between faint and clear.
+    const auto glows = hint->glows();
+    ASSERT_EQ(glows.size(), 2 * chain.size() - 1);
+    for (size_t i = 0; i < chain.size(); ++i) EXPECT_EQ(glows[i]->parent(), chain[i].get());
+    for (size_t i = 1; i < chain.size(); ++i) {
+        const engine::Vec3 p = glows[chain.size() + i - 1]->position(), a = chain[i - 1]->position(), b = chain[i]->position();
+        EXPECT_NEAR(p.x, (a.x + b.x) / 2, 1e-3f);
+        EXPECT_NEAR(p.y, (a.y + b.y) / 2, 1e-3f);
+    }
+    float faintest = 1, clearest = 0;
+    for (int i = 0; i < 60; ++i) {
+        step();
+        const float a = glows.back()->get<engine::SpriteDisplay>()->color.a;
+        faintest = std::min(faintest, a), clearest = std::max(clearest, a);
+    }
+    EXPECT_LT(faintest, 0.45f);
+    EXPECT_GT(clearest, 0.8f);
+    EXPECT_TRUE(GlobalValues::Lines.empty()) << "not a drag's lines";
+
     eng.input().scriptDown({5, 300});  // a press anywhere ends it
     step();
     EXPECT_TRUE(hint->hinted().empty());
+    step();
+    for (const auto& g : glows) EXPECT_FALSE(g) << "the outlines and links go with it";
     for (const auto& t : chain) EXPECT_FLOAT_EQ(sizeOf(t), rest);
     eng.input().scriptUp();
     stepSeconds(4.5f);

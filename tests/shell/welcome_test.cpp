@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "levels/PlayerInfo.h"
 #include "platform/audio/AudioDevice.h"
@@ -12,6 +15,7 @@
 #include "platform/storage/prefs.h"
 #include "platform/core/scene.h"
 #include "platform/ui/ui.h"
+#include "scenes/LoadingScene.h"
 #include "scenes/WelcomeScene.h"
 #include "services/AdScreen.h"
 #include "services/GameManager.h"
@@ -26,7 +30,9 @@ namespace {
 
 struct WelcomeTest : ::testing::Test {
     std::unique_ptr<Engine> eng;
-    std::string folder = (std::filesystem::temp_directory_path() / "plumtangle-welcome-test").string();
+    // One folder per process: ctest runs the cases side by side.
+    std::string folder =
+        (std::filesystem::temp_directory_path() / ("plumtangle-welcome-test-" + std::to_string(::getpid()))).string();
 
     void SetUp() override {
         std::filesystem::remove_all(folder);
@@ -58,6 +64,7 @@ struct WelcomeTest : ::testing::Test {
         AudioDevice& a = eng->setAudio(std::make_unique<AudioDevice>());
         a.setRecording(true);
         a.setClock([e = eng.get()] { return e->clock().time; });
+        eng->registerScene(1, {"loading"}, buildLoadingScene);
         eng->registerScene(2, {"welcome"}, buildWelcomeScene);
         eng->registerScene(3, {"elsewhere"}, [](Engine& e) { e.create("Elsewhere"); });
     }
@@ -112,6 +119,39 @@ TEST_F(WelcomeTest, LoadingBarFillsThenTheMenuShows) {
     EXPECT_EQ(percent(), "100%");
     EXPECT_FALSE(shown("LoadingScreen"));
     EXPECT_TRUE(shown("MainMenu"));
+}
+
+// A run shows one loading screen: the menu's own bar only when the run starts at the menu, and
+// neither after the loading scene nor on a return to the menu.
+TEST_F(WelcomeTest, OneLoadingScreenARun) {
+    struct Case {
+        const char* name;
+        void (*before)(WelcomeTest&);
+    } cases[] = {
+        {"after the loading scene",
+         [](WelcomeTest& t) {
+             t.eng->loadSceneNow(1);
+             for (int i = 0; i < 6 * 60 && !t.object("MainMenu"); ++i) t.step(1.0f / 60);
+         }},
+        {"back from a level",
+         [](WelcomeTest& t) {
+             t.eng->loadSceneNow("welcome");
+             t.step(3.5f);
+             t.eng->loadSceneNow("elsewhere");
+             t.step(0.5f);
+             t.eng->loadSceneNow("welcome");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        c.before(*this);
+        ASSERT_NE(object("MainMenu"), nullptr);
+        step(1.0f / 60);  // the menu's first frame
+        EXPECT_TRUE(shown("MainMenu"));
+        EXPECT_FALSE(shown("LoadingScreen"));
+        EXPECT_EQ(percent(), "100%");
+    }
 }
 
 TEST_F(WelcomeTest, BackOpensAndClosesTheQuitWindowButtonsAfterTheAdvertWait) {

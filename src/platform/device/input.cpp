@@ -56,8 +56,10 @@ void Input::feedSdlEvent(const SDL_Event& e, const WindowMetrics& m) {
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || source_ == Source::Finger) break;
             position_ = fromWindow(e.motion.x, e.motion.y);
+            hovering_ = true;
             break;
         case SDL_FINGERDOWN:
+            hovering_ = false;
             if (held_) break;  // only the first finger steers
             finger_ = e.tfinger.fingerId;
             press(fromTouch(e.tfinger.x, e.tfinger.y), Source::Finger);
@@ -83,6 +85,7 @@ void Input::feedSdlEvent(const SDL_Event& e, const WindowMetrics& m) {
         case SDL_WINDOWEVENT:
             // A drag whose release happens outside a window that lost focus would never end.
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release();
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) hovering_ = false;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
                 focusLost_ = true;
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) hidden_ = true;

@@ -22,6 +22,9 @@ public:
     bool pointerUp() const { return up_; }
     bool pointerHeld() const { return held_; }
     Vec2 pointerPosition() const { return position_; }
+    // A mouse rests or moves over the window with no button down: what lies under it may show a
+    // hover look. Never for a finger, which is only there while it presses.
+    bool hovering() const { return hovering_ && !held_; }
     bool backPressed() const { return back_; }
     // The layer on top has answered the back key: nothing beneath it sees this press.
     void consumeBack() { back_ = false; }
@@ -51,6 +54,7 @@ public:
     // Scripted input for headless runs and tests, through the same state changes as real events.
     void scriptDown(Vec2 p);
     void scriptMove(Vec2 p);
+    void scriptHover(Vec2 p) { position_ = p, hovering_ = true; }
     void scriptUp();
     void scriptBack() { back_ = true; }
     void scriptFocusLost() { focusLost_ = true; }
@@ -63,6 +67,7 @@ private:
 
     bool down_ = false, up_ = false, held_ = false, back_ = false, quit_ = false;
     bool focusLost_ = false;
+    bool hovering_ = false;
     bool hidden_ = false;
     float wheel_ = 0;
     Vec2 position_{};

@@ -266,11 +266,18 @@ void Canvas::drawImage(const ImagePlan& plan, RectF dst, float angleDeg, Color t
         const SDL_Rect from{p.from[0], p.from[1], p.from[2], p.from[3]};
         const SDL_FRect to{p.to.x, p.to.y, p.to.w, p.to.h};
         const SDL_FPoint pivot{p.pivot.x, p.pivot.y};
+        const SDL_RendererFlip flip = style.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
         modulate(p.tex, tint);
         SDL_SetTextureBlendMode(p.tex, plan.copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_RenderCopyExF(renderer_, p.tex, &from, &to, -angleDeg, &pivot,
-                          style.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        SDL_RenderCopyExF(renderer_, p.tex, &from, &to, -angleDeg, &pivot, flip);
         count(p.to.w, p.to.h);
+        if (style.brighten > 0) {
+            // The same picture added once more, weakly: its colours lift, its transparent parts stay.
+            modulate(p.tex, tint.withAlpha(tint.a * std::min(style.brighten, 1.f)));
+            SDL_SetTextureBlendMode(p.tex, SDL_BLENDMODE_ADD);
+            SDL_RenderCopyExF(renderer_, p.tex, &from, &to, -angleDeg, &pivot, flip);
+            count(p.to.w, p.to.h);
+        }
     }
 }
 

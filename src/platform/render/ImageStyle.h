@@ -19,6 +19,9 @@ struct ImageStyle {
     // Below 1 the image is drawn at this fraction of the size it is rasterised at: a popup growing to
     // its full size is rasterised once, at that size, instead of at every step.
     float drawnScale = 1;
+    // Above 0 the picture is drawn lighter by this share of its own colours (a hover look); a tint
+    // can only darken.
+    float brighten = 0;
     bool operator==(const ImageStyle&) const = default;
 };
 

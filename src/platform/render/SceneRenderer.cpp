@@ -122,6 +122,7 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
             RectF dst = RectF::centeredAt(at, w, h);
             ImageStyle style;
             style.flipX = s->flipX != (sc.x < 0);
+            style.brighten = s->brighten;
             if (backdropNeeded) {
                 // The camera's colour is only seen where the first sprite leaves gaps.
                 const bool covers = want == pa && o.rotation() == 0 && s->color.a >= 1 && dst.x <= pa.x && dst.y <= pa.y &&
@@ -173,6 +174,7 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
                 }
             } else {
                 ImageStyle style = img->style;
+                if (auto* b = o.get<UiButton>(); b && b->hovered() && !b->pressed()) style.brighten = b->hoverBrighten;
                 const float s = std::max(std::abs(r->scale_.x), std::abs(r->scale_.y));
                 if (s > 0 && s < 1) style.drawnScale = s;
                 canvas.image(img->image, box, r->angle_, tint, style);

@@ -19,6 +19,7 @@ public:
     Color color{1, 1, 1, 1};
     int sortingOrder = 0;  // higher draws later (in front); ties go by z, larger z further back
     bool flipX = false;
+    float brighten = 0;  // drawn lighter by this share of its colours (a hover look)
 
     bool visible() const;
 };

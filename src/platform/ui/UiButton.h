@@ -31,11 +31,14 @@ public:
     bool cancel = false;
     Color pressedTint{0.78f, 0.78f, 0.78f, 1};  // multiplies the image of the button while held
     float pressedScale = 0.95f;
+    float hoverBrighten = 0.14f;  // how much lighter its image is drawn while a mouse rests on it
 
     // Runs the handler and the bound method, as a real click would.
     void click();
     // Held down with the pointer still over it: drawn with the pressed look.
     bool pressed() const { return pressed_; }
+    // A mouse rests on it with no button down, and it would take a press.
+    bool hovered() const { return hovered_; }
 
     void references(RefVisitor& v) override { v(target); }
     void onCreate() override;  // makes sure the engine dispatches the pointer to the UI
@@ -43,6 +46,7 @@ public:
 private:
     friend class UiSystem;
     bool pressed_ = false;
+    bool hovered_ = false;
 };
 
 }  // namespace engine

@@ -180,11 +180,20 @@ void UiSystem::releasePress() {
     dragging_ = false;
 }
 
+void UiSystem::hover(UiButton* b) {
+    SceneObject* was = hoveredButton_.get();
+    if (was && (!b || &b->object() != was))
+        if (auto* old = was->get<UiButton>()) old->hovered_ = false;
+    hoveredButton_ = b ? ObjectRef(&b->object()) : ObjectRef();
+    if (b) b->hovered_ = true;
+}
+
 void UiSystem::poll() {
     layout(*engine_);
     const Input& in = *input();
     const Vec2 p = in.pointerPosition();
     const float k = unitsToPixels();
+    hover(in.hovering() ? buttonAt(p) : nullptr);
 
     if (in.wheelDelta() != 0)
         if (ScrollArea* sa = scrollAt(p)) sa->setOffset(sa->offset() - in.wheelDelta() * sa->wheelStep);

@@ -61,6 +61,7 @@ private:
     void visit(SceneObject& obj, const UiRect* parent);
     void place(UiRect& r, const UiRect* parent);
     void releasePress();
+    void hover(UiButton* b);
     ScrollArea* scrollAt(Vec2 outputPx) const;
 
     uint64_t serial_ = 0;
@@ -76,6 +77,7 @@ private:
     uint32_t uiRootsEngine_ = 0;
 
     ObjectRef pressedButton_;
+    ObjectRef hoveredButton_;
     ObjectRef dragArea_;
     bool dragging_ = false;
     Vec2 downAt_{};
