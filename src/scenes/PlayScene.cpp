@@ -8,7 +8,7 @@
 #include "board/fruitSpawn.h"
 #include "board/GlobalValues.h"
 #include "flow/IdleHint.h"
-#include "play/TileHover.h"
+#include "flow/TileHover.h"
 #include "play/NumberShow.h"
 #include "flow/touchSceen.h"
 #include "platform/audio/AudioSource.h"

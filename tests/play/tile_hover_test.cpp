@@ -5,7 +5,7 @@
 
 #include "../support/PlayHarness.h"
 #include "board/GlobalValues.h"
-#include "play/TileHover.h"
+#include "flow/TileHover.h"
 #include "platform/device/input.h"
 #include "platform/render/SpriteDisplay.h"
 

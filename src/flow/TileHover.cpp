@@ -1,4 +1,4 @@
-#include "play/TileHover.h"
+#include "flow/TileHover.h"
 
 #include "board/Fruit.h"
 #include "flow/GameOver.h"
