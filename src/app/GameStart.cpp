@@ -6,6 +6,8 @@
 #include "shell/FlowAutoplay.h"
 #include "levels/Data.h"
 #include "platform/core/Engine.h"
+#include "platform/ui/UiFocus.h"
+#include "play/BoardCursor.h"
 #include "play/AutoplaySkill.h"
 #include "play/Autoplayer.h"
 #include "board/GlobalValues.h"
@@ -30,6 +32,9 @@ void pickLevel(int level) {
 void GameStart::apply(engine::Engine& engine, const RunOptions& o) {
     // Before the first scene, so the autoplayer's pointer reaches the UI in the frame it is scripted.
     const std::string& s = o.scene;
+    // Keys and pads: the board's cursor first, so that it can take the keys before the UI focus.
+    BoardCursor::install(engine);
+    engine::UiFocus::of(engine);
     if (o.autoplay) {
         Autoplayer& player = Autoplayer::install(engine);
         if (auto skill = AutoplaySkill::named(o.autoplaySkill)) player.setSkill(*skill, o.seed);

@@ -13,12 +13,14 @@
 #include "levels/PlayerInfo.h"
 #include "platform/core/Engine.h"
 #include "platform/device/Device.h"
+#include "platform/device/WallClock.h"
 #include "platform/replay/Recording.h"
 #include "platform/storage/OutputFile.h"
 #include "platform/storage/files.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/UiSystem.h"
 #include "session/Settings.h"
+#include "scenes/Scenes.h"
 
 namespace fs = std::filesystem;
 
@@ -104,6 +106,7 @@ int RunRecording::open(RunOptions& o) {
     }
     auto active = std::make_unique<engine::Recording>();
     active->setStartFiles(startFiles());
+    active->setSceneCheck(unknownSceneMessage);
     engine::Recording::Header& h = header_;
     if (!o.replay.empty()) {
         bool wrongVersion = false;
@@ -175,6 +178,11 @@ int RunRecording::attach(engine::Engine& e, const std::string& dataDir, const en
         const uint64_t live = PlayerInfo::SystemTickCount();
         return r ? r->tick(frameNow(), live) : live;
     };
+    // The reminders' clock: a window reads the system's, a headless run its own game time.
+    engine::WallClock::readSecondsThrough([](int64_t live) {
+        engine::Recording* r = engine::Recording::current();
+        return r ? r->wallSeconds(frameNow(), live) : live;
+    });
     // The screen's size shapes the board (and a window's differs from machine to machine).
     engine::Device& device = e.device();
     device.screenSizeHandler = [live = device.screenSizeHandler](int& w, int& h) {

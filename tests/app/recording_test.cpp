@@ -175,6 +175,46 @@ TEST_F(RecordingTest, WindowStyleSessionWithUnevenFramesFocusLossAndSlowAnswerRe
     EXPECT_NE(report.find("\"wall_seconds\": 7.250,"), std::string::npos) << report;
 }
 
+// Keys and pad buttons go on file beside the pointer and come back frame for frame: held, pressed in
+// that frame, and whether they lead.
+TEST_F(RecordingTest, NavigationKeysReplayFrameForFrame) {
+    const fs::path file = dir / "keys.rec";
+    using I = engine::Input;
+    std::vector<I::NavState> seen;
+    {
+        engine::Recording rec;
+        engine::Recording::Header h;
+        h.game = CommandLine::version();
+        ASSERT_EQ(rec.startRecording(file.string(), h), "");
+        I in;
+        for (uint64_t f = 0; f < 40; ++f) {
+            in.beginFrame();
+            if (f == 3) in.scriptNavDown(I::NavDown);
+            if (f == 5) in.scriptNavDown(I::NavAction | I::NavRight);
+            if (f == 9) in.scriptNavUp(I::NavDown | I::NavRight);
+            if (f == 20) in.scriptNavUp(I::NavAction);
+            if (f == 30) in.scriptDown({10, 10});  // the mouse takes over
+            if (f == 31) in.scriptNavDown(I::NavPause);
+            float dt = 1.0f / 60;
+            rec.frame(f, dt, in, {0, 0, 540, 960});
+            seen.push_back(in.navState());
+        }
+        rec.finish(40, 1.0);
+    }
+    ASSERT_NE(slurp(file).find(" keys "), std::string::npos);
+    engine::Recording rec;
+    engine::Recording::Header h;
+    bool wrong = false;
+    ASSERT_EQ(rec.startReplay(file.string(), CommandLine::version(), h, wrong), "");
+    I in;
+    for (uint64_t f = 0; f < 40; ++f) {
+        in.beginFrame();
+        float dt = 1.0f / 60;
+        rec.frame(f, dt, in, {0, 0, 540, 960});
+        EXPECT_EQ(in.navState(), seen[f]) << "frame " << f;
+    }
+}
+
 TEST_F(RecordingTest, DamagedAndForeignRecordingsAreRefused) {
     int status = -1;
     std::string log = run("--headless --autoplay --seed 3 --seconds 20 --scene Play --level 1 --data-dir " +
@@ -223,6 +263,40 @@ TEST_F(RecordingTest, DamagedAndForeignRecordingsAreRefused) {
     EXPECT_GE(std::stoul(out.substr(at + 8)), firstFrame) << out;
 }
 
+TEST_F(RecordingTest, ClockAndScreenReadingsComeBackAsTheyWereRead) {
+    // The reminders' clock is read every frame while reminders wait: equal readings share a line.
+    const int64_t seconds[] = {1780315200, 1780315200, 1780315200, 1780315201, 1780315201, 1780315205};
+    const fs::path file = dir / "clock.rec";
+    {
+        engine::Recording rec;
+        engine::Recording::Header h;
+        h.game = CommandLine::version();
+        ASSERT_EQ(rec.startRecording(file.string(), h), "");
+        for (uint64_t f = 0; f < 6; ++f) {
+            EXPECT_EQ(rec.wallSeconds(f, seconds[f]), seconds[f]) << "a recorded run reads the live clock";
+            int w = f < 3 ? 540 : 576, ht = f < 3 ? 960 : 1024;
+            rec.screenSize(f, w, ht);
+        }
+        ASSERT_EQ(rec.finish(6, 0.1), "");
+    }
+    const std::string text = slurp(file);
+    for (const char* line : {"\n3 wall 1780315200 3\n", "\n5 wall 1780315201 2\n", "\n6 wall 1780315205 1\n",
+                             "\n0 screen 540 960\n", "\n3 screen 576 1024\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    engine::Recording rep;
+    engine::Recording::Header h;
+    bool wrongVersion = false;
+    ASSERT_EQ(rep.startReplay(file.string(), CommandLine::version(), h, wrongVersion), "");
+    for (uint64_t f = 0; f < 6; ++f) {
+        EXPECT_EQ(rep.wallSeconds(f, 42), seconds[f]) << f;
+        int w = 1, ht = 1;
+        rep.screenSize(f, w, ht);
+        EXPECT_EQ(w, f < 3 ? 540 : 576) << f;
+        EXPECT_EQ(ht, f < 3 ? 960 : 1024) << f;
+    }
+    EXPECT_EQ(rep.wallSeconds(6, 42), 1780315205) << "past the last reading, time stands at it";
+}
+
 // The recording with its checksum made again, as a recording with those values would carry it.
 std::string resigned(std::string text) {
     text.erase(text.rfind("check "));
@@ -252,6 +326,7 @@ TEST_F(RecordingTest, ValuesNoRunMakesAreRefusedAtTheirByte) {
         {"level 301", "level 1\n", "level 301\n", "bad level"},
         {"level 5000", "level 1\n", "level 5000\n", "bad level"},
         {"seed past 64 bits", "seed 3\n", "seed 18446744073709551616\n", "bad seed"},
+        {"an unknown scene", "scene 4 Play\n", "scene 4 Pley\n", "Pley"},
         {"autoplay 2", "autoplay 1 ", "autoplay 2 ", "bad autoplay"},
         {"unknown skill", "autoplay 1 6 expert", "autoplay 1 6 genius", "bad autoplay skill"},
         {"a file outside the level files", "start\n", "file 9 ../escape 4 b2sK\nstart\n", "a file the game does not keep"},
@@ -269,6 +344,8 @@ TEST_F(RecordingTest, ValuesNoRunMakesAreRefusedAtTheirByte) {
         {"play area infinite", "end ", last + "area 00000000 00000000 7f800000 44700000\nend ", "area entry out of range"},
         {"a date past year 9999", "end ", last + "tick 3155378976000000000\nend ", "tick entry out of range"},
         {"a screen of no pixels", "end ", last + "screen 0 960\nend ", "screen entry out of range"},
+        {"a date in seconds past year 9999", "end ", last + "wall 253402300800 1\nend ", "wall entry out of range"},
+        {"no readings of a date", "end ", last + "wall 1780315200 0\nend ", "wall entry out of range"},
         {"an HTTP status of four digits", "end ", last + "web 1000 0  0  0 \nend ", "web entry out of range"},
         {"an entry after the last frame", "end ", "95 dt 3c888889\nend ", "after the last frame"},
         {"more frames than a run has", "end 90 ", "end 100000001 ", "more frames than a run can have"},

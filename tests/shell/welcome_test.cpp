@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "platform/device/input.h"
 #include "platform/storage/prefs.h"
 #include "platform/core/scene.h"
+#include "platform/ui/UiFocus.h"
 #include "platform/ui/ui.h"
 #include "scenes/LoadingScene.h"
 #include "scenes/WelcomeScene.h"
@@ -88,6 +90,18 @@ struct WelcomeTest : ::testing::Test {
         for (SceneObject* o : eng->liveObjects())
             if (o->name() == name && !o->isTemplate()) return o;
         return nullptr;
+    }
+    // A key tapped as a person would: down in one frame, up in the next, then time for it to act.
+    void key(SDL_Keycode k, float after = 0.1f) {
+        for (bool down : {true, false}) {
+            SDL_Event e{};
+            e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+            e.key.keysym.sym = k;
+            eng->input().beginFrame();
+            eng->input().feedSdlEvent(e, WindowMetrics{540, 960, 540, 960});
+            eng->frame(1.0f / 60);
+        }
+        step(after);
     }
     std::string percent() const { return object("Percentage")->get<UiText>()->text; }
     Prefs& prefs() const { return eng->prefs(); }
@@ -410,4 +424,68 @@ TEST_F(WelcomeTest, SoundSettingsSlidersSetTheBusVolumesAndKeepThem) {
     object("VolumeButton")->get<UiButton>()->click();
     step(0.1f);
     EXPECT_NEAR(object("MusicSlider")->get<UiSlider>()->value(), 0.5f, 0.02f);
+}
+
+// Keys move a focus over the buttons of the top layer only and press them through the pointer; a
+// focused level button in the scrolled list comes into view; the mouse hides the focus again.
+TEST_F(WelcomeTest, KeysMoveAFocusOverTheTopLayerAndPressIt) {
+    Settings::current().adFillRate = 0;
+    Settings::current().videoAdFillRate = 0;
+    fresh();
+    UiFocus& focus = UiFocus::of(*eng);
+    eng->loadSceneNow("welcome");
+    step(3.5f);
+    EXPECT_EQ(focus.ring().w, 0) << "no focus before a key is used";
+    key(SDLK_DOWN);
+    ASSERT_NE(focus.focused(), nullptr);
+    EXPECT_GT(focus.ring().w, 0);
+    auto centre = [](SceneObject& o) {
+        const RectF r = o.get<UiRect>()->screenRect();
+        return Vec2{r.x + r.w / 2, r.y + r.h / 2};
+    };
+    // Walk to the level list's button the way it lies on screen.
+    SceneObject* target = object("LevelsButton");
+    for (int i = 0; i < 12 && focus.focused() != target->get<UiButton>(); ++i) {
+        const Vec2 d = centre(*target) - centre(focus.focused()->object());
+        const int dx = d.x > 10 ? 1 : d.x < -10 ? -1 : 0, dy = d.y > 10 ? 1 : d.y < -10 ? -1 : 0;
+        const SDL_Keycode k = dy < 0 ? (dx < 0 ? SDLK_q : dx > 0 ? SDLK_e : SDLK_UP)
+                              : dy > 0 ? (dx < 0 ? SDLK_z : dx > 0 ? SDLK_c : SDLK_DOWN)
+                                       : (dx < 0 ? SDLK_LEFT : SDLK_RIGHT);
+        key(k);
+    }
+    ASSERT_EQ(focus.focused(), target->get<UiButton>());
+    key(SDLK_RETURN, 0.3f);
+    ASSERT_TRUE(shown("LevelSelection"));
+    // The menu under the list is out of reach.
+    SceneObject* list = object("LevelSelection");
+    const auto inList = [&](UiButton* b) {
+        for (SceneObject* o = &b->object(); o; o = o->parent())
+            if (o == list) return true;
+        return false;
+    };
+    for (UiButton* b : focus.candidates()) EXPECT_TRUE(inList(b)) << b->object().name();
+    ASSERT_TRUE(focus.focused() && inList(focus.focused())) << "the focus went with the list, not left under it";
+    key(SDLK_DOWN);
+    ASSERT_TRUE(focus.focused() && inList(focus.focused()));
+    // Down through the list: it scrolls so the focused level stays in view.
+    ScrollArea* scroll = nullptr;
+    for (SceneObject* o : eng->liveObjects())
+        if (auto* sa = o->get<ScrollArea>(); sa && o->activeInHierarchy()) scroll = sa;
+    ASSERT_NE(scroll, nullptr);
+    for (int i = 0; i < 12; ++i) key(SDLK_DOWN);
+    EXPECT_GT(scroll->offset(), 0);
+    const RectF view = scroll->object().get<UiRect>()->screenRect(), at = focus.ring();
+    EXPECT_GE(at.y, view.y - 1);
+    EXPECT_LE(at.y + at.h, view.y + view.h + 1);
+    // The mouse takes over: no focus shows.
+    SDL_Event m{};
+    m.type = SDL_MOUSEMOTION;
+    m.motion.x = 5, m.motion.y = 5;
+    eng->input().beginFrame();
+    eng->input().feedSdlEvent(m, WindowMetrics{540, 960, 540, 960});
+    eng->frame(1.0f / 60);
+    EXPECT_EQ(focus.ring().w, 0);
+    back();
+    step(0.1f);
+    EXPECT_FALSE(shown("LevelSelection"));
 }

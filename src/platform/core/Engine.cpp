@@ -556,6 +556,7 @@ void Engine::guiPass() {
         if (!b || !b->started_ || !b->enabledHookDone_) continue;
         b->onGui();
     }
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->onGui();
 }
 
 void Engine::compact() {

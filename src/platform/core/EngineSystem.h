@@ -19,6 +19,8 @@ public:
     // the background: game time, physics and routines stand still; frame steps still run, with a
     // frame time of 0, so what is on top stays live.
     virtual bool holdsGameTime() const { return false; }
+    // In the GUI pass, after the behaviours' own: what the system draws over everything (Gui).
+    virtual void onGui() {}
 
 private:
     bool polls_ = true;  // until the first poll shows the base's empty one

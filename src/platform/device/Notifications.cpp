@@ -61,8 +61,7 @@ Notifications& Notifications::of(Engine& e) {
 
 int64_t Notifications::now() const {
     if (clock) return clock();
-    return std::chrono::duration_cast<std::chrono::seconds>(WallClock::now().time_since_epoch())
-        .count();
+    return WallClock::seconds();
 }
 
 std::vector<Notifications::Scheduled> Notifications::scheduled() const {

@@ -23,4 +23,14 @@ bool WallClock::followsGameTime() {
     return e && e->wallClock().gameSeconds_;
 }
 
+int64_t WallClock::seconds() {
+    const int64_t live = std::chrono::duration_cast<std::chrono::seconds>(now().time_since_epoch()).count();
+    Engine* e = Engine::current();
+    return e && e->wallClock().secondsReader_ ? e->wallClock().secondsReader_(live) : live;
+}
+
+void WallClock::readSecondsThrough(std::function<int64_t(int64_t live)> reader) {
+    Engine::active().wallClock().secondsReader_ = std::move(reader);
+}
+
 }  // namespace engine

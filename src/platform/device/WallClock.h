@@ -4,6 +4,7 @@
 // command line plays the same game whatever the day, the machine or its load. Each engine has its own
 // (Engine::wallClock()); the static calls read and set the current engine's, and with no engine the system clock.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 
 namespace engine {
@@ -20,8 +21,14 @@ public:
     static void followGameTime(std::function<double()> gameSeconds, TimePoint start = TimePoint(kHeadlessStart));
     static bool followsGameTime();
 
+    // now() in whole seconds since 1970 (the reminders' clock), through the current engine's reader when
+    // it has one: a recording sees every reading, and a replay answers each with the recorded one.
+    static int64_t seconds();
+    static void readSecondsThrough(std::function<int64_t(int64_t live)> reader);
+
 private:
     std::function<double()> gameSeconds_;
+    std::function<int64_t(int64_t)> secondsReader_;
     TimePoint start_;
 };
 

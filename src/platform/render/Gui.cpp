@@ -11,6 +11,11 @@ void Gui::drawOverlay(Color tint, int depth, std::string_view image) {
     q.push_back({tint, depth, std::string(image), q.size()});
 }
 
+void Gui::drawFrame(RectF box, float width, Color tint, int depth) {
+    std::vector<Overlay>& q = Engine::active().gui().queue_;
+    q.push_back({tint, depth, {}, q.size(), width, box});
+}
+
 void Gui::begin() { queue_.clear(); }
 
 const std::vector<Gui::Overlay>& Gui::sorted() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/Color.h"
+#include "platform/core/RectF.h"
 
 namespace engine {
 
@@ -18,10 +19,15 @@ public:
         int depth;
         std::string image;  // empty: a plain rectangle of the tint
         size_t order;
+        // Above 0: not the whole play area but a frame of this width (output pixels) around `box`.
+        float frameWidth = 0;
+        RectF box{};
     };
 
     // Only meaningful inside Engine::guiPass(), which the scene renderer runs.
     static void drawOverlay(Color tint, int depth, std::string_view image = {});
+    // A rectangular frame `width` pixels wide just outside `box` (output pixels): a focus ring.
+    static void drawFrame(RectF box, float width, Color tint, int depth);
 
     // For the renderer: forget last pass's overlays / the queued ones, in drawing order.
     void begin();

@@ -208,7 +208,14 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
     e.gui().begin();
     e.guiPass();
     for (const Gui::Overlay& ov : e.gui().sorted()) {
-        if (ov.image.empty())
+        if (ov.frameWidth > 0) {
+            const RectF& b = ov.box;
+            const float w = ov.frameWidth;
+            canvas.rect({b.x - w, b.y - w, b.w + 2 * w, w}, ov.tint);
+            canvas.rect({b.x - w, b.y + b.h, b.w + 2 * w, w}, ov.tint);
+            canvas.rect({b.x - w, b.y, w, b.h}, ov.tint);
+            canvas.rect({b.x + b.w, b.y, w, b.h}, ov.tint);
+        } else if (ov.image.empty())
             canvas.rect(pa, ov.tint);
         else
             canvas.image(ov.image, pa, 0, ov.tint);

@@ -87,6 +87,8 @@ constexpr float kLongestFrame = float(FramePacer::kLongestFrame);
 constexpr float kLargestPixels = 65536;
 constexpr float kLargestWheel = 10000;
 constexpr uint64_t kLastTick = 3155378975999999999ull;
+constexpr uint64_t kLastSecond = 253402300799ull;     // the same moment in seconds since 1970
+constexpr uint64_t kMostReadings = 1ull << 40;
 constexpr uint64_t kMostFrames = 100'000'000;
 constexpr int kLastLevel = 300;
 constexpr size_t kMostPrefs = 100000;
@@ -192,6 +194,14 @@ void Recording::frame(uint64_t frame, float& dt, Input& input, RectF area) {
             lastIn_ = s;
             haveIn_ = true;
         }
+        // The keys and pad apart from the pointer: most recordings never hold a line of them.
+        const Input::NavState k = input.navState();
+        if (!(k == lastKeys_)) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, " keys %04x %04x %d\n", unsigned(k.held), unsigned(k.pressed), k.active ? 1 : 0);
+            put(std::to_string(frame) + buf);
+            lastKeys_ = k;
+        }
         return;
     }
     if (!replay_) return;
@@ -199,10 +209,12 @@ void Recording::frame(uint64_t frame, float& dt, Input& input, RectF area) {
         const Event& e = frames_.front();
         if (e.kind == Event::Dt) lastDt_ = e.dt;
         else if (e.kind == Event::Size) lastArea_ = e.area;
+        else if (e.kind == Event::Keys) lastKeys_ = e.keys;
         else lastIn_ = e.in, haveIn_ = true;
         frames_.pop_front();
     }
     dt = lastDt_ < 0 ? dt : lastDt_;
+    input.setNavState(lastKeys_);
     // Only changes are on file: a frame without an entry saw the same state as the one before.
     if (!haveIn_) return;
     Input::State s = lastIn_;
@@ -226,6 +238,34 @@ uint64_t Recording::tick(uint64_t frame, uint64_t live) {
         ticks_.pop_front();
     }
     return lastTick_;
+}
+
+void Recording::putWall(uint64_t frame) {
+    if (haveWall_ && wallCount_ > 0)
+        put(std::to_string(frame) + " wall " + std::to_string(wall_) + " " + std::to_string(wallCount_) + "\n");
+    wallCount_ = 0;
+}
+
+int64_t Recording::wallSeconds(uint64_t frame, int64_t live) {
+    if (out_.isOpen()) {
+        if (haveWall_ && live == wall_) {
+            ++wallCount_;
+        } else {
+            putWall(frame);
+            haveWall_ = true;
+            wall_ = live;
+            wallCount_ = 1;
+        }
+        return live;
+    }
+    if (!replay_) return live;
+    // Readings in the order they were made; past the last, time stands at the last one.
+    if (!walls_.empty()) {
+        wall_ = int64_t(walls_.front().tick);
+        haveWall_ = true;
+        if (--walls_.front().count == 0) walls_.pop_front();
+    }
+    return haveWall_ ? wall_ : live;
 }
 
 void Recording::screenSize(uint64_t frame, int& width, int& height) {
@@ -265,6 +305,7 @@ bool Recording::replayWebAnswer(uint64_t frame, WebRequest& r) {
 
 std::string Recording::finish(uint64_t frames, double wallSeconds) {
     if (!out_.isOpen()) return {};
+    putWall(frames);
     put("end " + std::to_string(frames) + " " + hexDouble(wallSeconds) + "\n");
     char sum[40];
     std::snprintf(sum, sizeof sum, "check %016" PRIx64 "\n", hash_);
@@ -309,6 +350,8 @@ std::string Recording::startReplay(const std::string& path, const std::string& g
     }
     if (!field("seed") || ((h.seed = r.number()), !r.ok)) return broken("bad seed");
     if (!field("scene") || ((h.scene = r.text()), !r.ok)) return broken("bad scene");
+    if (const std::string why = h.scene.empty() || !sceneCheck_ ? "" : sceneCheck_(h.scene); !why.empty())
+        return broken(why);
     if (!field("level")) return broken("bad level");
     const uint64_t level = r.number();
     if (!r.ok || level > uint64_t(kLastLevel)) return broken("bad level (0 for none, or 1 to 300)");
@@ -419,6 +462,14 @@ std::string Recording::startReplay(const std::string& path, const std::string& g
                       finiteWithin(e.in.position.y, -kLargestPixels, kLargestPixels) &&
                       finiteWithin(e.in.wheel, -kLargestWheel, kLargestWheel);
             frames_.push_back(e);
+        } else if (kind == "keys") {
+            e.kind = Event::Keys;
+            e.keys.held = uint16_t(r.hex(4));
+            e.keys.pressed = uint16_t(r.hex(4));
+            const uint64_t active = r.number();
+            if (active > 1) r.ok = false;
+            e.keys.active = active == 1;
+            frames_.push_back(e);
         } else if (kind == "area") {
             e.kind = Event::Size;
             e.area.x = r.hexFloat();
@@ -433,6 +484,12 @@ std::string Recording::startReplay(const std::string& path, const std::string& g
             e.tick = r.number();
             inRange = e.tick <= kLastTick;
             ticks_.push_back(e);
+        } else if (kind == "wall") {
+            e.kind = Event::Wall;
+            e.tick = r.number();
+            e.count = r.number();
+            inRange = e.tick <= kLastSecond && e.count >= 1 && e.count <= kMostReadings;
+            walls_.push_back(e);
         } else if (kind == "screen") {
             e.kind = Event::Screen;
             const uint64_t w = r.number(), ht = r.number();

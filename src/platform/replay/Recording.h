@@ -6,6 +6,7 @@
 // docs/recording.md describes the file.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +49,8 @@ public:
     // The files of the data folder a recording may carry, by their paths in it: a replay refuses any
     // other name, so that a recording can only ever make these files.
     void setStartFiles(std::vector<std::string> names) { startFiles_ = std::move(names); }
+    // Why a start scene would not do ("" when it will), as the command line checks --scene.
+    void setSceneCheck(std::function<std::string(const std::string&)> check) { sceneCheck_ = std::move(check); }
     // Reads a whole recording. Empty on success; otherwise the reason, with the byte offset where the
     // file stops making sense. `wrongVersion` tells a file of another version from a damaged one.
     std::string startReplay(const std::string& path, const std::string& gameVersion, Header& h, bool& wrongVersion);
@@ -61,6 +64,8 @@ public:
     void frame(uint64_t frame, float& dt, Input& input, RectF area);
     // A wall-clock reading of game logic (100 ns ticks).
     uint64_t tick(uint64_t frame, uint64_t live);
+    // A reading of the date in whole seconds (the reminders' clock): recorded, or the recorded one put back.
+    int64_t wallSeconds(uint64_t frame, int64_t live);
     // A reading of the screen's size by game logic: recorded, or the recorded one put back.
     void screenSize(uint64_t frame, int& width, int& height);
     // A web answer that has arrived (recording).
@@ -85,27 +90,36 @@ private:
 
     struct Event {
         uint64_t frame = 0;
-        enum Kind { Dt, In, Size, Tick, Screen, Web } kind = Dt;
+        enum Kind { Dt, In, Size, Tick, Screen, Wall, Web, Keys } kind = Dt;
         float dt = 0;
         Input::State in{};
+        Input::NavState keys{};
         RectF area{};
         uint64_t tick = 0;
         int screenW = 0, screenH = 0;
+        uint64_t count = 0;  // readings that gave `tick` (a wall entry's seconds)
         long status = 0;
         std::string url, body, error;
     };
 
     OutputFile out_;
     std::vector<std::string> startFiles_;
+    std::function<std::string(const std::string&)> sceneCheck_;
     uint64_t hash_ = 1469598103934665603ull;
     bool replay_ = false;
     float lastDt_ = -1;
     Input::State lastIn_{};
     bool haveIn_ = false;
+    Input::NavState lastKeys_{};
     RectF lastArea_{};
     uint64_t lastTick_ = 0;
     int lastScreenW_ = 0, lastScreenH_ = 0;
-    std::deque<Event> frames_, ticks_, screens_, webs_;
+    // Seconds readings go on file as runs of equal ones, each written when the next differs.
+    bool haveWall_ = false;
+    int64_t wall_ = 0;
+    uint64_t wallCount_ = 0;
+    void putWall(uint64_t frame);
+    std::deque<Event> frames_, ticks_, screens_, walls_, webs_;
     uint64_t endFrames_ = 0;
     double endWall_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "platform/ui/UiSystem.h"
 
+#include "platform/ui/UiFocus.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -190,6 +192,8 @@ void UiSystem::hover(UiButton* b) {
 
 void UiSystem::poll() {
     layout(*engine_);
+    // Keys and pads press buttons through the pointer: their focus goes first, whichever system came first.
+    if (UiFocus* focus = engine_->system<UiFocus>()) focus->update();
     const Input& in = *input();
     const Vec2 p = in.pointerPosition();
     const float k = unitsToPixels();

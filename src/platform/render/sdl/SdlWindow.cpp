@@ -54,6 +54,10 @@ SdlWindow::SdlWindow(const Options& o) {
         return;
     }
     videoStarted_ = true;
+    // Pads are optional: without the subsystem the game plays on with mouse, touch and keys. Those
+    // plugged in now or later arrive as device events, which the input opens.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) padsStarted_ = true;
+    else Log::line(std::string("window: no gamepads: ") + SDL_GetError());
     window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
@@ -123,6 +127,7 @@ SdlWindow::~SdlWindow() {
     canvas_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
+    if (padsStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 

@@ -100,6 +100,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<Canvas> canvas_;
     bool videoStarted_ = false;
+    bool padsStarted_ = false;
     Placement windowed_;  // where the window was before it went fullscreen
     bool redraw_ = true;
     bool vsync_ = false;
