@@ -159,6 +159,12 @@ TEST(Runner, AnOutputThatCannotBeWrittenFailsTheRunAndLeavesNoCutOffFile) {
         for (const auto& e : fs::directory_iterator(fs::path(c.file).parent_path()))
             EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
     }
+    // The terminal or a pipe, through a link as /dev/stdout is: the report goes there and the link stays.
+    fs::create_symlink("/proc/self/fd/1", d / "stdout");
+    Result piped = run("--headless --frames 3 --data-dir " + (d / "data").string() + " --report " + (d / "stdout").string());
+    EXPECT_EQ(piped.status, 0) << piped.output;
+    EXPECT_NE(piped.output.find("\"frames\": 3,"), std::string::npos) << piped.output;
+    EXPECT_TRUE(fs::is_symlink(d / "stdout"));
     // A window plays its sound on the device and has none to write: said at once, not an empty WAV at the end.
     Result r = run("--frames 5 --data-dir " + (d / "data").string() + " --record-audio " + (d / "w.wav").string());
     EXPECT_EQ(r.status, 2) << r.output;

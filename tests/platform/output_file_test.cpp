@@ -96,14 +96,29 @@ TEST_F(OutputFileTest, AFullDiskFailsTheCommitAndKeepsTheOldFile) {
     EXPECT_NE(why.find("No space left on device"), std::string::npos) << why;
 }
 
-TEST_F(OutputFileTest, NamesThatAreNotPlainFilesAreNeverFollowedOrWaitedOn) {
-    // A link at the name is replaced, its target left alone.
-    std::ofstream(dir / "target") << "keep";
-    fs::create_symlink(dir / "target", dir / "shot.png");
+TEST_F(OutputFileTest, LinksPipesAndFoldersAreWrittenWithoutReplacingWhatTheyName) {
+    // A link at the name is followed: its file gets the new content as a whole, and the link stays.
+    std::ofstream(dir / "target") << "old";
+    fs::create_symlink("target", dir / "shot.png");
     ASSERT_TRUE(OutputFile::writeWhole((dir / "shot.png").string(), "png"));
-    EXPECT_EQ(slurp(dir / "target"), "keep");
-    EXPECT_FALSE(fs::is_symlink(dir / "shot.png"));
-    EXPECT_EQ(slurp(dir / "shot.png"), "png");
+    EXPECT_TRUE(fs::is_symlink(dir / "shot.png"));
+    EXPECT_EQ(slurp(dir / "target"), "png");
+    EXPECT_EQ(names(), (std::vector<std::string>{"shot.png", "target"}));
+    std::ofstream(dir / "target", std::ios::trunc) << "keep";
+
+    // A link into /proc (as /dev/stdout is) names a file some process holds open: written in place,
+    // after what it holds, and neither the link nor the file is replaced.
+    const int held = ::open((dir / "held.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::write(held, "log\n", 4), 4);
+    fs::create_symlink("/proc/self/fd/" + std::to_string(held), dir / "stdout");
+    ASSERT_TRUE(OutputFile::writeWhole((dir / "stdout").string(), "report\n"));
+    ASSERT_EQ(::write(held, "more\n", 5), 5);
+    ::close(held);
+    EXPECT_TRUE(fs::is_symlink(dir / "stdout"));
+    EXPECT_EQ(slurp(dir / "held.log"), "log\nreport\nmore\n");
+    fs::remove(dir / "stdout");
+    fs::remove(dir / "held.log");
 
     // A link planted where the temporary file would go is not written through.
     const std::string planted = (dir / "rec").string() + ".tmp-" + std::to_string(::getpid()) + "-0";

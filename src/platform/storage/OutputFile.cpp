@@ -44,14 +44,43 @@ bool OutputFile::open(const std::string& path) {
         fail("no file name");
         return false;
     }
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    // A link is followed to the file it names, which is then replaced as a file of that name would be
+    // (the link stays). A link into /proc (/dev/stdout, /dev/fd/N) names a file already open: it is
+    // written in place, after what is there, never replaced.
+    std::string target = path;
+    bool inPlace = false;
+    for (int hop = 0;; ++hop) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0) {
+            if (errno == ENOENT) break;  // a new file
+            fail("cannot write " + path + ": " + reason());
+            return false;
+        }
         if (S_ISDIR(st.st_mode)) {
             fail(path + " is a folder");
             return false;
         }
+        if (!S_ISLNK(st.st_mode)) {
+            inPlace = !S_ISREG(st.st_mode);  // a terminal, a device, a pipe: nothing to rename over
+            break;
+        }
+        char to[4096];
+        const ssize_t n = ::readlink(target.c_str(), to, sizeof to - 1);
+        if (n < 0 || hop >= 40) {
+            fail("cannot write " + path + ": " + (n < 0 ? reason() : std::string("too many links")));
+            return false;
+        }
+        std::string next(to, size_t(n));
+        if (next.empty() || next[0] != '/') next = folderOf(target) + "/" + next;
+        if (next.rfind("/proc/", 0) == 0) {
+            inPlace = true;
+            break;
+        }
+        target = next;
+    }
+    if (inPlace) {
         // A pipe opened without a reader would wait for one forever; non-blocking, it says so at once.
-        fd_ = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd_ < 0) {
             fail("cannot open " + path + ": " + (errno == ENXIO ? std::string("nobody reads it") : reason()));
             return false;
@@ -60,9 +89,10 @@ bool OutputFile::open(const std::string& path) {
         if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
         return true;
     }
+    target_ = target;
     // A fresh name that nobody can have planted: O_EXCL refuses an existing file or link.
     for (unsigned attempt = 0; attempt < 1000; ++attempt) {
-        temp_ = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        temp_ = target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
         fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd_ >= 0) return true;
         if (errno != EEXIST) break;
@@ -107,7 +137,7 @@ bool OutputFile::commit() {
         return false;
     }
     if (!temp_.empty()) {
-        if (::rename(temp_.c_str(), path_.c_str()) != 0) {
+        if (::rename(temp_.c_str(), target_.c_str()) != 0) {
             fail("cannot write " + path_ + ": " + reason());
             abandon();
             return false;
@@ -115,7 +145,7 @@ bool OutputFile::commit() {
         temp_.clear();
         // The content is complete under its name; a folder that cannot be synced only risks the
         // rename on a power cut.
-        const int dir = ::open(folderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int dir = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
             ::fsync(dir);
             ::close(dir);

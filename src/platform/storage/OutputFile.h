@@ -1,9 +1,11 @@
 #pragma once
 // A file the player asked for (a report, a screenshot, a recording, a sound capture): written under a
 // fresh temporary name beside it and renamed into place only once every byte is on disk, so a full
-// disk, a write error or a crash never leaves a cut-off file under the name asked for. A name that is
-// already something other than a regular file (a terminal, /dev/stdout, a pipe with a reader) cannot
-// be renamed over and is written in place, with every error still reported.
+// disk, a write error or a crash never leaves a cut-off file under the name asked for. A link is
+// followed and its file replaced so (the link stays). A name that is something other than a regular
+// file (a terminal, a pipe with a reader), or a link into /proc (/dev/stdout, /dev/fd/N: a file some
+// process holds open), cannot be renamed over and is written in place, after what is there, with every
+// error still reported.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -40,7 +42,7 @@ private:
     void fail(const std::string& what);
     void closeFd();
 
-    std::string path_, temp_;  // temp_ is empty when writing in place
+    std::string path_, target_, temp_;  // target_: path_ with its links followed; temp_ empty when in place
     std::string buffer_, error_;
     int fd_ = -1;
 };
