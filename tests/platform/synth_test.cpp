@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -28,6 +30,15 @@ constexpr Expected kSounds[] = {
     // each theme plays at least a minute before it comes round again
     {"music_menu", 60.0f, 100.0f}, {"music_play", 60.0f, 100.0f}, {"music_play2", 60.0f, 100.0f},
 };
+
+// A sound as the game keeps it (ClipCache), with every sample at hand: the music, made as it plays, is
+// made whole once here.
+const engine::PcmClip& played(const std::string& name) {
+    static std::map<std::string, engine::PcmClip> whole;
+    auto it = whole.find(name);
+    if (it == whole.end()) it = whole.emplace(name, engine::ClipCache::get(name).whole()).first;
+    return it->second;
+}
 
 int peak(const engine::PcmClip& c) {
     int p = 0;
@@ -61,7 +72,7 @@ protected:
 TEST(Synth, EverySoundIsAudibleUnclippedAndAsLongAsIntended) {
     for (const Expected& e : kSounds) {
         SCOPED_TRACE(e.name);
-        const engine::PcmClip& clip = engine::ClipCache::get(e.name);  // the game's own clips, rendered once
+        const engine::PcmClip& clip = played(e.name);  // the game's own clips, rendered once
         EXPECT_EQ(clip.channels, clip.music ? 2 : 1) << "the themes are stereo, the effects mono";
         EXPECT_EQ(clip.sampleRate, 44100);
         EXPECT_FLOAT_EQ(engine::Synth::length(e.name), clip.length()) << "the length without rendering";
@@ -90,7 +101,7 @@ TEST(Synth, RendersTheSameSamplesEveryTime) {
 TEST(Synth, MusicJoinsItsEndToItsStartWithoutAClick) {
     for (const char* name : {"music_menu", "music_play", "music_play2"}) {
         SCOPED_TRACE(name);
-        const engine::PcmClip& clip = engine::ClipCache::get(name);
+        const engine::PcmClip& clip = played(name);
         const size_t ch = size_t(clip.channels), n = clip.samples.size();
         for (size_t side = 0; side < ch; ++side) {
             int largestStep = 0;
@@ -292,7 +303,7 @@ double effectLoudness(const engine::PcmClip& c) {
 TEST(Synth, EffectsShareOneLoudnessAndTheMusicSitsUnderThem) {
     for (const std::string& name : engine::Synth::names()) {
         SCOPED_TRACE(name);
-        const engine::PcmClip& clip = engine::ClipCache::get(name);
+        const engine::PcmClip& clip = played(name);
         if (clip.music) {
             // a theme's whole-track RMS, 6 to 10 dB under the effects, measured on the mono sum of its sides
             ASSERT_EQ(clip.channels, 2);
@@ -441,7 +452,7 @@ TEST_F(RecipeFile, PannedPartsStandApartAndTheMonoSumKeepsItsLevel) {
 TEST(Synth, TheThemesLeadAndPadStandOnTheirOwnSides) {
     for (const char* name : {"music_menu", "music_play", "music_play2"}) {
         SCOPED_TRACE(name);
-        const engine::PcmClip& clip = engine::ClipCache::get(name);
+        const engine::PcmClip& clip = played(name);
         ASSERT_EQ(clip.channels, 2);
         // Left and right carry different parts: far from the same signal, and neither side silent.
         double ll = 0, rr = 0, lr = 0;
@@ -453,5 +464,39 @@ TEST(Synth, TheThemesLeadAndPadStandOnTheirOwnSides) {
         EXPECT_LT(correlation, 0.95);
         EXPECT_GT(correlation, 0.2) << "still one piece of music, not two";
         EXPECT_NEAR(10 * std::log10(ll / rr), 0, 3) << "dB between the sides";
+    }
+}
+
+// The music the game plays is made as it plays, in the pieces the audio device asks for: the same
+// samples as rendering it whole, through every piece size, across the loop's seam and round again.
+TEST(Synth, MusicMadeAsItPlaysIsTheRenderedMusicSampleForSample) {
+    for (const char* name : {"music_menu", "music_play", "music_play2"}) {
+        SCOPED_TRACE(name);
+        const engine::PcmClip rendered = engine::Synth::render(name);
+        const engine::PcmClip kept = engine::ClipCache::get(name);
+        ASSERT_TRUE(kept.source) << "the game keeps no rendered music";
+        EXPECT_TRUE(kept.samples.empty());
+        EXPECT_EQ(kept.frames(), rendered.frames());
+        EXPECT_EQ(kept.channels, rendered.channels);
+        EXPECT_EQ(kept.loop, rendered.loop);
+        EXPECT_EQ(kept.music, rendered.music);
+        EXPECT_FLOAT_EQ(kept.length(), rendered.length());
+
+        const size_t ch = size_t(rendered.channels), frames = rendered.frames();
+        auto reader = kept.source->open();
+        std::vector<int16_t> piece;
+        size_t at = 0, mismatched = 0, firstMismatch = 0;
+        // Odd sizes, a device's 1024, and one larger than the synthesiser's own blocks.
+        const size_t sizes[] = {1, 1024, 777, 9000, 4096, 3};
+        for (size_t k = 0; at < frames + frames / 3; ++k) {
+            const size_t n = sizes[k % std::size(sizes)];
+            piece.resize(n * ch);
+            reader->read(piece.data(), n);
+            for (size_t f = 0; f < n; ++f, ++at)
+                for (size_t c = 0; c < ch; ++c)
+                    if (piece[f * ch + c] != rendered.samples[(at % frames) * ch + c] && mismatched++ == 0)
+                        firstMismatch = at;
+        }
+        EXPECT_EQ(mismatched, 0u) << "the first at frame " << firstMismatch << " of " << frames;
     }
 }

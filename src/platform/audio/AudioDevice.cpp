@@ -1,7 +1,6 @@
 #include "platform/audio/AudioDevice.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -55,8 +54,16 @@ bool AudioDevice::open() {
         return false;
     }
     // No format changes allowed: SDL converts to whatever the hardware wants, the mixer always sees 44.1 kHz.
-    if (Mix_OpenAudioDevice(mixer_.rate(), AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
-        Log::warning(std::string("audio: no sound device (") + Mix_GetError() + "), running silent");
+    SDL_AudioSpec want{};
+    want.freq = mixer_.rate();
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = &AudioDevice::fill;
+    want.userdata = this;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (device_ == 0) {
+        Log::warning(std::string("audio: no sound device (") + SDL_GetError() + "), running silent");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -64,15 +71,13 @@ bool AudioDevice::open() {
     open_ = true;
     voices_.clear();  // silent voices do not carry over to the device
     mixer_.stopAll();
-    Mix_HookMusic(&AudioDevice::fill, this);
+    SDL_PauseAudioDevice(device_, 0);
     return true;
 }
 
 void AudioDevice::close() {
-    if (open_) {
-        Mix_HookMusic(nullptr, nullptr);
-        Mix_CloseAudio();
-    }
+    if (open_) SDL_CloseAudioDevice(device_);
+    device_ = 0;
     mixer_.stopAll();
     clips_.clear();
     voices_.clear();
@@ -84,7 +89,8 @@ void AudioDevice::close() {
 std::shared_ptr<const Mixer::Clip> AudioDevice::clipFor(std::string_view name, const PcmClip& clip, bool stays) {
     std::string key(name);
     // a clip that stays is known by where it lives; any other by what it holds
-    if (stays) key += '@' + std::to_string(reinterpret_cast<uintptr_t>(clip.samples.data()));
+    if (clip.source) key += '@' + std::to_string(reinterpret_cast<uintptr_t>(clip.source.get()));
+    else if (stays) key += '@' + std::to_string(reinterpret_cast<uintptr_t>(clip.samples.data()));
     else key += '#' + std::to_string(clip.samples.size()) + '#' + std::to_string(contentHash(clip));
     if (auto it = clips_.find(key); it != clips_.end()) return it->second;
     auto prepared = mixer_.prepare(clip, stays);

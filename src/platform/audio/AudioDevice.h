@@ -20,7 +20,7 @@ struct PlayedSound {
     float pan = 0;
 };
 
-// The sound output: the game's Mixer behind an SDL_mixer device. Until open() succeeds (or when there is no
+// The sound output: the game's Mixer behind an SDL audio device. Until open() succeeds (or when there is no
 // sound device) it runs silent: plays still get voices that count as playing for the clip's length, so timing
 // logic behaves the same. While recording, every play request is kept in played() for headless runs and
 // tests; while capturing, a silent device mixes what would be heard in step with its clock (see pump()).
@@ -84,6 +84,7 @@ private:
     std::shared_ptr<const Mixer::Clip> clipFor(std::string_view name, const PcmClip& clip, bool stays);
     bool onMixer() const { return open_ || capturing_; }
     static void fill(void* device, uint8_t* stream, int bytes);
+    uint32_t device_ = 0;  // SDL's id of the open device
 
     Mixer mixer_;
     bool open_ = false;

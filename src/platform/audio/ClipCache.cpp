@@ -18,7 +18,8 @@ namespace {
 
 PcmClip renderOrLog(const std::string& name, float pitch) {
     try {
-        return Synth::render(name, pitch);
+        // Music is made as it plays: its rendered samples would be most of the process's memory.
+        return Synth::load(name, pitch);
     } catch (const std::exception& e) {
         // Kept empty, so a missing recipe costs one log line rather than one per play.
         Log::warning(std::string("sound \"") + name + "\" unavailable: " + e.what());

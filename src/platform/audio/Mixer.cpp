@@ -20,6 +20,20 @@ Mixer::Mixer(int rate)
 }
 
 std::shared_ptr<const Mixer::Clip> Mixer::prepare(const PcmClip& pcm, bool borrow) const {
+    if (pcm.source) {
+        if (pcm.sourceFrames == 0 || pcm.sampleRate <= 0 || pcm.channels < 1) return nullptr;
+        if (pcm.sampleRate == rate_ && pcm.channels <= 2) {
+            auto clip = std::make_shared<Clip>();
+            clip->channels = pcm.channels;
+            clip->bus = pcm.music ? AudioBus::Music : AudioBus::Effects;
+            clip->ducksMusic = pcm.ducksMusic;
+            clip->source = pcm.source;
+            clip->frameCount = pcm.sourceFrames;
+            return clip;
+        }
+        // At another rate or layout it is made whole once, and converted as any clip is.
+        return prepare(pcm.whole(), false);
+    }
     const int channels = std::clamp(pcm.channels, 1, 2);
     if (pcm.samples.empty() || pcm.sampleRate <= 0 || pcm.channels < 1) return nullptr;
     auto clip = std::make_shared<Clip>();
@@ -64,7 +78,8 @@ int Mixer::play(std::shared_ptr<const Clip> clip, float volume, bool loop, float
     if (!clip || clip->frames() == 0) return id;  // nothing to hear: over at once
     const float v = std::clamp(volume, 0.f, 1.f);
     const float p = std::isfinite(pan) ? std::clamp(pan, -1.f, 1.f) : 0.f;
-    voices_.push_back({id, std::move(clip), 0, loop, v, v, 1 - p, 1 + p});
+    std::unique_ptr<PcmSource::Reader> reader = clip->source ? clip->source->open() : nullptr;
+    voices_.push_back({id, std::move(clip), 0, loop, v, v, 1 - p, 1 + p, std::move(reader)});
     return id;
 }
 
@@ -131,6 +146,14 @@ void Mixer::mix(int16_t* out, size_t frames) {
         const Clip& c = *v.clip;
         const std::vector<float>& bus = c.bus == AudioBus::Music ? musicGain : effectsGain;
         const size_t total = c.frames();
+        const int16_t* made = nullptr;
+        if (v.reader) {
+            // What this call plays of it, made now; the reader starts over where the clip does.
+            const size_t n = v.loop ? frames : std::min(frames, total > v.pos ? total - v.pos : 0);
+            made_.resize(n * size_t(c.channels));
+            v.reader->read(made_.data(), n);
+            made = made_.data();
+        }
         for (size_t f = 0; f < frames; ++f) {
             if (v.pos >= total) {
                 if (!v.loop) break;
@@ -138,7 +161,7 @@ void Mixer::mix(int16_t* out, size_t frames) {
             }
             v.gain += (v.target - v.gain) * gainStep_;
             const float g = v.gain * bus[f] * scale;
-            const int16_t* s = c.samples + v.pos * size_t(c.channels);
+            const int16_t* s = made ? made + f * size_t(c.channels) : c.samples + v.pos * size_t(c.channels);
             sum_[2 * f] += s[0] * g * v.left;
             sum_[2 * f + 1] += s[c.channels - 1] * g * v.right;
             ++v.pos;

@@ -22,6 +22,7 @@ public:
     struct Clip {
         std::vector<int16_t> own;
         const int16_t* samples = nullptr;
+        std::shared_ptr<const PcmSource> source;  // instead of samples: made as the voice plays
         size_t frameCount = 0;
         int channels = 1;
         AudioBus bus = AudioBus::Effects;
@@ -63,6 +64,7 @@ private:
         bool loop = false;
         float target = 1, gain = 1;
         float left = 1, right = 1;  // the pan's gains
+        std::unique_ptr<PcmSource::Reader> reader;  // a clip made as it plays
     };
 
     int rate_;
@@ -73,6 +75,7 @@ private:
     float duck_ = 1;
     float gainStep_, duckAttack_, duckRelease_;
     std::vector<float> sum_, musicGain_, effectsGain_;  // per mix() call, kept to spare the audio thread allocations
+    std::vector<int16_t> made_;  // what a voice's reader made for this call
 
     // Look-ahead limiter: the output is the input delayed by kLook - 1 frames, times a gain that is the
     // running mean of the lowest gain needed over the last kLook frames (with a slow release), so the gain is

@@ -681,6 +681,12 @@ private:
     Noise noise_;  // one generator for the notes in turn, so a voice always renders to the same samples
     size_t begin_ = 0, end_ = 0;
     bool own_ = false;
+
+public:
+    // Where the voice's last sample lies (0 for a voice with nothing inside the render).
+    size_t end() const { return end_; }
+
+private:
     std::optional<VoiceEffects> effects_;
     std::vector<double> window_;  // samples base_.. of the voice, not yet handed out
     size_t base_ = 0, done_ = 0;  // samples before done_ are handed out
@@ -745,6 +751,107 @@ PcmClip renderRecipe(const Recipe& r, int rate, double pitch) {
     }
     for (size_t i = 0; i < head.size(); ++i) store(i, head[i]);
     return clip;
+}
+
+// A recipe's samples made a block at a time as a reader asks for them: sample for sample what
+// renderRecipe() gives, with a few seconds held instead of the clip. A looped clip's start needs what
+// sounds past its end (folded back onto it), so that much is made once, up front, and kept.
+class StreamedRecipe : public PcmSource, public std::enable_shared_from_this<StreamedRecipe> {
+public:
+    StreamedRecipe(Recipe r, int rate, double pitch)
+        : recipe_(std::move(r)), rate_(rate), pitch_(pitch), total_(size_t(std::ceil(renderedSeconds(recipe_) * rate))),
+          frames_(clipFrames(recipe_, rate)),
+          channels_(std::any_of(recipe_.voices.begin(), recipe_.voices.end(), [](const Voice& v) { return v.pan != 0; })
+                        ? 2
+                        : 1) {
+        const size_t ch = size_t(channels_);
+        const bool fold = recipe_.loop && frames_ > 0;
+        needed_ = fold ? frames_ : std::min(total_, frames_);
+        if (!fold || total_ <= frames_) return;
+        // Only the voices that sound past the end add to the fold; each still runs from its start,
+        // so its filters and echo are where they would be.
+        std::vector<VoiceStream> voices;
+        voices.reserve(recipe_.voices.size());
+        for (const Voice& v : recipe_.voices) {
+            voices.emplace_back(v, rate_, pitch_, total_);
+            if (voices.back().end() <= frames_) voices.pop_back();
+        }
+        tail_.assign((total_ - frames_) * ch, 0.0);
+        std::vector<double> block(kBlock * ch);
+        for (size_t from = 0; from < total_; from += kBlock) {
+            // Before the end nothing is kept, but every voice hands its samples on in order.
+            const size_t to = std::min(total_, from + kBlock);
+            std::fill(block.begin(), block.end(), 0.0);
+            for (VoiceStream& v : voices) v.addTo(block.data(), from, to, channels_);
+            for (size_t i = std::max(from, frames_) * ch; i < to * ch; ++i) tail_[i - frames_ * ch] = block[i - from * ch];
+        }
+    }
+
+    size_t frames() const { return frames_; }
+    int channels() const { return channels_; }
+    std::unique_ptr<Reader> open() const override;
+
+private:
+    friend class RecipeReader;
+    static constexpr size_t kBlock = 8192;
+    Recipe recipe_;
+    int rate_;
+    double pitch_;
+    size_t total_, frames_, needed_ = 0;
+    int channels_;
+    std::vector<double> tail_;  // the mixed samples from the end of a looped clip on
+};
+
+class RecipeReader : public PcmSource::Reader {
+public:
+    explicit RecipeReader(std::shared_ptr<const StreamedRecipe> src) : src_(std::move(src)) { restart(); }
+
+    void read(int16_t* out, size_t frames) override {
+        const StreamedRecipe& r = *src_;
+        const size_t ch = size_t(r.channels_), period = r.frames_ * ch;
+        for (size_t k = 0; k < frames; ++k, ++pos_) {
+            if (pos_ >= r.frames_) restart();
+            if (pos_ >= r.needed_) {
+                for (size_t c = 0; c < ch; ++c) *out++ = 0;
+                continue;
+            }
+            if (pos_ >= blockTo_) next();
+            for (size_t c = 0; c < ch; ++c) {
+                const size_t i = pos_ * ch + c;
+                double mixed = block_[i - blockFrom_ * ch];
+                for (size_t j = i; j < r.tail_.size(); j += period) mixed += r.tail_[j];
+                const double s = std::clamp(mixed * r.recipe_.gain, -1.0, 1.0);
+                *out++ = int16_t(std::lrint(s * 32767.0));
+            }
+        }
+    }
+
+private:
+    void restart() {
+        const StreamedRecipe& r = *src_;
+        voices_.clear();
+        voices_.reserve(r.recipe_.voices.size());
+        for (const Voice& v : r.recipe_.voices) voices_.emplace_back(v, r.rate_, r.pitch_, r.total_);
+        block_.assign(StreamedRecipe::kBlock * size_t(r.channels_), 0.0);
+        pos_ = blockFrom_ = blockTo_ = 0;
+    }
+    // The next block of mixed samples, from pos_ on.
+    void next() {
+        const StreamedRecipe& r = *src_;
+        blockFrom_ = pos_;
+        blockTo_ = std::min(r.needed_, pos_ + StreamedRecipe::kBlock);
+        std::fill(block_.begin(), block_.end(), 0.0);
+        for (VoiceStream& v : voices_) v.addTo(block_.data(), blockFrom_, blockTo_, r.channels_);
+    }
+
+    std::shared_ptr<const StreamedRecipe> src_;
+    std::vector<VoiceStream> voices_;
+    std::vector<double> block_;
+    size_t pos_ = 0, blockFrom_ = 0, blockTo_ = 0;
+};
+
+std::unique_ptr<PcmSource::Reader> StreamedRecipe::open() const {
+    return std::make_unique<RecipeReader>(shared_from_this());
 }
 
 struct Loaded {
@@ -839,6 +946,36 @@ PcmClip Synth::render(std::string_view name, double pitch) {
     int rate = 44100;
     Recipe recipe = findRecipe(name, rate);
     return renderRecipe(recipe, rate, pitch);
+}
+
+namespace {
+
+PcmClip streamRecipe(Recipe recipe, int rate, double pitch) {
+    PcmClip clip;
+    clip.sampleRate = rate;
+    clip.loop = recipe.loop;
+    clip.music = recipe.music;
+    clip.ducksMusic = recipe.duck;
+    auto src = std::make_shared<StreamedRecipe>(std::move(recipe), rate, pitch);
+    clip.channels = src->channels();
+    clip.sourceFrames = src->frames();
+    clip.source = std::move(src);
+    return clip;
+}
+
+}  // namespace
+
+PcmClip Synth::stream(std::string_view name, double pitch) {
+    if (!(pitch > 0)) throw std::runtime_error("sound \"" + std::string(name) + "\": pitch must be above 0");
+    int rate = 44100;
+    return streamRecipe(findRecipe(name, rate), rate, pitch);
+}
+
+PcmClip Synth::load(std::string_view name, double pitch) {
+    if (!(pitch > 0)) throw std::runtime_error("sound \"" + std::string(name) + "\": pitch must be above 0");
+    int rate = 44100;
+    Recipe recipe = findRecipe(name, rate);
+    return recipe.music ? streamRecipe(std::move(recipe), rate, pitch) : renderRecipe(recipe, rate, pitch);
 }
 
 float Synth::length(std::string_view name) {

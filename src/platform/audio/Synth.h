@@ -22,6 +22,11 @@ public:
     // `pitch` multiplies every frequency of the recipe (2 is an octave up); lengths stay as written.
     // Throws std::runtime_error for a name without a recipe, a missing recipe file or a malformed recipe.
     static PcmClip render(std::string_view name, double pitch = 1.0);
+    // The same samples made as they play (PcmClip::source): a few seconds held instead of the clip.
+    // A looped recipe has what sounds past its end made here, as render() would, and kept.
+    static PcmClip stream(std::string_view name, double pitch = 1.0);
+    // Music streamed, anything else rendered: what a game keeps of each sound.
+    static PcmClip load(std::string_view name, double pitch = 1.0);
     // The length render() gives, in seconds, worked out from the recipe alone; throws as render() does.
     static float length(std::string_view name);
     static std::vector<std::string> names();  // sorted, scores included

@@ -56,7 +56,13 @@ void Canvas::setRenderer(SDL_Renderer* renderer) {
     textures_->setFolder(folder);
     texts_ = std::make_unique<TextCache>(renderer, memory_);
     textures_->setWindowMode(windowMode_);
+    textures_->setOutputFormat(outputFormat_);
     renderer_ = renderer;
+}
+
+void Canvas::setOutputFormat(uint32_t format) {
+    outputFormat_ = format;
+    textures_->setOutputFormat(format);
 }
 
 void Canvas::setWindowMode(bool on) {

@@ -152,6 +152,8 @@ public:
     // Art prepared and drawn for a window (on unless turned off): see TextureCache::setWindowMode;
     // opaque art is also copied without blending.
     void setWindowMode(bool on);
+    // What the renderer draws into: see TextureCache::setOutputFormat.
+    void setOutputFormat(uint32_t format);
     TextureCache& textures() { return *textures_; }
     TextCache& texts() { return *texts_; }
 
@@ -181,6 +183,7 @@ private:
     uint64_t frame_ = 0;
     bool clipped_ = false;
     bool windowMode_ = true;
+    uint32_t outputFormat_ = 0;
     std::string cover_;
     const void* scene_ = nullptr;
     RectF clip_;

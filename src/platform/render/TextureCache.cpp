@@ -220,7 +220,23 @@ float TextureCache::aspect(std::string_view asset) { return source(asset).aspect
 
 int TextureCache::opaqueArt(std::string_view asset) { return source(asset).opaque; }
 
-TextureCache::Raster TextureCache::prepare(const std::string& bytes, bool svg, int width, int height, bool crop) {
+void TextureCache::setOutputFormat(uint32_t format) {
+    // The 32-bit layouts whose colour bytes lie where the output's do.
+    uint32_t alpha = 0, opaque = 0;
+    switch (format) {
+    case SDL_PIXELFORMAT_RGB888:
+    case SDL_PIXELFORMAT_ARGB8888: alpha = SDL_PIXELFORMAT_ARGB8888, opaque = SDL_PIXELFORMAT_RGB888; break;
+    case SDL_PIXELFORMAT_BGR888:
+    case SDL_PIXELFORMAT_ABGR8888: alpha = SDL_PIXELFORMAT_ABGR8888, opaque = SDL_PIXELFORMAT_BGR888; break;
+    default: break;
+    }
+    if (alpha == alphaFormat_ && opaque == opaqueFormat_) return;
+    alphaFormat_ = alpha, opaqueFormat_ = opaque;
+    clear();
+}
+
+TextureCache::Raster TextureCache::prepare(const std::string& bytes, bool svg, int width, int height, bool crop,
+                                           uint32_t alphaFormat, uint32_t opaqueFormat) {
     Raster out;
     Image& img = out.image;
     SDL_Surface* s = decode(bytes, svg, width, height);
@@ -263,6 +279,16 @@ TextureCache::Raster TextureCache::prepare(const std::string& bytes, bool svg, i
         out.part = s;
     } else {
         SDL_FreeSurface(s);
+    }
+    // Into the output's own layout, done here (on the worker, for most rasters) rather than pixel by
+    // pixel in every drawing.
+    const uint32_t want = img.opaque ? opaqueFormat : alphaFormat;
+    for (SDL_Surface** p : {&out.part, &out.part2}) {
+        if (!*p || !want || (*p)->format->format == want) continue;
+        if (SDL_Surface* converted = SDL_ConvertSurfaceFormat(*p, want, 0)) {
+            SDL_FreeSurface(*p);
+            *p = converted;
+        }
     }
     return out;
 }
@@ -403,6 +429,8 @@ TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, floa
                     job->crop = crop;
                     job->width = w;
                     job->height = h;
+                    job->alphaFormat = alphaFormat_;
+                    job->opaqueFormat = opaqueFormat_;
                     job->asked = job->queuedIn = frame_;
                     jobs_.emplace(std::move(exact), job);
                     queue(std::move(job));
@@ -412,7 +440,8 @@ TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, floa
         }
     }
     if (const Image* img = found(key)) return *img;
-    Raster r = prepare(*src.bytes, src.svg, width, height, crop);
+    Raster r = prepare(*src.bytes, src.svg, width, height, crop, windowMode_ ? alphaFormat_ : 0,
+                       windowMode_ ? opaqueFormat_ : 0);
     const Image* img = r.part ? install(src, key, r) : nullptr;
     if (!img) {
         r.free();
@@ -447,6 +476,8 @@ bool TextureCache::prefetch(std::string_view asset, float pixelW, float pixelH, 
     job->crop = !whole;
     job->width = w;
     job->height = h;
+    job->alphaFormat = alphaFormat_;
+    job->opaqueFormat = opaqueFormat_;
     job->asked = frame_;
     job->prefetch = true;
     prefetchBytes_ += bytes;
@@ -486,7 +517,8 @@ void TextureCache::work() {
         job->started = true;
         ++running_;
         lock.unlock();
-        Raster r = prepare(*job->bytes, job->svg, job->width, job->height, job->crop);
+        Raster r = prepare(*job->bytes, job->svg, job->width, job->height, job->crop, job->alphaFormat,
+                           job->opaqueFormat);
         lock.lock();
         --running_;
         if (job->cancelled || !r.part) {

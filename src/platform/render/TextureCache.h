@@ -89,6 +89,10 @@ public:
     // have always been drawn from.
     void setWindowMode(bool on);
     bool windowMode() const { return windowMode_; }
+    // The pixel format (an SDL_PIXELFORMAT_*) of what the renderer draws into. In window mode art is
+    // kept in it, opaque art without alpha, so drawing copies pixels as they are instead of
+    // reordering every one of them. 0 (the default) keeps the rasteriser's format.
+    void setOutputFormat(uint32_t format);
     // Blocks until the exact-size rasters asked for so far are made (they are used from the next
     // get() on).
     void waitForRasters();
@@ -134,6 +138,7 @@ private:
         std::shared_ptr<const std::string> bytes;
         bool svg = false, whole = false, crop = false;
         int width = 0, height = 0;
+        uint32_t alphaFormat = 0, opaqueFormat = 0;
         uint64_t asked = 0;  // the last frame that asked for it (main thread only)
         uint64_t queuedIn = 0;  // the frame that queued it
         bool prefetch = false;  // made before anything drew it: kept until drawn or the scene goes
@@ -143,7 +148,10 @@ private:
     };
 
     Source& source(std::string_view asset);
-    static Raster prepare(const std::string& bytes, bool svg, int width, int height, bool crop);
+    // `alphaFormat` and `opaqueFormat`: what art with and without transparent pixels is kept in (0:
+    // as rasterised).
+    static Raster prepare(const std::string& bytes, bool svg, int width, int height, bool crop,
+                          uint32_t alphaFormat = 0, uint32_t opaqueFormat = 0);
     Image upload(Raster& r);
     const Image* install(Source& src, const std::string& key, Raster& r);
     void evict(std::list<Entry>::iterator it);
@@ -160,6 +168,7 @@ private:
     uint64_t frame_ = 0, made_ = 0;
     bool ownsMemory_ = false;
     bool windowMode_ = true;
+    uint32_t alphaFormat_ = 0, opaqueFormat_ = 0;  // in window mode
     int outputW_ = 0, outputH_ = 0;
     struct Asked {
         uint64_t first = 0, last = 0;  // the frames a size has been asked for without a gap

@@ -70,6 +70,7 @@ SdlWindow::SdlWindow(const Options& o) {
     // The game is played by looking, often without touching for a while.
     SDL_DisableScreenSaver();
     canvas_ = std::make_unique<Canvas>(renderer_);
+    if (window_ && renderer_) canvas_->setOutputFormat(SDL_GetWindowPixelFormat(window_));
 }
 
 bool SdlWindow::createSoftwareRenderer() {
