@@ -99,8 +99,14 @@ int RunRecording::open(RunOptions& o) {
             return 2;
         }
         struct stat st {};
+        std::error_code ec;
         if (!o.replayKeep.empty() && ::lstat(o.replayKeep.c_str(), &st) == 0) {
             std::cerr << "--replay-keep " << o.replayKeep << ": already there; name a new folder\n";
+            return 2;
+        }
+        if (const fs::path parent = fs::path(o.replayKeep).parent_path();
+            !o.replayKeep.empty() && !parent.empty() && !fs::is_directory(parent, ec)) {
+            std::cerr << "--replay-keep " << o.replayKeep << ": no folder " << parent.string() << " to make it in\n";
             return 2;
         }
     }

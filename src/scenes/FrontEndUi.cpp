@@ -6,6 +6,7 @@
 #include "platform/render/MainCamera.h"
 #include "platform/ui/ui.h"
 #include "session/TraverseScreenScript.h"
+#include "shell/PanelMotion.h"
 #include "shell/rotation.h"
 
 using namespace engine;
@@ -69,6 +70,7 @@ SceneObject& dialog(Engine& e, SceneObject* parent, std::string name, std::strin
     backdrop.add<UiImage>("", kBackdrop);  // catches presses meant for what lies below
     SceneObject& panel = node(e, &backdrop, name + "Panel", {0.5f, 0.5f}, pos, size);
     panel.add<UiImage>("panel");
+    backdrop.add<PanelMotion>().card = panel.ref();
     const Vec2 ribbonSize{size.x + 40, 96};
     SceneObject& ribbon = picture(e, &panel, "Header", "panel_header", {0.5f, 0}, {0, 4}, ribbonSize);
     // The title keeps to the ribbon's band, between its folds.

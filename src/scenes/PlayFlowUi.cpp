@@ -17,6 +17,7 @@
 #include "ui/Palette.h"
 #include "ui/UiTextStyle.h"
 #include "scenes/TutorialPanel.h"
+#include "shell/PanelMotion.h"
 
 using namespace engine;
 
@@ -69,6 +70,7 @@ struct Builder {
         root.add<UiRect>().stretch();
         fullScreen("Dim", &root, kDim, true);
         SceneObject& p = image("Panel", &root, "panel", {0.5f, 0.5f}, {0, y}, size, true);
+        root.add<PanelMotion>().card = p.ref();
         const Vec2 ribbon{size.x * 0.86f, size.x * 0.215f};
         SceneObject& h = image("Header", &p, "panel_header", {0.5f, 0.0f}, {0, 10}, ribbon);
         // The title keeps to the ribbon's band, between its folds.
@@ -152,6 +154,7 @@ void buildNotices(Builder& b, GameOver& go) {
 // The video offer, with its ten-second acceptance clock.
 void buildVideoOffer(Builder& b, GameOver& go) {
     SceneObject& offer = b.image("VideoOffer", nullptr, "panel", {0.5f, 0.5f}, {0, -20}, {440, 510}, true);
+    offer.add<PanelMotion>().card = offer.ref();
     // The icons are white glyphs: plum on the cream card.
     b.image("Video", &offer, "icon_video", {0.5f, 0.0f}, {0, 92}, {110, 110}).get<UiImage>()->color = kIconPlum;
     go.videoTimerText = &b.text("OfferText", &offer, "", textstyle::kPlayBody, {0, 0}, {380, 90});

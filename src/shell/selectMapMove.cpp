@@ -1,5 +1,6 @@
 #include "shell/selectMapMove.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "levels/Data.h"
@@ -25,15 +26,31 @@ void selectMapMove::onStart() {
 void selectMapMove::onFrame() {
     engine::Input& in = object().engine().input();
     const engine::Vec2 pos = in.pointerPosition();
+    if (slideT_ < 1) {
+        slideT_ = std::min(1.f, slideT_ + object().engine().clock().unscaledDeltaTime / kSlideSeconds);
+        const float eased = 1 - (1 - slideT_) * (1 - slideT_) * (1 - slideT_);
+        placePage(slideFrom_ * (1 - eased));
+    }
     if (in.pointerDown()) {
         isHold = true;
         pressedAt_ = pos;
     }
+    if (isHold && !in.pointerDown())
+        if (engine::MainCamera* cam = engine::MainCamera::current(object().engine())) {
+            // The page goes with a mostly sideways drag, so the player sees it turning.
+            const engine::Vec2 d = cam->screenToWorld(pos) - cam->screenToWorld(pressedAt_);
+            if (std::abs(d.x) > std::abs(d.y)) {
+                slideT_ = 1;
+                placePage(d.x);
+            }
+        }
     if (in.pointerUp()) {
         isHold = false;
         select = false;
-        if (!swiped(pos))
+        if (!swiped(pos)) {
+            if (const float off = pageOffset(); off != 0) slidePage(off);  // back into place
             if (engine::SceneObject* hit = checkTouch(pos); hit && hit->name() == nameobj) addaction(*hit);
+        }
     }
     if (!isHold) {
         unSelect();
@@ -57,7 +74,26 @@ bool selectMapMove::swiped(engine::Vec2 releasedAt) {
     group = d.x < 0 ? (group + 1 > 5 ? 0 : group + 1) : (group - 1 < 0 ? 5 : group - 1);
     setStick(group);
     EnableGroup(group);
+    // The new page comes in behind the dragged one, from where the drag left it.
+    slidePage(d.x + (d.x < 0 ? kPageWidth : -kPageWidth));
     return true;
+}
+
+float selectMapMove::pageOffset() const {
+    if (group < 0 || group >= int32_t(Group.size())) return 0;
+    const engine::SceneObject* p = Group[size_t(group)].get();
+    return p ? p->localPosition.x : 0;
+}
+
+void selectMapMove::placePage(float x) {
+    if (group < 0 || group >= int32_t(Group.size())) return;
+    if (engine::SceneObject* p = Group[size_t(group)].get()) p->localPosition.x = x;
+}
+
+void selectMapMove::slidePage(float fromX) {
+    slideFrom_ = fromX;
+    slideT_ = 0;
+    placePage(fromX);
 }
 
 engine::SceneObject* selectMapMove::checkTouch(engine::Vec2 screenPosition) const {
@@ -85,12 +121,14 @@ void selectMapMove::addaction(engine::SceneObject& obj) {
         group = group + 1 > 5 ? 0 : group + 1;
         setStick(group);
         EnableGroup(group);
+        slidePage(kPageWidth);
     }
     if (name == "ButtonReview") {
         PlayAudioClip();
         group = group - 1 < 0 ? 5 : group - 1;
         setStick(group);
         EnableGroup(group);
+        slidePage(-kPageWidth);
     }
     if (name == "back") startRoutine(PlayAudioClipAndLoadLevel(buttonClickAudio.get(), "welcome"));
 }
@@ -105,8 +143,12 @@ void selectMapMove::unSelect() {
 }
 
 void selectMapMove::EnableGroup(int32_t g) {
+    slideT_ = 1;
     for (auto& page : Group)
-        if (engine::SceneObject* p = page.get()) p->setActive(false);
+        if (engine::SceneObject* p = page.get()) {
+            p->setActive(false);
+            p->localPosition.x = 0;
+        }
     if (g >= 0 && g < int32_t(Group.size()))
         if (engine::SceneObject* p = Group[g].get()) p->setActive(true);
 }

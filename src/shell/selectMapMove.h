@@ -31,8 +31,9 @@ public:
 
     void onStart() override;
     void onFrame() override;
-    // Presses, holds, releases and the back key are input; what they start says when it is due.
-    double nextChange() const override { return engine::kNever; }
+    // Presses, holds, releases and the back key are input; what they start says when it is due. A
+    // page sliding into place moves every frame.
+    double nextChange() const override { return slideT_ < 1 ? 0 : engine::kNever; }
     void references(engine::RefVisitor& v) override;
 
     engine::SceneObject* checkTouch(engine::Vec2 screenPosition) const;
@@ -45,9 +46,17 @@ public:
 
     // A release this far (world units) sideways from its press, and mostly sideways, turns the page.
     static constexpr float kSwipeDistance = 1.5f;
+    // The shown page follows a sideways drag and then settles: a new page slides in from the side
+    // the drag (or the page button) brings it from, over the width of the screen.
+    static constexpr float kPageWidth = 9.0f, kSlideSeconds = 0.25f;
+    // Where the shown page stands sideways now (0 once settled).
+    float pageOffset() const;
 
 private:
     // The page turn of a swipe, as the page buttons would: to the left shows the next page.
     bool swiped(engine::Vec2 releasedAt);
+    void slidePage(float fromX);
+    void placePage(float x);
     engine::Vec2 pressedAt_{};
+    float slideFrom_ = 0, slideT_ = 1;
 };

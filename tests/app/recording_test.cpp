@@ -433,6 +433,14 @@ TEST_F(RecordingTest, AReplayStartsFromTheRecordedDataFolderAndTouchesNoOther) {
     EXPECT_EQ(slurp(dir / "rec.png"), slurp(dir / "rep.png"));
     EXPECT_TRUE(fs::is_empty(otherHome)) << "the replaying machine's data folder was not touched";
     EXPECT_EQ(folderFiles(player), before) << "the recording player's folder was not touched";
+    // Where the folder is to be kept is checked before the replay plays.
+    for (const fs::path& keep : {dir / "player", dir / "no-such" / "folder"}) {
+        const std::string out = run("--headless --replay " + (dir / "bug.rec").string() + " --replay-keep " + keep.string(),
+                                    status);
+        EXPECT_EQ(status, 2) << keep << "\n" << out;
+        EXPECT_NE(out.find("--replay-keep"), std::string::npos) << out;
+    }
+    EXPECT_EQ(folderFiles(player), before);
     EXPECT_EQ(withDataDir, 2) << refused;
     EXPECT_NE(refused.find("--data-dir"), std::string::npos) << refused;
     EXPECT_FALSE(fs::exists(dir / "asked"));

@@ -289,3 +289,56 @@ TEST_F(ScreenTest, ASidewaysSwipeTurnsTheMapPages) {
     drag({270, 300}, {290, 700});  // mostly downwards: not a page turn
     EXPECT_EQ(mover->group, 5);
 }
+
+TEST_F(ScreenTest, AMapPageFollowsTheDragAndSettles) {
+    eng->loadSceneNow("map");
+    step(2);
+    auto* mover = eng->findBehaviour<selectMapMove>();
+    auto page = [&](int g) { return mover->Group[size_t(g)].get(); };
+    auto press = [&](Vec2 at) {
+        eng->input().beginFrame();
+        eng->input().scriptDown(at);
+        eng->frame(1.0f / 60);
+    };
+    auto moveTo = [&](Vec2 at) {
+        eng->input().beginFrame();
+        eng->input().scriptMove(at);
+        eng->frame(1.0f / 60);
+    };
+    auto release = [&] {
+        eng->input().beginFrame();
+        eng->input().scriptUp();
+        eng->frame(1.0f / 60);
+    };
+    // Settles into place within the slide's time, never overshooting; returns where it started.
+    auto settles = [&](int g) {
+        const float start = page(g)->localPosition.x;
+        float last = std::abs(start);
+        for (int i = 0; i < 18; ++i) {
+            step();
+            EXPECT_LE(std::abs(page(g)->localPosition.x), last + 1e-4f);
+            EXPECT_GE(page(g)->localPosition.x * start, 0) << "from one side only";
+            last = std::abs(page(g)->localPosition.x);
+        }
+        EXPECT_FLOAT_EQ(page(g)->localPosition.x, 0);
+        return start;
+    };
+
+    press({400, 500});
+    moveTo({330, 505});
+    EXPECT_LT(page(0)->localPosition.x, -0.5f) << "the page goes with the finger";
+    release();
+    EXPECT_EQ(mover->group, 0) << "too short to turn";
+    EXPECT_LT(settles(0), 0) << "it springs back";
+
+    press({450, 500});
+    for (float x = 400; x >= 150; x -= 50) moveTo({x, 505});
+    release();
+    ASSERT_EQ(mover->group, 1);
+    EXPECT_FALSE(page(0)->activeSelf());
+    EXPECT_GT(settles(1), 0) << "the next page comes in from the right";
+
+    tapScreen(onScreen("ButtonReview"));
+    ASSERT_EQ(mover->group, 0);
+    EXPECT_LT(settles(0), 0) << "the page before comes in from the left";
+}

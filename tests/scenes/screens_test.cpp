@@ -12,6 +12,7 @@
 #include "flow/touchSceen.h"
 #include "services/AdScreen.h"
 #include "services/GDPR_Settings.h"
+#include "shell/PanelMotion.h"
 
 namespace {
 
@@ -19,7 +20,14 @@ struct Screens : FlowFixture, ::testing::WithParamInterface<std::pair<int, int>>
     ScreenCheck screen{GetParam().first, GetParam().second};
     std::vector<std::string> findings;
 
+    // A panel on its way in is looked at once it stands, as a player reads it.
+    bool panelMoving() {
+        for (PanelMotion* m : eng.findAll<PanelMotion>())
+            if (m->enabled() && m->object().activeInHierarchy() && m->progress() < 1) return true;
+        return false;
+    }
     void look(const std::string& name) {
+        for (int i = 0; i < 30 && panelMoving(); ++i) step();
         const std::string label = name + " @" + std::to_string(GetParam().first) + "x" + std::to_string(GetParam().second);
         for (auto& f : screen.check(eng, label)) findings.push_back(f);
         if (const char* dir = std::getenv("PLUMTANGLE_SCREENS_DIR")) {

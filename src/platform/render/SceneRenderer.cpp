@@ -42,8 +42,9 @@ bool covers(RectF outer, RectF inner) {
            outer.y + outer.h >= inner.y + inner.h;
 }
 
-Color imageTint(SceneObject& o, const UiImage& img) {
+Color imageTint(const UiRect& r, SceneObject& o, const UiImage& img) {
     Color tint = img.color;
+    tint.a *= r.drawnAlpha();
     if (auto* b = o.get<UiButton>(); b && b->pressed()) tint = multiply(tint, b->pressedTint);
     return tint;
 }
@@ -58,7 +59,7 @@ int SceneRenderer::lastCover(Canvas& canvas, const std::vector<UiRect*>& list, R
         if (!img || !img->enabled() || !(r.clip_ == pa) || r.angle_ != 0 || !covers(r.screenRect(), pa)) continue;
         if (std::abs(r.scale_.x) < 1 || std::abs(r.scale_.y) < 1) continue;
         if (img->style.fillMethod != ImageStyle::FillMethod::None && img->style.fillAmount < 1) continue;
-        if (imageTint(o, *img).a < 1) continue;
+        if (imageTint(r, o, *img).a < 1) continue;
         if (img->image.empty()) {
             canvas.setCover({});
             return i;
@@ -157,7 +158,7 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
         if (!overlaps(RectF::centeredAt(box.center(), reach, reach), clip)) continue;
 
         if (auto* img = o.get<UiImage>(); img && img->enabled()) {
-            const Color tint = imageTint(o, *img);
+            const Color tint = imageTint(*r, o, *img);
             if (img->image.empty()) {
                 if (img->style.fillMethod == ImageStyle::FillMethod::None || img->style.fillAmount >= 1)
                     canvas.rect(box, tint);
@@ -189,6 +190,7 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
             TextStyle style;
             style.sizePx = t->fontSize * k * f;
             style.color = t->color;
+            style.color.a *= r->drawnAlpha();
             style.hAlign = t->hAlign;
             style.vAlign = t->vAlign;
             style.bold = t->bold;
@@ -198,6 +200,7 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
             if (auto* ol = o.get<TextOutline>(); ol && ol->enabled()) {
                 style.outline = true;
                 style.outlineColor = ol->color;
+                style.outlineColor.a *= r->drawnAlpha();
                 style.outlineWidthPx = std::max(1.f, ol->width * k * f);
             }
             if (t->fontSize * k * s >= 1) canvas.text(t->text, box, style);

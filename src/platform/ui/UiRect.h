@@ -29,6 +29,9 @@ public:
     Vec2 pivot{0.5f, 0.5f};
     Vec2 position{0, 0};
     Vec2 size{100, 100};
+    // Opacity of the element and of everything under it (a panel fading in), multiplied down the
+    // tree with its parents'; the element's own colours stay as they are.
+    float alpha = 1;
 
     void setAnchor(Vec2 a) { anchorMin = anchorMax = a; }
     // Covers the whole parent.
@@ -47,6 +50,8 @@ public:
     // Width and height in reference units from the last layout (stretching resolved), or `size`
     // before the first one.
     Vec2 referenceSize() const { return laidOut_ ? refSize_ : size; }
+    // `alpha` times its parents' from the last layout: what its pictures and texts are drawn with.
+    float drawnAlpha() const { return laidOut_ ? alpha_ : alpha; }
 
     // Turns `p` about `center` by `degrees` counter-clockwise on screen (y down).
     static Vec2 rotateAbout(Vec2 p, Vec2 center, float degrees);
@@ -58,6 +63,7 @@ private:
     Vec2 origin_{};     // the pivot on screen, centre of the rotation
     float angle_ = 0;   // degrees counter-clockwise
     Vec2 scale_{1, 1};  // accumulated object scale
+    float alpha_ = 1;   // accumulated opacity
     RectF clip_{};      // screen area it may be seen and pressed in
     RectF childClip_{}; // the same for its children: narrowed by a scroll viewport
     const UiSystem* placedBy_ = nullptr;  // the UI system of the layout that placed it

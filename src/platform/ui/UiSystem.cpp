@@ -69,7 +69,7 @@ void UiSystem::forEachPlaced(Engine& e, const std::function<void(UiRect&, bool s
     struct Placed {
         RectF rect, clip, childClip;
         Vec2 origin, scale, refSize;
-        float angle;
+        float angle, alpha;
         const UiSystem* by;
         uint64_t serial;
         bool laidOut;
@@ -82,8 +82,8 @@ void UiSystem::forEachPlaced(Engine& e, const std::function<void(UiRect&, bool s
     std::vector<std::pair<UiRect*, bool>> placed;
     auto walk = [&](auto& self, SceneObject& obj, const UiRect* parent, bool shown) -> void {
         UiRect& r = *obj.get<UiRect>();
-        saved.push_back({&r, {r.rect_, r.clip_, r.childClip_, r.origin_, r.scale_, r.refSize_, r.angle_, r.placedBy_,
-                              r.serial_, r.laidOut_}});
+        saved.push_back({&r, {r.rect_, r.clip_, r.childClip_, r.origin_, r.scale_, r.refSize_, r.angle_, r.alpha_,
+                              r.placedBy_, r.serial_, r.laidOut_}});
         place(r, parent);
         placed.emplace_back(&r, shown);
         for (const ObjectRef& c : obj.children()) {
@@ -102,7 +102,7 @@ void UiSystem::forEachPlaced(Engine& e, const std::function<void(UiRect&, bool s
         UiRect& r = *it->r;
         const Placed& p = it->placed;
         r.rect_ = p.rect, r.clip_ = p.clip, r.childClip_ = p.childClip;
-        r.origin_ = p.origin, r.scale_ = p.scale, r.refSize_ = p.refSize, r.angle_ = p.angle;
+        r.origin_ = p.origin, r.scale_ = p.scale, r.refSize_ = p.refSize, r.angle_ = p.angle, r.alpha_ = p.alpha;
         r.placedBy_ = p.by, r.serial_ = p.serial, r.laidOut_ = p.laidOut;
     }
 }
@@ -141,6 +141,7 @@ void UiSystem::place(UiRect& r, const UiRect* parent) {
     r.origin_ = parent ? UiRect::rotateAbout(pivotLocal, parent->origin_, parent->angle_) : pivotLocal;
     r.angle_ = (parent ? parent->angle_ : 0.f) + o.localRotation;
     r.scale_ = {ps.x * ls.x, ps.y * ls.y};
+    r.alpha_ = (parent ? parent->alpha_ : 1.f) * r.alpha;
     float w = std::abs(base.x * ls.x), h = std::abs(base.y * ls.y);
     r.rect_ = {r.origin_.x - w * r.pivot.x, r.origin_.y - h * r.pivot.y, w, h};
     r.refSize_ = {k * ps.x != 0 ? base.x / (k * ps.x) : 0.f, k * ps.y != 0 ? base.y / (k * ps.y) : 0.f};

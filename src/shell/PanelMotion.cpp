@@ -1,0 +1,31 @@
+#include "shell/PanelMotion.h"
+
+#include <algorithm>
+
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/UiRect.h"
+
+void PanelMotion::bindMethods() { builtFrame_ = object().engine().clock().frame; }
+
+void PanelMotion::onEnable() {
+    // Shown while its scene is still being set up: it is part of the screen the scene opens on.
+    t_ = object().engine().clock().frame <= builtFrame_ + 2 ? seconds : 0;
+    apply();
+}
+
+void PanelMotion::onFrame() {
+    if (t_ >= seconds) return;
+    t_ += object().engine().clock().unscaledDeltaTime;
+    apply();
+}
+
+void PanelMotion::apply() {
+    const float p = progress();
+    const float eased = 1 - (1 - p) * (1 - p) * (1 - p);  // fast at first, settling softly
+    if (auto* r = object().get<engine::UiRect>()) r->alpha = eased;
+    if (engine::SceneObject* c = card.get()) {
+        const float s = fromScale + (1 - fromScale) * eased;
+        c->localScale = {s, s, 1};
+    }
+}

@@ -1,0 +1,52 @@
+// Panels come in with a short eased fade and growth, without holding back a press, and a panel that
+// opens with its scene stands at once.
+#include "../flow/FlowFixture.h"
+#include "platform/ui/UiRect.h"
+#include "flow/IngameTutorial.h"
+#include "shell/PanelMotion.h"
+
+namespace {
+
+struct PanelMotionTest : FlowFixture {
+    engine::SceneObject* tutorial() { return findAny("TutorialPanel"); }
+    float alpha() { return tutorial()->get<engine::UiRect>()->alpha; }
+    float cardScale() { return tutorial()->findChild("TutorialPanelPanel")->localScale.x; }
+};
+
+}  // namespace
+
+TEST_F(PanelMotionTest, OpensEasedInAFifthOfASecondAndTakesPressesAtOnce) {
+    eng.loadSceneNow("welcome");
+    stepSeconds(4);
+    click("HelpButton");
+    step();
+    EXPECT_GT(alpha(), 0);
+    EXPECT_LT(alpha(), 0.6f);
+    EXPECT_LT(cardScale(), 0.97f);
+    EXPECT_GE(cardScale(), 0.9f);
+    click("NextButton");  // on its way in, the panel already answers
+    step();
+    EXPECT_EQ(tutorial()->get<IngameTutorial>()->page(), 1);
+    float last = alpha();
+    for (int i = 0; i < 12; ++i) {
+        step();
+        EXPECT_GE(alpha(), last) << "it only ever comes in";
+        last = alpha();
+    }
+    EXPECT_FLOAT_EQ(alpha(), 1);
+    EXPECT_FLOAT_EQ(cardScale(), 1);
+
+    tutorial()->setActive(false);
+    step();
+    click("HelpButton");
+    step();
+    EXPECT_LT(alpha(), 0.6f) << "and again at every opening";
+}
+
+TEST_F(PanelMotionTest, APanelUpWithItsSceneStandsWhole) {
+    prefs.setInt(PlayerInfo::TUTORIAL_KEY, 1);
+    startLevel(1, 60, 1000);
+    ASSERT_TRUE(tutorial()->activeInHierarchy());
+    EXPECT_FLOAT_EQ(alpha(), 1);
+    EXPECT_FLOAT_EQ(cardScale(), 1);
+}
