@@ -1,4 +1,5 @@
-# Installation (GNUInstallDirs), the desktop integration files and the Debian package (CPack).
+# Installation (GNUInstallDirs) and the desktop integration files; the Debian package is built from debian/
+# (scripts/package).
 include(GNUInstallDirs)
 
 # Only the command line reads the version; a new version rebuilds one file.
@@ -8,10 +9,13 @@ set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/app/CommandLine.cpp APPEND PROPERTY
 set(PLUMTANGLE_RELEASE_DATE 2026-12-24)
 set(PLUMTANGLE_APP_ID org.plumtangle.game)
 
-# The installed game finds its assets relative to its executable, so the package can be relocated.
-set(PLUMTANGLE_DATADIR ${CMAKE_INSTALL_DATADIR}/plumtangle)
+# The installed game finds its assets relative to its executable, so the package can be relocated. The
+# Debian package puts the game in games/ and its data in share/games/plumtangle.
+set(PLUMTANGLE_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/plumtangle CACHE STRING
+  "where the game's assets are installed, relative to the prefix")
+set(PLUMTANGLE_DATADIR ${PLUMTANGLE_INSTALL_DATADIR})
 file(RELATIVE_PATH PLUMTANGLE_ASSETS_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
-  ${CMAKE_INSTALL_FULL_DATADIR}/plumtangle)
+  ${CMAKE_INSTALL_PREFIX}/${PLUMTANGLE_DATADIR})
 set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/storage/AssetFolder.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS PLUMTANGLE_INSTALLED_ASSETS="${PLUMTANGLE_ASSETS_FROM_BIN}")
 
@@ -66,24 +70,3 @@ if(APPSTREAMCLI)
   add_test(NAME Packaging.MetainfoValidates
     COMMAND ${APPSTREAMCLI} validate --no-net --explain ${DIST}/${PLUMTANGLE_APP_ID}.metainfo.xml)
 endif()
-
-# ---- the Debian package: scripts/package ----
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME plumtangle)
-set(CPACK_PACKAGE_VENDOR "The Plumtangle developers")
-set(CPACK_PACKAGE_CONTACT "The Plumtangle developers <dev@plumtangle.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "link puzzle game against the clock")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "link puzzle game against the clock
- Press on a tile, drag through neighbouring tiles of the same kind and let go:
- three or more linked tiles clear and score, the tiles above fall into the gaps
- under real physics. 300 levels, each with a target score and a clock; long
- chains make power tiles that clear a block, a row or a column.")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://plumtangle.example/)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-# The libraries come from dpkg-shlibdeps, so the list follows the build; the fonts are read by path.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
-include(CPack)

@@ -193,7 +193,7 @@ const std::vector<CommandLine::Option>& CommandLine::options() {
         {G::Files, "--record-audio", "FILE", "headless: write the mixed sound of the run to a WAV file on exit",
          member(&R::recordAudio, anyText("a file name"))},
         {G::Files, "--report", "FILE", "write a JSON summary of the run on exit", member(&R::report, anyText("a file name"))},
-        {G::Files, "--print-levels", "FILE", "print the records of a level file and exit", member(&R::printLevels, anyText("a level file"))},
+        {G::Files, "--print-levels", "FILE", "print the records of a level file, one a line under a header naming the fields, and exit", member(&R::printLevels, anyText("a level file"))},
         {G::Files, "--record", "FILE", "record everything that reaches the game from outside, for a bug report",
          member(&R::record, anyText("a file name"))},
         {G::Files, "--replay", "FILE",

@@ -133,6 +133,7 @@ int FileUtils::printLevels(const std::string& file, std::ostream& out, std::ostr
         err << file << ": " << why << '\n';
         return 1;
     }
+    out << kRecordColumns << '\n';
     for (const auto& m : *maps) out << FormatRecord(*m) << '\n';
     return 0;
 }

@@ -28,9 +28,13 @@ public:
     // Writes `unsavedMaps` again; true when nothing is left unsaved.
     static bool SaveUnsaved();
 
-    // Prints one line per record ("1 1500 71 1,2,3,4,5 0 0 0 0 0 False 2000"); returns the process exit code.
+    // Prints a header naming the columns, then one line per record ("1 1500 71 1,2,3,4,5 0 0 0 0 0 False 2000");
+    // returns the process exit code.
     static int printLevels(const std::string& path, std::ostream& out, std::ostream& err);
     static std::string FormatRecord(const Map& map);
+    // The header of a listing: the record's fields in the order FormatRecord writes them.
+    static constexpr const char* kRecordColumns =
+        "Level TargetScore LimitTime Fruits Freeze Power1 Power2 Power3 Stars Locked HightScore";
     // Unlocked levels plus stars won: what a save must never trade for less.
     static long Progress(const MapList& maps);
 

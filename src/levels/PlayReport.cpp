@@ -1,6 +1,8 @@
 #include "levels/PlayReport.h"
 
-#include <cstdio>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
 
@@ -24,20 +26,22 @@ PlayRecord* PlayReport::current() {
 std::string PlayReport::toJson(long long frames, double wallSeconds) { return toJson(ofThisRun(), frames, wallSeconds); }
 
 std::string PlayReport::toJson(const std::vector<PlayRecord>& plays_, long long frames, double wallSeconds) {
-    std::string s = "{\n  \"frames\": " + std::to_string(frames) + ",\n";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.3f", wallSeconds);
-    s += "  \"wall_seconds\": " + std::string(buf) + ",\n  \"plays\": [";
-    for (size_t i = 0; i < plays_.size(); ++i) {
-        const PlayRecord& p = plays_[i];
-        s += i ? ",\n    " : "\n    ";
-        s += "{\"level\": " + std::to_string(p.level) + ", \"score\": " + std::to_string(p.score) +
-             ", \"target\": " + std::to_string(p.target) + ", \"stars\": " + std::to_string(p.stars) +
-             ", \"chains\": " + std::to_string(p.chains) + ", \"longest_chain\": " + std::to_string(p.longestChain) +
-             ", \"powers\": " + std::to_string(p.powersFired) + ", \"thawed\": " + std::to_string(p.tilesThawed) +
-             ", \"extra_seconds\": " + std::to_string(p.extraSeconds) +
-             ", \"outcome\": \"" + p.outcome + "\"}";
+    // Ordered, so the report reads frames, time, then each play's fields in the order a person scans them.
+    nlohmann::ordered_json report;
+    report["frames"] = frames;
+    report["wall_seconds"] = std::round(wallSeconds * 1000) / 1000;
+    nlohmann::ordered_json& plays = report["plays"] = nlohmann::ordered_json::array();
+    for (const PlayRecord& p : plays_) {
+        plays.push_back({{"level", p.level},
+                         {"score", p.score},
+                         {"target", p.target},
+                         {"stars", p.stars},
+                         {"chains", p.chains},
+                         {"longest_chain", p.longestChain},
+                         {"powers", p.powersFired},
+                         {"thawed", p.tilesThawed},
+                         {"extra_seconds", p.extraSeconds},
+                         {"outcome", p.outcome}});
     }
-    s += plays_.empty() ? "]\n}\n" : "\n  ]\n}\n";
-    return s;
+    return report.dump(2) + "\n";
 }

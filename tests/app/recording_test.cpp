@@ -172,7 +172,7 @@ TEST_F(RecordingTest, WindowStyleSessionWithUnevenFramesFocusLossAndSlowAnswerRe
     EXPECT_EQ(prefValue(prefs, "NPA"), "1");
     const std::string report = slurp(dir / "one.json");
     EXPECT_NE(report.find("\"frames\": 420,"), std::string::npos) << report;
-    EXPECT_NE(report.find("\"wall_seconds\": 7.250,"), std::string::npos) << report;
+    EXPECT_NE(report.find("\"wall_seconds\": 7.25,"), std::string::npos) << report;
 }
 
 // Keys and pad buttons go on file beside the pointer and come back frame for frame: held, pressed in

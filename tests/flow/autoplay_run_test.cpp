@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "levels/FileUtils.h"
 #include "platform/storage/files.h"
@@ -28,18 +28,14 @@ TEST(AutoplayRun, PlaysLevelOneToTheResultButtonsAndRecordsIt) {
     ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
 
     std::ifstream in(report);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string json = ss.str();
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(json, m, std::regex(R"re("frames": (\d+))re")));
+    const nlohmann::json json = nlohmann::json::parse(in);
     // Ended by itself, long before the time limit of the run: 71 s of play and the panel's reveal.
-    EXPECT_LT(std::stoll(m[1]), 600LL * 60);
-    ASSERT_TRUE(std::regex_search(
-        json, m,
-        std::regex(R"re("level": 1, "score": (\d+), "target": (\d+), "stars": (\d+), .*"outcome": "(\w+)")re")));
-    const int score = std::stoi(m[1]), target = std::stoi(m[2]), stars = std::stoi(m[3]);
-    const std::string outcome = m[4];
+    EXPECT_LT(json.at("frames").get<long long>(), 600LL * 60);
+    ASSERT_FALSE(json.at("plays").empty()) << json;
+    const nlohmann::json& play = json["plays"][0];
+    EXPECT_EQ(play.at("level"), 1);
+    const int score = play.at("score"), target = play.at("target"), stars = play.at("stars");
+    const std::string outcome = play.at("outcome");
     ASSERT_TRUE(outcome == "won" || outcome == "lost") << json;
     if (outcome == "won") {
         EXPECT_GE(score, target);

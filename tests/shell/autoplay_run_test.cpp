@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "../support/GameProcess.h"
 #include "../support/LoopbackServer.h"
@@ -29,13 +29,10 @@ struct Play {
 
 std::vector<Play> plays(const fs::path& report) {
     std::ifstream f(report);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    const std::string json = ss.str();
-    static const std::regex entry(R"re(\{"level": (\d+),[^}]*"outcome": "(\w+)"\})re");
+    const nlohmann::json json = nlohmann::json::parse(f);
     std::vector<Play> out;
-    for (std::sregex_iterator it(json.begin(), json.end(), entry), end; it != end; ++it)
-        out.push_back({std::stoi((*it)[1]), (*it)[2]});
+    for (const auto& p : json.at("plays"))
+        out.push_back({p.at("level").get<int>(), p.at("outcome").get<std::string>()});
     return out;
 }
 
