@@ -13,6 +13,8 @@
 #include "board/GlobalValues.h"
 #include "session/ClickThenLoad.h"
 #include "session/TraverseScreenScript.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiSystem.h"
 
 void selectMapMove::references(engine::RefVisitor& v) {
     v(BackButton, suo, stick, Group, buttonClickAudio);
@@ -87,7 +89,20 @@ float selectMapMove::pageOffset() const {
 
 void selectMapMove::placePage(float x) {
     if (group < 0 || group >= int32_t(Group.size())) return;
-    if (engine::SceneObject* p = Group[size_t(group)].get()) p->localPosition.x = x;
+    engine::SceneObject* p = Group[size_t(group)].get();
+    if (!p) return;
+    p->localPosition.x = x;
+    // The buttons' numbers are UI laid out on their own: they go the same way in reference units.
+    engine::Engine& e = object().engine();
+    engine::MainCamera* cam = engine::MainCamera::current(e);
+    const float k = engine::UiSystem::of(e).unitsToPixels();
+    if (!cam || k <= 0) return;
+    const float perWorld = (cam->worldToScreen({1, 0}).x - cam->worldToScreen({0, 0}).x) / k;
+    for (const engine::ObjectRef& b : p->children())
+        if (const engine::SceneObject* button = b.get())
+            for (const engine::ObjectRef& c : button->children())
+                if (engine::SceneObject* label = c.get(); label && label->get<engine::UiRect>())
+                    label->localPosition.x = x * perWorld;
 }
 
 void selectMapMove::slidePage(float fromX) {
@@ -148,6 +163,11 @@ void selectMapMove::EnableGroup(int32_t g) {
         if (engine::SceneObject* p = page.get()) {
             p->setActive(false);
             p->localPosition.x = 0;
+            for (const engine::ObjectRef& b : p->children())
+                if (const engine::SceneObject* button = b.get())
+                    for (const engine::ObjectRef& c : button->children())
+                        if (engine::SceneObject* label = c.get(); label && label->get<engine::UiRect>())
+                            label->localPosition.x = 0;
         }
     if (g >= 0 && g < int32_t(Group.size()))
         if (engine::SceneObject* p = Group[g].get()) p->setActive(true);

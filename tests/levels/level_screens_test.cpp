@@ -327,6 +327,12 @@ TEST_F(ScreenTest, AMapPageFollowsTheDragAndSettles) {
     press({400, 500});
     moveTo({330, 505});
     EXPECT_LT(page(0)->localPosition.x, -0.5f) << "the page goes with the finger";
+    // The button's number, laid out as UI, goes with its button.
+    SceneObject* one = button(1);
+    SceneObject* number = one->findChild("Number");
+    moveTo({330, 505});  // laid out anew with the page where it is
+    const float numberCentre = number->get<UiRect>()->screenRect().center().x;
+    EXPECT_NEAR(numberCentre, onScreen("xing1").x, 2.f);
     release();
     EXPECT_EQ(mover->group, 0) << "too short to turn";
     EXPECT_LT(settles(0), 0) << "it springs back";
