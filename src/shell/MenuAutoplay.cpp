@@ -19,11 +19,18 @@ using engine::UiButton;
 
 namespace {
 
-// The placement the UI would give its elements now. A window lays the UI out when it draws, after
-// the frame's steps, and a headless run only when the UI next polls, after this player: read as it
-// stands, a button shown by the last frame would count as on screen a frame later without a window,
-// and the two would play differently from the same input.
-void layOut(Engine& e) { engine::UiSystem::of(e).layout(e); }
+// The placement the UI would give its elements now, made once a frame before the first look. A window
+// lays the UI out when it draws, after the frame's steps, and a headless run only when the UI next
+// polls, after the autoplayer: read as it stands, a button shown by the last frame would count as on
+// screen a frame later without a window, and the two would play differently from the same input.
+void layOut(Engine& e) {
+    static uint32_t engineSerial = 0;
+    static uint64_t frame = ~uint64_t{0};
+    if (engineSerial == e.serial() && frame == e.frameCount()) return;
+    engineSerial = e.serial();
+    frame = e.frameCount();
+    engine::UiSystem::of(e).layout(e);
+}
 
 bool onScreen(const UiButton& b) {
     const SceneObject& o = b.object();
@@ -57,6 +64,7 @@ struct Finger {
 }  // namespace
 
 UiButton* MenuAutoplay::shownButton(Engine& e, std::string_view name) {
+    layOut(e);
     UiButton* found = nullptr;
     e.forEachLive([&](SceneObject& o) {
         if (o.name() != name || o.isTemplate()) return false;
@@ -68,12 +76,14 @@ UiButton* MenuAutoplay::shownButton(Engine& e, std::string_view name) {
 
 UiButton* MenuAutoplay::shownButtonIn(SceneObject& root, std::string_view name) {
     if (!root.activeInHierarchy()) return nullptr;
+    if (Engine* e = Engine::current()) layOut(*e);
     SceneObject* o = root.findChild(name);
     auto* b = o ? o->get<UiButton>() : nullptr;
     return b && onScreen(*b) ? b : nullptr;
 }
 
 UiButton* MenuAutoplay::highestOpenLevel(Engine& e) {
+    layOut(e);
     UiButton* best = nullptr;
     int bestLevel = 0;
     for (SceneObject* o : e.liveObjects()) {
@@ -96,7 +106,6 @@ void MenuAutoplay::install(Autoplayer& player) {
     player.setStrategy("consent", [finger](Autoplayer& a) {
         Engine& e = a.engine();
         if (finger->step(e)) return;
-        layOut(e);
         if (UiButton* no = shownButton(e, "NoButton")) finger->tap(e, *no);
     });
 
@@ -107,7 +116,6 @@ void MenuAutoplay::install(Autoplayer& player) {
             Engine& e = a.engine();
             if (finger->step(e)) return;
             if (SceneObject* tut = e.find("TutorialPanel")) {
-                if (tut->activeInHierarchy()) layOut(e);
                 if (UiButton* play = shownButtonIn(*tut, "PlayButton")) finger->tap(e, *play);
                 else if (UiButton* next = shownButtonIn(*tut, "NextButton")) finger->tap(e, *next);
                 return;
@@ -119,7 +127,6 @@ void MenuAutoplay::install(Autoplayer& player) {
     player.setStrategy("welcome", [finger](Autoplayer& a) {
         Engine& e = a.engine();
         if (finger->step(e)) return;
-        layOut(e);
         if (UiButton* level = highestOpenLevel(e)) {
             if (static_cast<int>(PlayReport::plays().size()) < levelsToPlay) finger->tap(e, *level);
             else if (UiButton* back = shownButton(e, "BackButton")) finger->tap(e, *back);

@@ -19,7 +19,8 @@ public:
 
     static void install(Autoplayer& player);
 
-    // A shown, pressable button of that object name that the last layout put on screen, or null.
+    // A shown, pressable button of that object name that the UI puts on screen as it stands (laid out
+    // afresh once a frame, so a window and a headless run see the same), or null.
     static engine::UiButton* shownButton(engine::Engine& e, std::string_view name);
     // The same among the descendants of a shown `root`.
     static engine::UiButton* shownButtonIn(engine::SceneObject& root, std::string_view name);

@@ -586,3 +586,66 @@ TEST_F(DrawCostTest, ArtMadeAheadWaitsWithinOneBudgetAndNothingShownMakesWayForI
     EXPECT_EQ(cache.prefetched(), 0u);
     EXPECT_TRUE(cache.prefetch("band", 100, 100));
 }
+
+TEST_F(DrawCostTest, TurnedArtIsKeptAndCopiesTheRenderersOwnTurnedPicture) {
+    ASSERT_TRUE(canvas().turnedArt()) << "a window-mode canvas on the software renderer keeps turned art";
+    // Drawn as it would be without the keeping: every part turned by the renderer, tinted and blended.
+    auto direct = [&](const Canvas::ImagePlan& plan, float angle, Color tint, const ImageStyle& style) {
+        for (int i = 0; i < plan.parts; ++i) {
+            const Canvas::ImagePlan::Part& p = plan.part[i];
+            const SDL_Rect from{p.from[0], p.from[1], p.from[2], p.from[3]};
+            const SDL_FRect to{p.to.x, p.to.y, p.to.w, p.to.h};
+            const SDL_FPoint pivot{p.pivot.x, p.pivot.y};
+            auto put = [&](SDL_BlendMode mode, Color c) {
+                SDL_SetTextureColorMod(p.tex, Color::toByte(c.r), Color::toByte(c.g), Color::toByte(c.b));
+                SDL_SetTextureAlphaMod(p.tex, Color::toByte(c.a));
+                SDL_SetTextureBlendMode(p.tex, mode);
+                SDL_RenderCopyExF(canvas().renderer(), p.tex, &from, &to, -angle, &pivot,
+                                  style.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+            };
+            put(SDL_BLENDMODE_BLEND, tint);
+            if (style.brighten > 0) put(SDL_BLENDMODE_ADD, tint.withAlpha(tint.a * style.brighten));
+        }
+    };
+    struct Case {
+        const char* art;
+        RectF dst;
+        float angle;
+        bool flip;
+        Color tint;
+        float brighten;
+        RectF clip;
+    };
+    const RectF all{0, 0, 180, 320};
+    const Case cases[] = {
+        {"solid", {20, 20, 60, 100}, 10, false, {1, 1, 1, 1}, 0, all},
+        {"solid", {20.6f, 30.3f, 61.5f, 99.2f}, -33.3f, false, {1, 0.5f, 0.25f, 0.6f}, 0, all},
+        {"band", {-40.5f, 90, 180, 180}, 47, false, {1, 1, 1, 1}, 0, all},  // off the left edge, cropped art
+        {"frame", {5, 60, 170, 170}, 20, false, {1, 1, 1, 0.8f}, 0, all},  // two bands, two parts
+        {"frame", {5, 60, 170, 170}, 0, true, {1, 1, 1, 1}, 0, all},  // mirrored, not turned
+        {"solid", {30, 40, 100, 120}, 90, true, {1, 1, 1, 1}, 0.4f, all},  // brightened on hover
+        {"band", {0, 100, 180, 180}, 180, false, {1, 1, 1, 1}, 0, {10, 150, 90, 100}},  // cut
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.art) + " at " + std::to_string(c.angle));
+        ImageStyle style;
+        style.flipX = c.flip;
+        style.brighten = c.brighten;
+        Canvas::ImagePlan plan;
+        const uint64_t before = canvas().turnedArt()->made();
+        canvas().clear({0.2f, 0.1f, 0.3f, 1});
+        canvas().clip(&c.clip);
+        ASSERT_TRUE(canvas().imageFootprint(c.art, c.dst, c.angle, c.tint, style, &plan).draws);
+        direct(plan, c.angle, c.tint, style);
+        const std::vector<Uint8> expected = pixels();
+        for (int round = 0; round < 2; ++round) {
+            canvas().clear({0.2f, 0.1f, 0.3f, 1});
+            canvas().clip(&c.clip);
+            canvas().image(c.art, c.dst, c.angle, c.tint, style);
+            EXPECT_EQ(pixels(), expected) << "drawn from the kept picture, round " << round;
+        }
+        canvas().clip(nullptr);
+        EXPECT_EQ(canvas().turnedArt()->made(), before + static_cast<uint64_t>(plan.parts))
+            << "made once, then copied";
+    }
+}

@@ -47,8 +47,8 @@ struct PartialRedraw : FlowFixture {
         partial.canvas().textures().waitForRasters();
         whole.canvas().textures().waitForRasters();
         const bool drawn = recorder.frame(partial.canvas(), [this](engine::Canvas& c) { engine::SceneRenderer::draw(eng, c); });
-        // Drawn whole every frame, as a window on a GPU does.
-        wholeRecorder.frame(whole.canvas(), [this](engine::Canvas& c) { engine::SceneRenderer::draw(eng, c); }, true);
+        // Drawn whole whenever it changed, as a window on a GPU does.
+        wholeRecorder.frame(whole.canvas(), [this](engine::Canvas& c) { engine::SceneRenderer::draw(eng, c); });
         ++frames;
         if (!drawn) return;
         const std::vector<Uint8> a = pixels(partial.canvas()), b = pixels(whole.canvas());

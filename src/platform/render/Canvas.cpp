@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/render/FrameRecorder.h"
@@ -46,9 +47,21 @@ std::vector<std::string_view> splitLines(std::string_view s) {
 Canvas::Canvas(SDL_Renderer* renderer)
     : renderer_(renderer),
       textures_(std::make_unique<TextureCache>(renderer, memory_)),
-      texts_(std::make_unique<TextCache>(renderer, memory_)) {}
+      texts_(std::make_unique<TextCache>(renderer, memory_)) {
+    makeTurnedArt();
+}
 
 Canvas::~Canvas() = default;
+
+void Canvas::makeTurnedArt() {
+    // The software renderer turns a picture by resampling all of it on every draw; a GPU does not
+    // need the help, and headless pictures draw as they always have.
+    turned_.reset();
+    SDL_RendererInfo info;
+    if (windowMode_ && renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && std::strcmp(info.name, "software") == 0 &&
+        (info.flags & SDL_RENDERER_TARGETTEXTURE))
+        turned_ = std::make_unique<TurnedArt>(renderer_, memory_);
+}
 
 void Canvas::setRenderer(SDL_Renderer* renderer) {
     auto folder = textures_->folder();
@@ -58,6 +71,7 @@ void Canvas::setRenderer(SDL_Renderer* renderer) {
     textures_->setWindowMode(windowMode_);
     textures_->setOutputFormat(outputFormat_);
     renderer_ = renderer;
+    makeTurnedArt();
 }
 
 void Canvas::setOutputFormat(uint32_t format) {
@@ -68,6 +82,7 @@ void Canvas::setOutputFormat(uint32_t format) {
 void Canvas::setWindowMode(bool on) {
     windowMode_ = on;
     textures_->setWindowMode(on);
+    makeTurnedArt();
 }
 
 int Canvas::width() const {
@@ -122,6 +137,7 @@ void Canvas::fillPixels(const Footprint::Box& b, Color c) {
 
 void Canvas::beginPicture() {
     ++frame_;
+    if (turned_) turned_->setFrame(frame_);
     memory_->setFrame(frame_);
     textures_->setFrame(frame_);
     texts_->setFrame(frame_);
@@ -241,18 +257,34 @@ bool Canvas::planImage(std::string_view asset, RectF dst, float angleDeg, Color 
         if (style.flipX) to.x = dst.x + (dst.x + dst.w - (to.x + to.w));
         // Turn about the centre of the whole image, not of the part drawn.
         const SDL_FPoint pivot{dst.x + dst.w * 0.5f - to.x, dst.y + dst.h * 0.5f - to.y};
-        plan.part[plan.parts++] = {tex, {from.x, from.y, from.w, from.h}, {to.x, to.y, to.w, to.h}, {pivot.x, pivot.y}};
+        plan.part[plan.parts++] = {tex, {from.x, from.y, from.w, from.h}, {to.x, to.y, to.w, to.h}, {pivot.x, pivot.y}, {}};
     };
     add(img.texture, img.cropX, img.cropY, img.cropW, img.cropH);
     if (img.texture2) add(img.texture2, img.crop2X, img.crop2Y, img.crop2W, img.crop2H);
+    // Turned or mirrored, the software renderer's own turned picture is kept and copied. Looked up
+    // with the raster, so a picture redrawn only in part keeps what a whole one would.
+    if (turned_ && !plan.copy && (angleDeg != 0 || style.flipX))
+        for (int i = 0; i < plan.parts; ++i) {
+            ImagePlan::Part& p = plan.part[i];
+            p.turned = turned_->get(p.tex, img.serial, p.from, p.to.x, p.to.y, p.to.w, p.to.h, -angleDeg, p.pivot.x,
+                                    p.pivot.y, style.flipX);
+        }
     return true;
 }
 
 void Canvas::image(std::string_view asset, RectF dst, float angleDeg, Color tint, const ImageStyle& style) {
     using K = FrameRecorder::Command::Kind;
-    if (recorder_)
+    if (recorder_) {
+        // A window turns art in steps that move its corners half a pixel at most: the picture looks the
+        // same, and one that turns slowly is drawn again only when it has turned that far.
+        float angle = angleDeg;
+        if (windowMode_ && angle != 0) {
+            const float step = 0.5f / (0.5f * std::hypot(dst.w, dst.h)) * (180.f / kPi);
+            if (step > 0 && std::isfinite(step)) angle = std::round(angle / step) * step;
+        }
         return recorder_->keep(
-            {.kind = K::Image, .str = std::string(asset), .r = dst, .angle = angleDeg, .color = tint, .image = style});
+            {.kind = K::Image, .str = std::string(asset), .r = dst, .angle = angle, .color = tint, .image = style});
+    }
     ImagePlan plan;
     if (planImage(asset, dst, angleDeg, tint, style, plan)) drawImage(plan, dst, angleDeg, tint, style);
 }
@@ -273,17 +305,23 @@ void Canvas::drawImage(const ImagePlan& plan, RectF dst, float angleDeg, Color t
         const SDL_FRect to{p.to.x, p.to.y, p.to.w, p.to.h};
         const SDL_FPoint pivot{p.pivot.x, p.pivot.y};
         const SDL_RendererFlip flip = style.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
-        modulate(p.tex, tint);
-        SDL_SetTextureBlendMode(p.tex, plan.copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_RenderCopyExF(renderer_, p.tex, &from, &to, -angleDeg, &pivot, flip);
-        count(p.to.w, p.to.h);
-        if (style.brighten > 0) {
-            // The same picture added once more, weakly: its colours lift, its transparent parts stay.
-            modulate(p.tex, tint.withAlpha(tint.a * std::min(style.brighten, 1.f)));
-            SDL_SetTextureBlendMode(p.tex, SDL_BLENDMODE_ADD);
-            SDL_RenderCopyExF(renderer_, p.tex, &from, &to, -angleDeg, &pivot, flip);
+        const TurnedArt::Picture& turned = p.turned;
+        auto put = [&](SDL_BlendMode mode, Color mod) {
+            if (turned.texture) {
+                modulate(turned.texture, mod);
+                SDL_SetTextureBlendMode(turned.texture, mode);
+                const SDL_Rect at{turned.x, turned.y, turned.w, turned.h};
+                SDL_RenderCopy(renderer_, turned.texture, nullptr, &at);
+            } else {
+                modulate(p.tex, mod);
+                SDL_SetTextureBlendMode(p.tex, mode);
+                SDL_RenderCopyExF(renderer_, p.tex, &from, &to, -angleDeg, &pivot, flip);
+            }
             count(p.to.w, p.to.h);
-        }
+        };
+        put(plan.copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND, tint);
+        // The same picture added once more, weakly: its colours lift, its transparent parts stay.
+        if (style.brighten > 0) put(SDL_BLENDMODE_ADD, tint.withAlpha(tint.a * std::min(style.brighten, 1.f)));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/render/TextCache.h"
 #include "platform/render/TextureCache.h"
 #include "platform/render/TextureMemory.h"
+#include "platform/render/TurnedArt.h"
 #include "platform/core/Vec2.h"
 
 struct SDL_Renderer;
@@ -95,6 +96,7 @@ public:
             int from[4] = {};  // x, y, w, h in the texture
             RectF to;
             Vec2 pivot;  // from the corner of `to`
+            TurnedArt::Picture turned;  // turned or mirrored: the renderer's picture of it, kept
         };
         TextureCache::Image img;
         bool radial = false, copy = false;
@@ -155,6 +157,8 @@ public:
     // What the renderer draws into: see TextureCache::setOutputFormat.
     void setOutputFormat(uint32_t format);
     TextureCache& textures() { return *textures_; }
+    // Null unless turned drawings are kept (see TurnedArt).
+    const TurnedArt* turnedArt() const { return turned_.get(); }
     TextCache& texts() { return *texts_; }
 
 private:
@@ -178,6 +182,9 @@ private:
     std::shared_ptr<TextureMemory> memory_ = std::make_shared<TextureMemory>();
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<TextCache> texts_;
+    // In a window on the software renderer, what turned and mirrored drawings put down, kept.
+    std::unique_ptr<TurnedArt> turned_;
+    void makeTurnedArt();
     FrameRecorder* recorder_ = nullptr;
     DrawStats stats_;
     uint64_t frame_ = 0;
