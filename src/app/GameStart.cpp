@@ -14,6 +14,7 @@
 #include "scenes/Scenes.h"
 #include "scenes/FrontEndUi.h"
 #include "services/GameManager.h"
+#include "shell/LanguageChoice.h"
 #include "shell/MenuAutoplay.h"
 
 namespace {
@@ -32,6 +33,7 @@ void pickLevel(int level) {
 void GameStart::apply(engine::Engine& engine, const RunOptions& o) {
     // Before the first scene, so the autoplayer's pointer reaches the UI in the frame it is scripted.
     const std::string& s = o.scene;
+    LanguageChoice::apply(engine, !o.headless);
     // Keys and pads: the board's cursor first, so that it can take the keys before the UI focus.
     BoardCursor::install(engine);
     engine::UiFocus::of(engine);

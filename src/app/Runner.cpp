@@ -233,6 +233,8 @@ int Session::finish() {
     if (window) WindowPlacement::store(*window);
     // Objects store what they keep (the sound switch) when they go, while the store is still set.
     engine.shutdown();
+    // Nothing is on screen any more: a failure from here on is said on the terminal and in the status.
+    prefs.onWriteFailure = nullptr;
     if (FileUtils::unsavedMaps && !FileUtils::SaveUnsaved()) {
         engine::Log::error("The progress of this run could not be saved");
         status = 1;

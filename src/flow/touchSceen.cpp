@@ -177,9 +177,15 @@ engine::Routine touchSceen::PlayAudioClipAndPause() {
     const float wait = click() + 0.5f;
     if (engine::SceneObject* p = PauseUI.get()) p->setActive(true);
     co_await engine::wait_seconds(wait);
+    pauseInFlight_ = false;
+    // The clock ran out while the panel opened: the video offer or the result holds the game now, with
+    // its own pause and advert, and the pause panel goes.
+    if (GameOver* flow = GameOver::instane; flow && (flow->gameover || flow->videoOfferOpen())) {
+        if (engine::SceneObject* p = PauseUI.get()) p->setActive(false);
+        co_return;
+    }
     enableUIButtons();
     GlobalValues::isPause = true;
-    pauseInFlight_ = false;
 }
 
 engine::Routine touchSceen::PlayAudioClipAndResume() {

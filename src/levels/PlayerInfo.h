@@ -64,6 +64,8 @@ public:
     static constexpr std::string_view WINDOW_WIDTH_KEY = "WindowWidth";
     static constexpr std::string_view WINDOW_HEIGHT_KEY = "WindowHeight";
     static constexpr std::string_view WINDOW_FULLSCREEN_KEY = "WindowFullscreen";
+    // The language the player picked in the menu (a code of engine::Language; empty: the device's).
+    static constexpr std::string_view LANGUAGE_KEY = "Language";
 
     static void Init();
     static void GetSavedValued();

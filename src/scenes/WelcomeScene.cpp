@@ -7,6 +7,7 @@
 #include "platform/ui/ui.h"
 #include "scenes/FrontEndUi.h"
 #include "scenes/LevelListUi.h"
+#include "scenes/LanguagePanel.h"
 #include "scenes/SoundSettingsPanel.h"
 #include "scenes/SpinWheelPanel.h"
 #include "scenes/StatisticsPanel.h"
@@ -180,6 +181,14 @@ void buildWelcomeScene(Engine& e) {
     SceneObject& soundSettings = buildSoundSettingsPanel(e, &root);
     SceneObject& volumeButton = roundButton(e, &menu, "VolumeButton", "icon_volume", {1, 0}, {-142, 56}, 76, {}, "");
     volumeButton.get<UiButton>()->onClick = [panelRef = soundSettings.ref(), self] {
+        if (auto* o = self.get())
+            if (auto* w = o->get<WelcomeUI>()) w->PlayAudioClip();
+        if (auto* p = panelRef.get()) p->setActive(true);
+    };
+
+    SceneObject& languages = buildLanguagePanel(e, &root);
+    SceneObject& languageButton = roundButton(e, &menu, "LanguageButton", "icon_language", {1, 0}, {-228, 56}, 76, {}, "");
+    languageButton.get<UiButton>()->onClick = [panelRef = languages.ref(), self] {
         if (auto* o = self.get())
             if (auto* w = o->get<WelcomeUI>()) w->PlayAudioClip();
         if (auto* p = panelRef.get()) p->setActive(true);

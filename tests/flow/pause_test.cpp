@@ -298,3 +298,33 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "GameOverUI still", "GameOverUI still"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+struct PauseAtTheBell : Pause, ::testing::WithParamInterface<bool> {};
+}  // namespace
+
+// The clock runs out while the pause panel opens: the video offer or the result takes over, and the
+// pause panel goes rather than stay over it with an advert of its own.
+TEST_P(PauseAtTheBell, TheLevelsEndTakesOver) {
+    const bool videoReady = GetParam();
+    if (!videoReady) Settings::current().videoAdFillRate = 0;
+    start(true);
+    GlobalValues::Countdown = 0.2f;
+    touch->pauseButton();
+    stepSeconds(1.2f);
+    EXPECT_EQ(shown("VideoOffer"), videoReady);
+    EXPECT_EQ(shown("GameOverUI"), !videoReady);
+    EXPECT_FALSE(panelShown());
+    EXPECT_FALSE(advertUp());
+    EXPECT_TRUE(GlobalValues::isPause);
+    if (videoReady) {
+        EXPECT_TRUE(flow().isAdTimerStarted);
+        EXPECT_LT(flow().adTimer, 9.5f) << "the offer's clock runs";
+    } else {
+        stepSeconds(1);
+        EXPECT_TRUE(advertUp()) << "the result's own advert, after its wait";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, PauseAtTheBell, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "VideoOffer" : "Result"); });

@@ -2,6 +2,7 @@
 // every text inside its box and readable against what is drawn behind it, every panel inside the
 // play area, nothing to press or read under the advert banner. With PLUMTANGLE_SCREENS_DIR set,
 // each screen is also written there as a PNG.
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -10,15 +11,38 @@
 #include "../flow/FlowFixture.h"
 #include "../support/ScreenCheck.h"
 #include "flow/touchSceen.h"
+#include "platform/storage/AssetFolder.h"
+#include "platform/ui/Language.h"
 #include "services/AdScreen.h"
 #include "services/GDPR_Settings.h"
 #include "shell/PanelMotion.h"
 
 namespace {
 
-struct Screens : FlowFixture, ::testing::WithParamInterface<std::pair<int, int>> {
-    ScreenCheck screen{GetParam().first, GetParam().second};
+struct ScreenCase {
+    int width, height;
+    const char* language;
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.width << "x" << c.height << " " << c.language; }
+
+struct Screens : FlowFixture, ::testing::WithParamInterface<ScreenCase> {
+    ScreenCheck screen{GetParam().width, GetParam().height};
     std::vector<std::string> findings;
+
+    void SetUp() override {
+        FlowFixture::SetUp();
+        const std::string why = eng.state<engine::Language>().use(GetParam().language, engine::AssetFolder::path() / "locale");
+        ASSERT_EQ(why, "");
+    }
+    // Texts that read the same in every language: numbers and times, the game's name.
+    static bool sameEverywhere(const std::string& english) {
+        const std::string p = engine::Language::pattern(english);
+        bool letters = false;
+        for (size_t i = 0; i < p.size(); ++i)
+            if (std::isalpha(static_cast<unsigned char>(p[i])) && !(p[i] == 'd' && i > 0 && p[i - 1] == '%')) letters = true;
+        return !letters || p == "+%ds" || p == "OK" || english.rfind("Country Code: ", 0) == 0;
+    }
 
     // A panel on its way in is looked at once it stands, as a player reads it.
     bool panelMoving() {
@@ -28,8 +52,14 @@ struct Screens : FlowFixture, ::testing::WithParamInterface<std::pair<int, int>>
     }
     void look(const std::string& name) {
         for (int i = 0; i < 30 && panelMoving(); ++i) step();
-        const std::string label = name + " @" + std::to_string(GetParam().first) + "x" + std::to_string(GetParam().second);
+        const std::string label = name + " @" + std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height) +
+                                  " " + GetParam().language;
         for (auto& f : screen.check(eng, label)) findings.push_back(f);
+        // Every text the player reads is in the chosen language.
+        if (std::string(GetParam().language) != "en")
+            for (const auto& t : screen.texts())
+                if (!sameEverywhere(t.text) && !eng.state<engine::Language>().knows(t.text))
+                    findings.push_back(label + ": \"" + t.text + "\" is not translated");
         if (const char* dir = std::getenv("PLUMTANGLE_SCREENS_DIR")) {
             std::string file = label;
             for (char& c : file)
@@ -266,7 +296,13 @@ TEST_P(Screens, TutorialInPlay) {
     look("tutorial in play");
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowSizes, Screens, ::testing::Values(std::pair{540, 960}, std::pair{1280, 720}),
+INSTANTIATE_TEST_SUITE_P(WindowSizes, Screens, ::testing::ValuesIn([] {
+                             std::vector<ScreenCase> cases;
+                             for (const auto& c : engine::Language::kChoices)
+                                 for (auto [w, h] : {std::pair{540, 960}, std::pair{1280, 720}}) cases.push_back({w, h, c.code});
+                             return cases;
+                         }()),
                          [](const auto& info) {
-                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "_" +
+                                    info.param.language;
                          });

@@ -17,6 +17,7 @@
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
+#include "platform/ui/Language.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiText.h"
 
@@ -203,7 +204,7 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
                 style.outlineColor.a *= r->drawnAlpha();
                 style.outlineWidthPx = std::max(1.f, ol->width * k * f);
             }
-            if (t->fontSize * k * s >= 1) canvas.text(t->text, box, style);
+            if (t->fontSize * k * s >= 1) canvas.text(e.state<Language>().show(t->text), box, style);
         }
     }
     setClip(canvas, pa);

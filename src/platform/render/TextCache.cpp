@@ -230,6 +230,7 @@ TextCache::Line TextCache::line(std::string_view utf8, const TextStyle& style) {
         if (os) SDL_FreeSurface(os);
         index_.erase(donor->key);
         donor->key = std::move(key);
+        donor->styleAt = styleAt;  // where the new key's style starts: its text is another length
         donor->line = ln;
         donor->used = frame_;
         lru_.splice(lru_.begin(), lru_, donor);

@@ -1,0 +1,53 @@
+#include "scenes/LanguagePanel.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/ui/Language.h"
+#include "platform/ui/ui.h"
+#include "scenes/FrontEndUi.h"
+#include "shell/LanguageChoice.h"
+
+using namespace engine;
+using namespace frontui;
+
+namespace {
+
+// Greens the button of the stored choice, the others plain.
+void markChoice(Engine& e, const std::vector<std::pair<ObjectRef, std::string>>& rows) {
+    const std::string current = LanguageChoice::stored(e);
+    for (const auto& [ref, code] : rows)
+        if (SceneObject* o = ref.get())
+            if (auto* img = o->get<UiImage>()) img->image = code == current ? "button_wide_green" : "button_wide";
+}
+
+}  // namespace
+
+SceneObject& buildLanguagePanel(Engine& e, SceneObject* parent) {
+    constexpr float rowH = 70, gap = 12, top = 96;
+    const float height = top + float(Language::kChoices.size() + 1) * (rowH + gap) + 36;
+    SceneObject& panel = dialog(e, parent, "LanguageSettings", "Language", {470, height}, {0, 0});
+    SceneObject& screen = *panel.parent();
+    auto rows = std::make_shared<std::vector<std::pair<ObjectRef, std::string>>>();
+    auto row = [&](const std::string& name, const std::string& caption, const std::string& code, int i) {
+        SceneObject& b = wideButton(e, &panel, name, caption, "button_wide", {0.5f, 0},
+                                    {0, top + rowH / 2 + float(i) * (rowH + gap)}, {380, rowH}, {}, "");
+        rows->push_back({b.ref(), code});
+        b.get<UiButton>()->onClick = [&e, code, rows] {
+            LanguageChoice::choose(e, code);
+            markChoice(e, *rows);
+        };
+    };
+    row("DeviceLanguage", "As on this device", "", 0);
+    int i = 1;
+    for (const Language::Choice& c : Language::kChoices) row(std::string("Language_") + c.code, c.name, c.code, i++);
+    markChoice(e, *rows);
+    SceneObject& close = roundButton(e, &panel, "CloseButton", "icon_close", {1, 0}, {-20, 20}, 76, {}, "");
+    close.get<UiButton>()->cancel = true;
+    close.get<UiButton>()->onClick = [screenRef = screen.ref()] {
+        if (auto* s = screenRef.get()) s->setActive(false);
+    };
+    screen.setActive(false);
+    return screen;
+}
