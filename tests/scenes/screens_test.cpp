@@ -1,6 +1,6 @@
 // Walks every screen, panel and notice of the game headless and checks what a player sees on each:
-// every text inside its box and readable against what is drawn behind it, every panel inside the
-// play area, nothing to press or read under the advert banner. With PLUMTANGLE_SCREENS_DIR set,
+// every text inside its box and the art it sits on and readable against what is drawn behind it,
+// every panel inside the play area, nothing to press or read under the advert banner. With PLUMTANGLE_SCREENS_DIR set,
 // each screen is also written there as a PNG.
 #include <cctype>
 #include <cstdlib>

@@ -2,7 +2,10 @@
 // Draws what the engine shows onto an offscreen surface and reports what a player could not read:
 // text outside its box's margin or smaller than the readable size, text with too little contrast
 // against what lies behind it, elements outside the play area, and anything to press or read
-// under the advert banner strip.
+// under the advert banner strip. It also measures against the art things sit on: texts and controls
+// inside a panel's inner frame, a ribbon's band or a notice's rim, nothing of the screen below
+// peeking out beside a ribbon, no notice label left blank, and a glyph laid straight on art (not on
+// a button face) as readable as a text.
 #include <string>
 #include <vector>
 
