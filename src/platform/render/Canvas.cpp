@@ -53,6 +53,14 @@ Canvas::Canvas(SDL_Renderer* renderer)
 
 Canvas::~Canvas() = default;
 
+RectF Canvas::onPixels(RectF r) const {
+    // The software renderer cuts a drawing's corner and size to whole pixels (towards zero) before it
+    // draws: cut here, a picture that drifts by fractions of a pixel (settling tiles) records the
+    // same calls until it has moved a whole pixel, and draws exactly as it did.
+    if (!turned_) return r;
+    return {std::trunc(r.x), std::trunc(r.y), std::trunc(r.w), std::trunc(r.h)};
+}
+
 void Canvas::makeTurnedArt() {
     // The software renderer turns a picture by resampling all of it on every draw; a GPU does not
     // need the help, and headless pictures draw as they always have.
@@ -194,7 +202,7 @@ void Canvas::setScene(const void* scene) {
 
 void Canvas::rect(RectF r, Color c) {
     using K = FrameRecorder::Command::Kind;
-    if (recorder_) return recorder_->keep({.kind = K::Rect, .r = r, .color = c});
+    if (recorder_) return recorder_->keep({.kind = K::Rect, .r = onPixels(r), .color = c});
     if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     setDrawColor(renderer_, c);
@@ -282,8 +290,16 @@ void Canvas::image(std::string_view asset, RectF dst, float angleDeg, Color tint
             const float step = 0.5f / (0.5f * std::hypot(dst.w, dst.h)) * (180.f / kPi);
             if (step > 0 && std::isfinite(step)) angle = std::round(angle / step) * step;
         }
+        const RectF at = onPixels(dst);
+        ImageStyle kept = style;
+        if (turned_ && kept.fillAmount > 0 && kept.fillAmount < 1) {
+            // A bar that empties slowly is cut on whole pixels too.
+            using FM = ImageStyle::FillMethod;
+            const float span = kept.fillMethod == FM::Horizontal ? at.w : kept.fillMethod == FM::Vertical ? at.h : 0;
+            if (span >= 1) kept.fillAmount = std::round(kept.fillAmount * span) / span;
+        }
         return recorder_->keep(
-            {.kind = K::Image, .str = std::string(asset), .r = dst, .angle = angle, .color = tint, .image = style});
+            {.kind = K::Image, .str = std::string(asset), .r = at, .angle = angle, .color = tint, .image = kept});
     }
     ImagePlan plan;
     if (planImage(asset, dst, angleDeg, tint, style, plan)) drawImage(plan, dst, angleDeg, tint, style);

@@ -185,6 +185,7 @@ private:
     // In a window on the software renderer, what turned and mirrored drawings put down, kept.
     std::unique_ptr<TurnedArt> turned_;
     void makeTurnedArt();
+    RectF onPixels(RectF r) const;
     FrameRecorder* recorder_ = nullptr;
     DrawStats stats_;
     uint64_t frame_ = 0;
