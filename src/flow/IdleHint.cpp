@@ -16,7 +16,7 @@
 #include "platform/device/input.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
-#include "shell/ReducedMotion.h"
+#include "session/ReducedMotion.h"
 
 bool IdleHint::playable() const {
     if (!GlobalValues::cdstart || GlobalValues::isPause || GlobalValues::isWinUI || GlobalValues::isGameoverUI)

@@ -18,7 +18,7 @@
 #include "ui/UiTextStyle.h"
 #include "scenes/TutorialPanel.h"
 #include "shell/PanelMotion.h"
-#include "shell/ReducedMotion.h"
+#include "session/ReducedMotion.h"
 
 using namespace engine;
 

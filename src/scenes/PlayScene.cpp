@@ -26,7 +26,7 @@
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
 #include "scenes/PlayFlowUi.h"
-#include "shell/ReducedMotion.h"
+#include "session/ReducedMotion.h"
 #include "ui/UiTextStyle.h"
 
 using namespace engine;

@@ -15,7 +15,7 @@
 #include "platform/storage/log.h"
 #include "platform/storage/prefs.h"
 #include "session/ProductInfo.h"
-#include "shell/ReducedMotion.h"
+#include "session/ReducedMotion.h"
 
 using engine::Prefs;
 

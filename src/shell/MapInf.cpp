@@ -11,7 +11,7 @@
 #include "platform/core/routines.h"
 #include "platform/render/SpriteDisplay.h"
 #include "platform/ui/UiRect.h"
-#include "shell/ReducedMotion.h"
+#include "session/ReducedMotion.h"
 
 void MapInf::bindMethods() { bindMethod("selectLevel", [this] { selectLevel(); }); }
 

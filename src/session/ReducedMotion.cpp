@@ -1,4 +1,4 @@
-#include "shell/ReducedMotion.h"
+#include "session/ReducedMotion.h"
 
 #include <algorithm>
 
