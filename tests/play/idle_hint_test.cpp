@@ -113,3 +113,20 @@ TEST_F(IdleHintTest, NoneWhilePausedOrUnderAPanel) {
         step();
     }
 }
+
+// With reduced motion the hinted tiles keep their size; the outlines' breathing alone shows the hint.
+TEST_F(IdleHintTest, WithReducedMotionTheTilesKeepTheirSizeAndOnlyTheGlowBreathes) {
+    prefs.setInt(PlayerInfo::REDUCED_MOTION_KEY, 1);
+    stepSeconds(5.1f);
+    const auto chain = hint->hinted();
+    ASSERT_GE(chain.size(), 3u);
+    float lowGlow = 1, highGlow = 0;
+    for (int i = 0; i < 60; ++i) {
+        step();
+        for (const engine::ObjectRef& t : chain) EXPECT_FLOAT_EQ(sizeOf(t), 0.7f);
+        const float a = hint->glows()[0]->get<engine::SpriteDisplay>()->color.a;
+        lowGlow = std::min(lowGlow, a);
+        highGlow = std::max(highGlow, a);
+    }
+    EXPECT_GT(highGlow - lowGlow, 0.3f);
+}

@@ -11,8 +11,9 @@
 #include "platform/device/input.h"
 #include "scenes/Scenes.h"
 
-PlayHarness::PlayHarness(int level, uint64_t seed, bool openBoard) {
+PlayHarness::PlayHarness(int level, uint64_t seed, bool openBoard, const std::function<void(engine::Engine&)>& beforeLoad) {
     prefs.setInt(PlayerInfo::TUTORIAL_KEY, 0);
+    if (beforeLoad) beforeLoad(eng);
     engine::Random::seed(seed);
     auto previous = Data::randomRange;
     Data::randomRange = [](int lo, int hi) { return engine::Random::range(lo, hi); };
