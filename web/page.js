@@ -43,8 +43,18 @@
     if (v === "" || /^https?:\/\/[^\s"\\]+$/i.test(v)) siteUrl = v;
     else console.warn("Ignoring the URL parameter webSiteURL=" + v);
   }
+  // The device's wish for less motion is where the game starts; the switch in its sound settings,
+  // once used, is what it keeps to. `?reducedMotion=1` or `=0` stands in for the device's wish.
+  let reducedMotion = !!(window.matchMedia && window.matchMedia("(prefers-reduced-motion: reduce)").matches);
+  if (params.has("reducedMotion")) {
+    const v = params.get("reducedMotion");
+    if (v === "0" || v === "1") reducedMotion = v === "1";
+    else console.warn("Ignoring the URL parameter reducedMotion=" + v);
+  }
+  // The settings file the game reads (the renderer is added below, once WebGL has been looked for).
   const settings = [];
   if (siteUrl) settings.push("webSiteURL = " + JSON.stringify(siteUrl));
+  if (reducedMotion) settings.push("reducedMotion = true");
 
   // ---- the panel: loading bar, errors, the other tab, the end of a run ----
 

@@ -13,7 +13,7 @@
 #include <optional>
 #include <utility>
 
-#include "flow/PlayReport.h"
+#include "levels/PlayReport.h"
 #include "levels/FileUtils.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/device/Device.h"
@@ -37,8 +37,8 @@
 #include "scenes/Scenes.h"
 #include "app/GameStart.h"
 #include "app/RunRecording.h"
+#include "session/Settings.h"
 #include "app/UserFolders.h"
-#include "shell/Settings.h"
 #include "shell/SoundVolumes.h"
 #include "shell/WindowPlacement.h"
 
