@@ -7,7 +7,7 @@
 
 #include "board/Fruit.h"
 #include "board/fruitSpawn.h"
-#include "play/GlobalValues.h"
+#include "board/GlobalValues.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/core/SceneObject.h"
 

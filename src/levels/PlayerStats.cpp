@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "flow/PlayReport.h"
+#include "levels/PlayReport.h"
 #include "platform/storage/prefs.h"
 
 PlayerStats PlayerStats::load() {

@@ -12,13 +12,13 @@
 #include "platform/audio/sound.h"
 #include "platform/render/sprites.h"
 #include "platform/ui/ui.h"
-#include "play/PauseScrips.h"
-#include "play/touchSceen.h"
+#include "flow/PauseScrips.h"
+#include "flow/touchSceen.h"
 #include "ui/Palette.h"
 #include "ui/UiTextStyle.h"
 #include "scenes/TutorialPanel.h"
 #include "shell/PanelMotion.h"
-#include "shell/ReducedMotion.h"
+#include "session/ReducedMotion.h"
 
 using namespace engine;
 

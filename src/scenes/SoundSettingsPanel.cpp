@@ -8,7 +8,7 @@
 #include "platform/core/Engine.h"
 #include "platform/ui/ui.h"
 #include "scenes/FrontEndUi.h"
-#include "shell/ReducedMotion.h"
+#include "session/ReducedMotion.h"
 #include "shell/VolumeSlider.h"
 
 using namespace engine;

@@ -14,8 +14,8 @@
 #include "platform/ui/UiText.h"
 #include "platform/storage/log.h"
 #include "platform/storage/prefs.h"
-#include "shell/ProductInfo.h"
-#include "shell/ReducedMotion.h"
+#include "session/ProductInfo.h"
+#include "session/ReducedMotion.h"
 
 using engine::Prefs;
 

@@ -5,7 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/UiRect.h"
-#include "shell/ReducedMotion.h"
+#include "session/ReducedMotion.h"
 
 void PanelMotion::bindMethods() { builtFrame_ = object().engine().clock().frame; }
 

@@ -8,7 +8,7 @@
 
 #include "board/BoardCheck.h"
 #include "board/Fruit.h"
-#include "flow/PlayReport.h"
+#include "levels/PlayReport.h"
 #include "levels/FileUtils.h"
 #include "platform/core/Engine.h"
 #include "platform/render/MainCamera.h"
@@ -18,9 +18,9 @@
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
 #include "platform/storage/WebStorage.h"
-#include "play/GlobalValues.h"
-#include "play/touchSceen.h"
-#include "shell/ReducedMotion.h"
+#include "board/GlobalValues.h"
+#include "flow/touchSceen.h"
+#include "session/ReducedMotion.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
-#include "shell/ReducedMotion.h"
+#include "session/ReducedMotion.h"
 
 void rotation::onFrame() {
     if (!ReducedMotion::on(object().engine())) object().localRotation += 1.0f * engine::Time::deltaTime();

@@ -8,8 +8,8 @@
 
 #include "levels/Data.h"
 #include "levels/FileUtils.h"
-#include "levels/MapInf.h"
-#include "levels/selectMapMove.h"
+#include "shell/MapInf.h"
+#include "shell/selectMapMove.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Engine.h"
 #include "platform/render/MainCamera.h"
@@ -21,10 +21,10 @@
 #include "platform/device/input.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/ui.h"
-#include "play/GlobalValues.h"
+#include "board/GlobalValues.h"
 #include "scenes/LevelListUi.h"
 #include "scenes/MapScene.h"
-#include "shell/TraverseScreenScript.h"
+#include "session/TraverseScreenScript.h"
 #include "levels/PlayerInfo.h"
 
 using namespace engine;

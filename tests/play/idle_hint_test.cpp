@@ -5,8 +5,8 @@
 #include "../flow/FlowFixture.h"
 #include "../support/PlayHarness.h"
 #include "play/Autoplayer.h"
-#include "play/IdleHint.h"
-#include "play/touchSceen.h"
+#include "flow/IdleHint.h"
+#include "flow/touchSceen.h"
 #include "platform/render/SpriteDisplay.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "../flow/FlowFixture.h"
 #include "../support/ScreenCheck.h"
-#include "play/touchSceen.h"
+#include "flow/touchSceen.h"
 #include "platform/storage/AssetFolder.h"
 #include "platform/ui/Language.h"
 #include "services/AdScreen.h"

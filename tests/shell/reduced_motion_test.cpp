@@ -23,7 +23,7 @@
 #include "play/Autoplayer.h"
 #include "platform/render/SpriteDisplay.h"
 #include "platform/ui/UiRect.h"
-#include "shell/ReducedMotion.h"
+#include "session/ReducedMotion.h"
 #include "shell/rotation.h"
 
 namespace fs = std::filesystem;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
-#include "shell/ProductInfo.h"
-#include "shell/Settings.h"
+#include "session/ProductInfo.h"
+#include "session/Settings.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 #include "board/fruitSpawn.h"
 #include "levels/Data.h"
 #include "levels/PlayerInfo.h"
-#include "play/GlobalValues.h"
+#include "board/GlobalValues.h"
 #include "platform/render/MainCamera.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"

@@ -1,4 +1,4 @@
-#include "play/IdleHint.h"
+#include "flow/IdleHint.h"
 
 #include <cmath>
 #include <numbers>
@@ -8,15 +8,15 @@
 #include "board/Fruit.h"
 #include "flow/GameOver.h"
 #include "play/Autoplayer.h"
-#include "play/GlobalValues.h"
-#include "play/touchSceen.h"
+#include "board/GlobalValues.h"
+#include "flow/touchSceen.h"
 #include "platform/render/MainCamera.h"
 #include "platform/render/SpriteDisplay.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/device/input.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
-#include "shell/ReducedMotion.h"
+#include "session/ReducedMotion.h"
 
 bool IdleHint::playable() const {
     if (!GlobalValues::cdstart || GlobalValues::isPause || GlobalValues::isWinUI || GlobalValues::isGameoverUI)

@@ -1,17 +1,17 @@
-#include "levels/MapInf.h"
+#include "shell/MapInf.h"
 
 #include <cmath>
 
 #include "levels/Data.h"
 #include "platform/core/SceneObject.h"
-#include "play/GlobalValues.h"
-#include "shell/ClickThenLoad.h"
-#include "shell/TraverseScreenScript.h"
+#include "board/GlobalValues.h"
+#include "session/ClickThenLoad.h"
+#include "session/TraverseScreenScript.h"
 #include "platform/core/Time.h"
 #include "platform/core/routines.h"
 #include "platform/render/SpriteDisplay.h"
 #include "platform/ui/UiRect.h"
-#include "shell/ReducedMotion.h"
+#include "session/ReducedMotion.h"
 
 void MapInf::bindMethods() { bindMethod("selectLevel", [this] { selectLevel(); }); }
 

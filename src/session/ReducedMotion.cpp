@@ -1,11 +1,11 @@
-#include "shell/ReducedMotion.h"
+#include "session/ReducedMotion.h"
 
 #include <algorithm>
 
 #include "levels/PlayerInfo.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/prefs.h"
-#include "shell/Settings.h"
+#include "session/Settings.h"
 
 namespace {
 
