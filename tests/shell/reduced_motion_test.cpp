@@ -222,3 +222,33 @@ TEST_F(ReducedMotionMenu, PanelsOnlyFadeAndDecorationsStandStill) {
     stepSeconds(3);
     for (auto& [o, turn] : decos) EXPECT_FLOAT_EQ(o->localRotation, turn);
 }
+
+// The win panel's stars drop in from large, or with reduced motion fade in at their size.
+TEST_F(ReducedMotionMenu, WinStarsFadeInAtTheirSizeWithReducedMotion) {
+    for (const bool reduced : {false, true}) {
+        prefs.setInt(PlayerInfo::REDUCED_MOTION_KEY, reduced ? 1 : 0);
+        settings().videoAdFillRate = 0;
+        startLevel(5, 2, 1000);
+        GlobalValues::Score = 1120;
+        stepSeconds(2.05f);
+        engine::SceneObject* star = findAny("Star1");
+        ASSERT_NE(star, nullptr);
+        for (int i = 0; i < 60 && !star->activeSelf(); ++i) step();
+        ASSERT_TRUE(star->activeSelf());
+        float biggest = 0, faintest = 1;
+        for (int i = 0; i < 20; ++i) {
+            biggest = std::max(biggest, star->localScale.x);
+            faintest = std::min(faintest, star->get<engine::UiImage>()->color.a);
+            step();
+        }
+        EXPECT_FLOAT_EQ(star->localScale.x, 1);
+        EXPECT_FLOAT_EQ(star->get<engine::UiImage>()->color.a, 1);
+        if (reduced) {
+            EXPECT_FLOAT_EQ(biggest, 1) << "it does not grow or shrink";
+            EXPECT_LT(faintest, 0.5f) << "it fades in";
+        } else {
+            EXPECT_GT(biggest, 1.3f);
+            EXPECT_FLOAT_EQ(faintest, 1);
+        }
+    }
+}
