@@ -4,7 +4,7 @@
 #include "board/Fruit.h"
 #include "board/fruitSpawn.h"
 #include "levels/Data.h"
-#include "play/GlobalValues.h"
+#include "board/GlobalValues.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
 #include "platform/device/input.h"

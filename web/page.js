@@ -28,7 +28,18 @@
     if (v === "" || /^https?:\/\/[^\s"\\]+$/i.test(v)) siteUrl = v;
     else console.warn("Ignoring the URL parameter webSiteURL=" + v);
   }
-  if (siteUrl) args.push("--settings", "/settings.toml");
+  // The device's wish for less motion is where the game starts; the switch in its sound settings,
+  // once used, is what it keeps to. `?reducedMotion=1` or `=0` stands in for the device's wish.
+  let reducedMotion = !!(window.matchMedia && window.matchMedia("(prefers-reduced-motion: reduce)").matches);
+  if (params.has("reducedMotion")) {
+    const v = params.get("reducedMotion");
+    if (v === "0" || v === "1") reducedMotion = v === "1";
+    else console.warn("Ignoring the URL parameter reducedMotion=" + v);
+  }
+  const settings = [];
+  if (siteUrl) settings.push("webSiteURL = " + JSON.stringify(siteUrl));
+  if (reducedMotion) settings.push("reducedMotion = true");
+  if (settings.length) args.push("--settings", "/settings.toml");
 
   const storage = { loaded: false, syncing: false, again: false, syncs: 0, error: "" };
 
@@ -50,7 +61,7 @@
 
   function mountData() {
     FS.mkdir(DATA);
-    if (siteUrl) FS.writeFile("/settings.toml", "webSiteURL = " + JSON.stringify(siteUrl) + "\n");
+    if (settings.length) FS.writeFile("/settings.toml", settings.join("\n") + "\n");
     try {
       FS.mount(IDBFS, {}, DATA);
     } catch (e) {

@@ -5,7 +5,7 @@
 #include "board/BoardCheck.h"
 #include "board/fruitSpawn.h"
 #include "levels/Data.h"
-#include "play/GlobalValues.h"
+#include "board/GlobalValues.h"
 #include "platform/core/Engine.h"
 #include "platform/render/FrameRecorder.h"
 #include "platform/core/Random.h"
@@ -14,7 +14,7 @@
 #include "platform/device/input.h"
 #include "platform/storage/log.h"
 #include "scenes/Scenes.h"
-#include "shell/IngameTutorial.h"
+#include "flow/IngameTutorial.h"
 
 namespace {
 

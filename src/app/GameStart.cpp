@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cctype>
 
-#include "flow/FlowAutoplay.h"
+#include "shell/FlowAutoplay.h"
 #include "levels/Data.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/UiFocus.h"
 #include "play/BoardCursor.h"
 #include "play/AutoplaySkill.h"
 #include "play/Autoplayer.h"
-#include "play/GlobalValues.h"
+#include "board/GlobalValues.h"
 #include "scenes/Scenes.h"
 #include "scenes/FrontEndUi.h"
 #include "services/GameManager.h"

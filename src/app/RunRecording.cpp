@@ -19,8 +19,8 @@
 #include "platform/storage/files.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/UiSystem.h"
+#include "session/Settings.h"
 #include "scenes/Scenes.h"
-#include "shell/Settings.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "flow/PlayReport.h"
+#include "levels/PlayReport.h"
 #include "levels/FileUtils.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/device/Device.h"
@@ -36,8 +36,8 @@
 #include "scenes/Scenes.h"
 #include "app/GameStart.h"
 #include "app/RunRecording.h"
+#include "session/Settings.h"
 #include "app/UserFolders.h"
-#include "shell/Settings.h"
 #include "shell/SoundVolumes.h"
 #include "shell/WindowPlacement.h"
 

@@ -7,36 +7,39 @@
 
 #include "board/Fruit.h"
 #include "board/fruitSpawn.h"
-#include "play/GlobalValues.h"
+#include "board/GlobalValues.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/core/SceneObject.h"
 
-bool BoardCheck::settled() {
+namespace {
+
+// All 49 tiles listed, no clearing or refill pending, and every tile's body passing `atRest`.
+template <class AtRest>
+bool wholeBoard(AtRest atRest) {
     const auto& map = GlobalValues::FruitMap;
     if (map.size() != 49 || !fruitSpawn::DestroyListPos.empty()) return false;
     for (const auto& e : map) {
         Fruit* f = Fruit::of(e);
         if (!f || f->isDestroy) return false;
-        // Resting means asleep: the physics only lets a body sleep after it has been still for a while,
-        // so a tile at the top of its bounce does not count as settled.
         auto* body = f->object().get<engine::RigidBody>();
-        if (!body || !body->hasBody() || body->isAwake()) return false;
+        if (!body || !body->hasBody() || !atRest(*body)) return false;
     }
     return true;
 }
 
+}  // namespace
+
+bool BoardCheck::settled() {
+    // Resting means asleep: the physics only lets a body sleep after it has been still for a while, so a
+    // tile at the top of its bounce does not count as settled.
+    return wholeBoard([](const engine::RigidBody& b) { return !b.isAwake(); });
+}
+
 bool BoardCheck::stillToTheEye(float speed) {
-    const auto& map = GlobalValues::FruitMap;
-    if (map.size() != 49 || !fruitSpawn::DestroyListPos.empty()) return false;
-    for (const auto& e : map) {
-        Fruit* f = Fruit::of(e);
-        if (!f || f->isDestroy) return false;
-        auto* body = f->object().get<engine::RigidBody>();
-        if (!body || !body->hasBody()) return false;
-        const engine::Vec2 v = body->velocity();
-        if (v.x * v.x + v.y * v.y > speed * speed) return false;
-    }
-    return true;
+    return wholeBoard([speed](const engine::RigidBody& b) {
+        const engine::Vec2 v = b.velocity();
+        return v.x * v.x + v.y * v.y <= speed * speed;
+    });
 }
 
 std::string BoardCheck::fault() {

@@ -7,9 +7,9 @@
 #include "board/PlayLayout.h"
 #include "board/TilePower.h"
 #include "board/fruitSpawn.h"
-#include "flow/PlayReport.h"
-#include "play/GlobalValues.h"
-#include "play/Scores.h"
+#include "levels/PlayReport.h"
+#include "board/GlobalValues.h"
+#include "board/Scores.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/animation/ClipPlayer.h"
 #include "platform/physics/Collision.h"
@@ -18,7 +18,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/SpriteDisplay.h"
-#include "shell/TraverseScreenScript.h"
+#include "session/TraverseScreenScript.h"
 
 Fruit* Fruit::of(engine::ObjectRef obj) {
     engine::SceneObject* o = obj.get();

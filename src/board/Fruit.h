@@ -72,7 +72,6 @@ public:
     void Power3();
 
     bool cleared() const { return des; }
-    bool shifted() const { return d; }
     // Whether the tile was drawn in the last picture, and where (world): a press lands on what the
     // player saw, before this frame's physics moved a falling tile on.
     bool drawn() const { return !InviRenderer; }

@@ -6,7 +6,7 @@
 #include "board/Fruit.h"
 #include "board/TilePower.h"
 #include "levels/PlayerInfo.h"
-#include "play/GlobalValues.h"
+#include "board/GlobalValues.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "board/Fruit.h"
-#include "flow/PlayReport.h"
+#include "levels/PlayReport.h"
 #include "levels/PlayerInfo.h"
 #include "levels/PlayerStats.h"
 #include "platform/device/Device.h"
@@ -13,11 +13,11 @@
 #include "platform/animation/animation.h"
 #include "platform/storage/log.h"
 #include "platform/storage/prefs.h"
-#include "play/GlobalValues.h"
-#include "play/touchSceen.h"
+#include "board/GlobalValues.h"
+#include "flow/touchSceen.h"
 #include "services/GameManager.h"
-#include "shell/ProductInfo.h"
-#include "shell/TraverseScreenScript.h"
+#include "session/ProductInfo.h"
+#include "session/TraverseScreenScript.h"
 
 using engine::Log;
 
@@ -65,6 +65,12 @@ void GameOver::onCreate() {
 
 void GameOver::onStart() {
     instane = this;
+    // The adverts' answers reach whichever level flow is current when they come.
+    GameManager::rewardedVideoListener = {
+        [] { if (instane) instane->addWatchSuccessfull(); },
+        [] { if (instane) instane->addWatchFailed(); },
+        [] { if (instane) instane->rewardedVideoFailedToLoad(); },
+    };
     engine::Prefs& prefs = engine::Prefs::current();
     if (prefs.getInt(PlayerInfo::TUTORIAL_KEY, 1) == 1) {
         setShown(tutorialScreen, true);

@@ -1,12 +1,12 @@
 #include "flow/GameOverUI.h"
 
-#include "play/GlobalValues.h"
-#include "play/touchSceen.h"
+#include "board/GlobalValues.h"
+#include "flow/touchSceen.h"
 #include "services/GameManager.h"
-#include "services/ShareRequest.h"
-#include "shell/ClickThenLoad.h"
-#include "shell/ProductInfo.h"
-#include "shell/TraverseScreenScript.h"
+#include "session/ShareRequest.h"
+#include "session/ClickThenLoad.h"
+#include "session/ProductInfo.h"
+#include "session/TraverseScreenScript.h"
 #include "platform/core/SceneObject.h"
 
 std::string GameOverUI::shareText() {

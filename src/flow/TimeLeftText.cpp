@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/core/SceneObject.h"
-#include "play/GlobalValues.h"
+#include "board/GlobalValues.h"
 
 std::string TimeLeftText::format(float secondsLeft) {
     const long s = std::isfinite(secondsLeft) && secondsLeft > 0 ? std::lround(std::ceil(secondsLeft - 1e-4f)) : 0;

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "levels/FileUtils.h"
-#include "levels/MapInf.h"
+#include "levels/LevelButton.h"
 #include "levels/PlayerInfo.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/ScrollArea.h"
@@ -326,10 +326,7 @@ void Data::Show(const Map& mapt) {
     setStar(mapt, button.get<engine::UiImage>());
     setNumber(mapt, button);
     button.setName(button.name() + std::to_string(mapt.Level));
-    if (auto* info = button.get<MapInf>()) {
-        info->Level = mapt.Level;
-        info->Locked = mapt.Locked;
-    }
+    if (auto* info = button.get<LevelButton>()) info->setLevel(mapt.Level, mapt.Locked);
 }
 
 void Data::setStar(const Map& m, engine::UiImage* image) const {
@@ -341,9 +338,7 @@ void Data::setStar(const Map& m, engine::UiImage* image) const {
 }
 
 void Data::setNumber(const Map& m, engine::SceneObject& button) const {
-    auto* info = button.get<MapInf>();
-    if (!info || !info->levelText) return;
     // Locked buttons carry their number too (under the lock's face), so a scrolled list still tells
     // the player where each level is.
-    info->levelText->text = std::to_string(m.Level);
+    if (auto* info = button.get<LevelButton>()) info->showNumber(m.Level);
 }

@@ -66,6 +66,8 @@ public:
     static constexpr std::string_view WINDOW_FULLSCREEN_KEY = "WindowFullscreen";
     // The language the player picked in the menu (a code of engine::Language; empty: the device's).
     static constexpr std::string_view LANGUAGE_KEY = "Language";
+    // The player's reduced-motion switch, 1 on, 0 off; absent until the player has used it (ReducedMotion).
+    static constexpr std::string_view REDUCED_MOTION_KEY = "ReducedMotion";
 
     static void Init();
     static void GetSavedValued();

@@ -6,7 +6,7 @@
 #include "board/BoardCheck.h"
 #include "board/Fruit.h"
 #include "board/TilePower.h"
-#include "play/GlobalValues.h"
+#include "board/GlobalValues.h"
 #include "platform/render/MainCamera.h"
 #include "platform/core/SceneObject.h"
 #include "platform/device/input.h"

@@ -10,7 +10,7 @@
 #include "platform/render/MainCamera.h"
 #include "platform/ui/UiFocus.h"
 #include "platform/ui/UiSystem.h"
-#include "play/GlobalValues.h"
+#include "board/GlobalValues.h"
 
 BoardCursor& BoardCursor::install(engine::Engine& e) {
     if (BoardCursor* c = e.system<BoardCursor>()) return *c;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "play/GlobalValues.h"
+#include "board/GlobalValues.h"
 #include "platform/core/SceneObject.h"
 
 void NumberShow::references(engine::RefVisitor& v) {

@@ -5,8 +5,8 @@
 #include "platform/core/Engine.h"
 #include "platform/render/MainCamera.h"
 #include "platform/ui/ui.h"
+#include "session/TraverseScreenScript.h"
 #include "shell/PanelMotion.h"
-#include "shell/TraverseScreenScript.h"
 #include "shell/rotation.h"
 
 using namespace engine;

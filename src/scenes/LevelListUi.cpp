@@ -1,7 +1,7 @@
 #include "scenes/LevelListUi.h"
 
 #include "levels/Data.h"
-#include "levels/MapInf.h"
+#include "shell/MapInf.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/GridLayout.h"

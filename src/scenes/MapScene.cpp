@@ -3,8 +3,8 @@
 #include <string>
 
 #include "levels/Data.h"
-#include "levels/MapInf.h"
-#include "levels/selectMapMove.h"
+#include "shell/MapInf.h"
+#include "shell/selectMapMove.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/core/Engine.h"

@@ -12,12 +12,13 @@
 #include "platform/audio/sound.h"
 #include "platform/render/sprites.h"
 #include "platform/ui/ui.h"
-#include "play/PauseScrips.h"
-#include "play/touchSceen.h"
+#include "flow/PauseScrips.h"
+#include "flow/touchSceen.h"
 #include "ui/Palette.h"
 #include "ui/UiTextStyle.h"
 #include "scenes/TutorialPanel.h"
 #include "shell/PanelMotion.h"
+#include "session/ReducedMotion.h"
 
 using namespace engine;
 
@@ -82,12 +83,13 @@ struct Builder {
     AudioSource& sound(SceneObject& on, const std::string& clip) { return on.add<AudioSource>(clip); }
 };
 
-// Pops a notice in, holds it and takes it away again; it restarts whenever the notice is shown.
-AnimationClip noticeClip(float length) {
+// Pops a notice in, holds it and takes it away again (with reduced motion it fades in and out where it
+// stands); it restarts whenever the notice is shown.
+AnimationClip noticeClip(Engine& e, float length) {
     AnimationClip c("appear", length);
     for (AnimProperty p : {AnimProperty::ScaleX, AnimProperty::ScaleY})
         c.track(p).key(0, 0.4f).key(0.18f, 1.08f).key(0.3f, 1).key(length - 0.25f, 1).key(length, 0);
-    return c;
+    return ReducedMotion::on(e) ? ReducedMotion::stillFading(std::move(c), 0.3f, AnimProperty::RectAlpha, 0.2f, 0.25f) : c;
 }
 
 GameOver& buildLevelFlow(Builder& b) {
@@ -123,6 +125,7 @@ void buildTimeBar(Builder& b, GameOver& go) {
 
 void buildOverlays(Builder& b, GameOver& go) {
     go.blurImage = b.fullScreen("Blur", nullptr, kDim, false).ref();
+    go.blurImage->add<PanelMotion>().onlyWhenReduced = true;
     go.blurImage->setActive(false);
     // Transparent, but it catches every press meant for the buttons beneath.
     go.interactionUI = b.fullScreen("InteractionUI", nullptr, kClear, true).ref();
@@ -136,7 +139,7 @@ void buildNotices(Builder& b, GameOver& go) {
     b.text("Message", &notice, "", textstyle::kNotice, {0, 22}, {420, 70});
     go.targetAchievedTextTopBar = &b.text("TopBar", &notice, "", textstyle::kNoticeHeading, {0, -42}, {400, 44});
     auto& pop = notice.add<ClipPlayer>();
-    pop.addClip(noticeClip(2.0f));
+    pop.addClip(noticeClip(b.e, 2.0f));
     pop.playOnStart = "appear";
     notice.setActive(false);
     go.targetAchievedTextBackground = notice.ref();
@@ -146,7 +149,8 @@ void buildNotices(Builder& b, GameOver& go) {
     auto& hide = extra.add<ClipPlayer>();
     AnimationClip away("away", 0.4f);
     for (AnimProperty p : {AnimProperty::ScaleX, AnimProperty::ScaleY}) away.track(p).key(0, 1).key(0.12f, 1.1f).key(0.4f, 0);
-    hide.addClip(away);
+    hide.addClip(ReducedMotion::on(b.e) ? ReducedMotion::stillFading(std::move(away), 0, AnimProperty::RectAlpha, 0, 0.4f)
+                                        : away);
     extra.setActive(false);
     go.extraTimeTextBackground = extra.ref();
 }
@@ -205,7 +209,8 @@ WinUI& buildWinPanel(Builder& b, GameOver& go) {
         auto& twinkle = s.add<ClipPlayer>();
         AnimationClip in("light", 0.3f);
         for (AnimProperty p : {AnimProperty::ScaleX, AnimProperty::ScaleY}) in.track(p).key(0, 1.6f).key(0.3f, 1);
-        twinkle.addClip(in);
+        twinkle.addClip(ReducedMotion::on(b.e) ? ReducedMotion::stillFading(std::move(in), 0.3f, AnimProperty::ImageAlpha, 0.3f, 0)
+                                               : in);
         twinkle.playOnStart = "light";
         s.setActive(false);
         wu.stars.push_back(s.ref());

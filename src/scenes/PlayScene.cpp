@@ -6,11 +6,11 @@
 #include "board/Fruit.h"
 #include "board/TilePower.h"
 #include "board/fruitSpawn.h"
-#include "play/GlobalValues.h"
-#include "play/IdleHint.h"
-#include "play/TileHover.h"
+#include "board/GlobalValues.h"
+#include "flow/IdleHint.h"
+#include "flow/TileHover.h"
 #include "play/NumberShow.h"
-#include "play/touchSceen.h"
+#include "flow/touchSceen.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/animation/ClipPlayer.h"
@@ -26,6 +26,7 @@
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
 #include "scenes/PlayFlowUi.h"
+#include "session/ReducedMotion.h"
 #include "ui/UiTextStyle.h"
 
 using namespace engine;
@@ -80,7 +81,7 @@ SceneObject& popupTemplate(Engine& e, const std::string& name, const std::string
     clip.track(AnimProperty::ScaleX).key(0, 0.6f).key(0.12f, 1.15f).key(0.25f, 1);
     clip.track(AnimProperty::ScaleY).key(0, 0.6f).key(0.12f, 1.15f).key(0.25f, 1);
     clip.track(AnimProperty::SpriteAlpha).key(0, 0).key(0.01f, 1).key(0.3f, 1).key(0.5f, 0);
-    playsWhenShown(t, std::move(clip));
+    playsWhenShown(t, ReducedMotion::pick(e, std::move(clip), 0.25f));
     return t;
 }
 
@@ -92,7 +93,7 @@ SceneObject& starTemplate(Engine& e) {
     clip.track(AnimProperty::ScaleY).key(0, 0.4f).key(0.45f, 1.5f);
     clip.track(AnimProperty::Rotation).key(0, 0).key(0.45f, 90);
     clip.track(AnimProperty::SpriteAlpha).key(0, 1).key(0.2f, 1).key(0.45f, 0);
-    playsWhenShown(t, std::move(clip));
+    playsWhenShown(t, ReducedMotion::pick(e, std::move(clip), 0.2f));
     return t;
 }
 
@@ -106,7 +107,7 @@ SceneObject& powerTemplate(Engine& e, int power) {
     AnimationClip pulse("pulse", 1.0f, true);
     pulse.track(AnimProperty::ScaleX, "mark").key(0, 1.0f).key(0.5f, 1.18f).key(1.0f, 1.0f);
     pulse.track(AnimProperty::ScaleY, "mark").key(0, 1.0f).key(0.5f, 1.18f).key(1.0f, 1.0f);
-    playsWhenShown(t, std::move(pulse)).setEnabled(false);
+    playsWhenShown(t, ReducedMotion::pick(e, std::move(pulse), 0)).setEnabled(false);
     return t;
 }
 
@@ -117,7 +118,7 @@ SceneObject& thawTemplate(Engine& e) {
     clip.track(AnimProperty::ScaleX).key(0, 1.0f).key(0.5f, 1.9f);
     clip.track(AnimProperty::ScaleY).key(0, 1.0f).key(0.5f, 1.9f);
     clip.track(AnimProperty::SpriteAlpha).key(0, 1).key(0.5f, 0);
-    playsWhenShown(t, std::move(clip)).setEnabled(false);
+    playsWhenShown(t, ReducedMotion::pick(e, std::move(clip), 0)).setEnabled(false);
     return t;
 }
 
@@ -132,7 +133,7 @@ SceneObject& bonusTemplate(Engine& e, int which) {
     pop.track(AnimProperty::ScaleY).key(0, 0.2f).key(0.15f, 1.15f).key(0.25f, 1);
     pop.track(AnimProperty::SpriteAlpha).key(0, 0.4f).key(0.1f, 1).key(0.5f, 1).key(0.7f, 0);
     pop.event(0.7f, "DestroySelf");
-    playsWhenShown(t, std::move(pop));
+    playsWhenShown(t, ReducedMotion::pick(e, std::move(pop), 0.25f));
     return t;
 }
 

@@ -5,7 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/ui/ui.h"
 #include "scenes/FrontEndUi.h"
-#include "shell/TutorialText.h"
+#include "flow/TutorialText.h"
 
 using namespace engine;
 using namespace frontui;

@@ -1,9 +1,14 @@
 #include "scenes/SoundSettingsPanel.h"
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/ui.h"
 #include "scenes/FrontEndUi.h"
+#include "session/ReducedMotion.h"
 #include "shell/VolumeSlider.h"
 
 using namespace engine;
@@ -39,13 +44,36 @@ void volumeRow(Engine& e, SceneObject& panel, const char* name, const char* capt
     }
 }
 
+// The reduced-motion switch: its caption over an Off and an On button, the one in force green.
+void motionRow(Engine& e, SceneObject& panel, float y) {
+    label(e, &panel, "MotionLabel", "Reduced motion", textstyle::kSettingLabel, {0.5f, 0}, {0, y}, {380, 40}).bold = true;
+    auto buttons = std::make_shared<std::vector<std::pair<ObjectRef, bool>>>();
+    auto mark = [&e, buttons] {
+        const bool on = ReducedMotion::on(e);
+        for (const auto& [ref, value] : *buttons)
+            if (SceneObject* o = ref.get())
+                if (auto* img = o->get<UiImage>()) img->image = value == on ? "button_wide_green" : "button_wide";
+    };
+    for (const bool value : {false, true}) {
+        SceneObject& b = wideButton(e, &panel, value ? "MotionOnButton" : "MotionOffButton", value ? "On" : "Off",
+                                    "button_wide", {0.5f, 0}, {value ? 96.f : -96.f, y + 62}, {180, 64}, {}, "");
+        buttons->push_back({b.ref(), value});
+        b.get<UiButton>()->onClick = [&e, value, mark] {
+            ReducedMotion::choose(e, value);
+            mark();
+        };
+    }
+    mark();
+}
+
 }  // namespace
 
 SceneObject& buildSoundSettingsPanel(Engine& e, SceneObject* parent) {
-    SceneObject& panel = dialog(e, parent, "SoundSettings", "Sound", {470, 400}, {0, 0});
+    SceneObject& panel = dialog(e, parent, "SoundSettings", "Sound", {490, 536}, {0, 0});
     SceneObject& screen = *panel.parent();
     volumeRow(e, panel, "Music", "Music", 110, AudioBus::Music, nullptr);
     volumeRow(e, panel, "Effects", "Effects", 250, AudioBus::Effects, "star");
+    motionRow(e, panel, 390);
     SceneObject& close = roundButton(e, &panel, "CloseButton", "icon_close", {1, 0}, {-20, 20}, 76, {}, "");
     close.get<UiButton>()->cancel = true;
     close.get<UiButton>()->onClick = [screenRef = screen.ref()] {

@@ -4,7 +4,7 @@
 #include "platform/ui/ui.h"
 #include "scenes/FrontEndUi.h"
 #include "scenes/RulesPanel.h"
-#include "shell/IngameTutorial.h"
+#include "flow/IngameTutorial.h"
 
 using namespace engine;
 using namespace frontui;

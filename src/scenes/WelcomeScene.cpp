@@ -17,7 +17,7 @@
 #include "services/SpinWheel.h"
 #include "services/SpinWheelBadge.h"
 #include "shell/Backgrounds.h"
-#include "shell/ClickThenLoad.h"
+#include "session/ClickThenLoad.h"
 #include "shell/WelcomeUI.h"
 
 using namespace engine;

@@ -1,9 +1,9 @@
 #include "services/AdsScript.h"
 
-#include "flow/GameOver.h"
+#include "services/GameManager.h"
 #include "platform/storage/log.h"
 #include "services/GDPR_Implementation.h"
-#include "shell/ProductInfo.h"
+#include "session/ProductInfo.h"
 #include "platform/core/SceneObject.h"
 
 using engine::Log;
@@ -109,7 +109,7 @@ void AdsScript::HandleRewardBasedVideoLoaded() { Log::line("HandleRewardBasedVid
 
 void AdsScript::HandleRewardBasedVideoFailedToLoad(const std::string& m) {
     Log::line("HandleRewardBasedVideoFailedToLoad event received with message: " + m);
-    if (GameOver::instane) GameOver::instane->rewardedVideoFailedToLoad();
+    RewardedVideoListener::tell(GameManager::rewardedVideoListener.failedToLoad);
 }
 
 void AdsScript::HandleRewardBasedVideoOpened() { Log::line("HandleRewardBasedVideoOpened event received"); }
@@ -117,7 +117,7 @@ void AdsScript::HandleRewardBasedVideoStarted() { Log::line("HandleRewardBasedVi
 
 void AdsScript::HandleRewardBasedVideoRewarded(double amount, const std::string& type) {
     rewardGranted_ = true;
-    if (GameOver::instane) GameOver::instane->addWatchSuccessfull();
+    RewardedVideoListener::tell(GameManager::rewardedVideoListener.watched);
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", amount);
     Log::line(std::string("HandleRewardBasedVideoRewarded event received for ") + buf + " " + type);
@@ -125,7 +125,7 @@ void AdsScript::HandleRewardBasedVideoRewarded(double amount, const std::string&
 
 void AdsScript::HandleRewardBasedVideoClosed() {
     // The close that follows a paid reward belongs to a watched video: the level goes on.
-    if (!rewardGranted_ && GameOver::instane) GameOver::instane->addWatchFailed();
+    if (!rewardGranted_) RewardedVideoListener::tell(GameManager::rewardedVideoListener.notWatched);
     rewardGranted_ = false;
     Log::line("HandleRewardBasedVideoClosed event received");
 }

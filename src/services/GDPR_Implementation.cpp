@@ -8,7 +8,7 @@
 #include "platform/net/WebClient.h"
 #include "platform/storage/log.h"
 #include "platform/storage/prefs.h"
-#include "shell/Settings.h"
+#include "session/Settings.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Engine.h"
 

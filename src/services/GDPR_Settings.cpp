@@ -3,7 +3,7 @@
 #include "platform/device/Device.h"
 #include "platform/storage/prefs.h"
 #include "services/GDPR_Implementation.h"
-#include "shell/Settings.h"
+#include "session/Settings.h"
 #include "platform/core/SceneObject.h"
 
 using engine::Prefs;

@@ -1,15 +1,14 @@
 #include "services/GameManager.h"
 
-#include "flow/GameOver.h"
 #include "levels/PlayerInfo.h"
 #include "platform/device/Device.h"
 #include "platform/core/Time.h"
 #include "platform/net/ads.h"
 #include "services/AdScreen.h"
 #include "services/AdsScript.h"
-#include "shell/DoNotDestroyOnLoad.h"
-#include "shell/ProductInfo.h"
-#include "shell/Settings.h"
+#include "session/DoNotDestroyOnLoad.h"
+#include "session/ProductInfo.h"
+#include "session/Settings.h"
 
 GameManager::~GameManager() {
     if (instance == this) instance = nullptr;
@@ -128,17 +127,17 @@ void GameManager::watchSkipableVideoAd() {
 void GameManager::HandleVideoNonSkipableAd(ShowResult result) {
     switch (result) {
     case ShowResult::Failed:
-        if (GameOver::instane) GameOver::instane->addWatchFailed();
+        RewardedVideoListener::tell(GameManager::rewardedVideoListener.notWatched);
         break;
     case ShowResult::Skipped:
         interStitialCheck = true;
         showInterstitial();
-        if (GameOver::instane) GameOver::instane->addWatchFailed();
+        RewardedVideoListener::tell(GameManager::rewardedVideoListener.notWatched);
         break;
     case ShowResult::Finished:
         interStitialCheck = true;
         showInterstitial();
-        if (GameOver::instane) GameOver::instane->addWatchSuccessfull();
+        RewardedVideoListener::tell(GameManager::rewardedVideoListener.watched);
         break;
     }
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "platform/core/Behaviour.h"
 #include "platform/net/video_ads.h"
 
@@ -6,6 +8,17 @@ namespace engine {
 class Engine;
 }  // namespace engine
 class AdsScript;
+
+// Where a rewarded video's outcome goes: the level flow, which sits above the adverts, fills these
+// in when a level starts. An outcome with no listener goes nowhere.
+struct RewardedVideoListener {
+    std::function<void()> watched;       // the reward is earned: the level goes on
+    std::function<void()> notWatched;    // skipped, failed or closed before the reward
+    std::function<void()> failedToLoad;  // no video to show
+    static void tell(const std::function<void()>& f) {
+        if (f) f();
+    }
+};
 
 // The ads manager the rest of the game talks to: keeps a banner up, one interstitial and one
 // rewarded video loaded, tries the second video network first for every video and reports the
@@ -18,6 +31,7 @@ public:
     bool interStitialCheck = false;
     bool rewardedVideoCheck = false;
     static inline GameManager* instance = nullptr;
+    static inline RewardedVideoListener rewardedVideoListener;
 
     GameManager() = default;
     GameManager(const GameManager& o) = default;

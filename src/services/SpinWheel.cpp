@@ -14,7 +14,8 @@
 #include "platform/ui/UiText.h"
 #include "platform/storage/log.h"
 #include "platform/storage/prefs.h"
-#include "shell/ProductInfo.h"
+#include "session/ProductInfo.h"
+#include "session/ReducedMotion.h"
 
 using engine::Prefs;
 
@@ -73,7 +74,9 @@ float SpinWheel::wheelAngle() const {
 
 void SpinWheel::onFrame() {
     CheckDailyTimer();
-    if (auto* c = cursor.get()) c->sample(cursorClipName, 1.0f - std::fmod(wheelAngle(), 45.0f) / 45.0f);
+    // The pointer flicks as each segment passes it, unless the pictures are to hold still.
+    if (auto* c = cursor.get())
+        c->sample(cursorClipName, ReducedMotion::on(object().engine()) ? 0.f : 1.0f - std::fmod(wheelAngle(), 45.0f) / 45.0f);
 }
 
 float SpinWheel::remainingSeconds() { return remainingSeconds(msToWait); }

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "flow/PlayReport.h"
-#include "levels/MapInf.h"
+#include "levels/PlayReport.h"
+#include "shell/MapInf.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiText.h"

@@ -5,12 +5,15 @@
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/UiRect.h"
+#include "session/ReducedMotion.h"
 
 void PanelMotion::bindMethods() { builtFrame_ = object().engine().clock().frame; }
 
 void PanelMotion::onEnable() {
     // Shown while its scene is still being set up: it is part of the screen the scene opens on.
-    t_ = object().engine().clock().frame <= builtFrame_ + 2 ? seconds : 0;
+    engine::Engine& e = object().engine();
+    still_ = ReducedMotion::on(e);
+    t_ = e.clock().frame <= builtFrame_ + 2 || (onlyWhenReduced && !still_) ? seconds : 0;
     apply();
 }
 
@@ -25,7 +28,7 @@ void PanelMotion::apply() {
     const float eased = 1 - (1 - p) * (1 - p) * (1 - p);  // fast at first, settling softly
     if (auto* r = object().get<engine::UiRect>()) r->alpha = eased;
     if (engine::SceneObject* c = card.get()) {
-        const float s = fromScale + (1 - fromScale) * eased;
+        const float s = still_ ? 1 : fromScale + (1 - fromScale) * eased;
         c->localScale = {s, s, 1};
     }
 }

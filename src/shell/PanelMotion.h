@@ -2,7 +2,8 @@
 // Brings a panel in each time it is shown: the whole layer fades up from clear and its card grows
 // from a little smaller, both eased, in about a fifth of a second of real time. Only the picture
 // moves: the panel takes presses from its first frame and no rule waits for it. A panel that comes
-// up with its scene comes with it, whole.
+// up with its scene comes with it, whole. With reduced motion on, the card does not grow: the layer
+// only fades up.
 #include <cstdint>
 
 #include "platform/core/Behaviour.h"
@@ -13,6 +14,8 @@ public:
     float seconds = 0.2f;
     float fromScale = 0.9f;
     engine::ObjectRef card;  // what grows; the layer the behaviour sits on is what fades
+    // A layer that pops up whole unless motion is reduced, where it fades up (a full-screen dim).
+    bool onlyWhenReduced = false;
 
     void bindMethods() override;
     void onEnable() override;
@@ -27,5 +30,6 @@ private:
     void apply();
 
     float t_ = 1e9f;
+    bool still_ = false;  // reduced motion: fade only
     uint64_t builtFrame_ = 0;
 };

@@ -8,7 +8,7 @@
 #include "platform/ui/UiRect.h"
 #include "platform/device/input.h"
 #include "shell/SoundVolumes.h"
-#include "shell/TraverseScreenScript.h"
+#include "session/TraverseScreenScript.h"
 
 void VolumeSlider::onEnable() {
     dragging_ = false;

@@ -10,12 +10,12 @@
 #include "platform/device/input.h"
 #include "platform/storage/log.h"
 #include "platform/storage/prefs.h"
-#include "play/GlobalValues.h"
+#include "board/GlobalValues.h"
 #include "services/GameManager.h"
-#include "services/ShareRequest.h"
-#include "shell/ClickThenLoad.h"
-#include "shell/ProductInfo.h"
-#include "shell/TraverseScreenScript.h"
+#include "session/ShareRequest.h"
+#include "session/ClickThenLoad.h"
+#include "session/ProductInfo.h"
+#include "session/TraverseScreenScript.h"
 #include "shell/loadingwait.h"
 
 namespace {

@@ -1,5 +1,11 @@
 #include "shell/rotation.h"
 
+#include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
+#include "session/ReducedMotion.h"
 
-void rotation::onFrame() { object().localRotation += 1.0f * engine::Time::deltaTime(); }
+void rotation::onFrame() {
+    if (!ReducedMotion::on(object().engine())) object().localRotation += 1.0f * engine::Time::deltaTime();
+}
+
+double rotation::nextChange() const { return ReducedMotion::on(object().engine()) ? engine::kNever : 0; }

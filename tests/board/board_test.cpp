@@ -8,7 +8,7 @@
 #include "../support/PlayHarness.h"
 #include "board/BoardCheck.h"
 #include "board/fruitSpawn.h"
-#include "play/GlobalValues.h"
+#include "board/GlobalValues.h"
 #include "platform/core/SceneObject.h"
 #include "platform/storage/log.h"
 

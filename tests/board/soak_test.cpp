@@ -4,9 +4,9 @@
 
 #include "../support/PlayHarness.h"
 #include "board/BoardCheck.h"
-#include "flow/PlayReport.h"
+#include "levels/PlayReport.h"
 #include "play/Autoplayer.h"
-#include "play/GlobalValues.h"
+#include "board/GlobalValues.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
 #include "platform/device/input.h"

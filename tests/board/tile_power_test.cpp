@@ -4,7 +4,7 @@
 
 #include "../support/PlayHarness.h"
 #include "board/TilePower.h"
-#include "play/GlobalValues.h"
+#include "board/GlobalValues.h"
 #include "platform/core/SceneObject.h"
 
 TEST(TilePowers, ChainLengthAwardsThePowerOfTheLongestRuleItReaches) {

@@ -21,11 +21,11 @@
 #include "platform/device/share.h"
 #include "platform/ui/ui.h"
 #include "platform/net/video_ads.h"
-#include "play/GlobalValues.h"
+#include "board/GlobalValues.h"
 #include "scenes/Scenes.h"
 #include "services/GameManager.h"
-#include "shell/Settings.h"
-#include "shell/TraverseScreenScript.h"
+#include "session/Settings.h"
+#include "session/TraverseScreenScript.h"
 
 struct FlowFixture : ::testing::Test {
     // A fresh engine brings fresh preferences, random sequence, settings, device and share sheet; only

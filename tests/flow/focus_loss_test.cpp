@@ -4,7 +4,7 @@
 #include <string>
 
 #include "FlowFixture.h"
-#include "play/touchSceen.h"
+#include "flow/touchSceen.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "FlowFixture.h"
 #include "platform/render/MainCamera.h"
 #include "platform/device/input.h"
-#include "play/touchSceen.h"
+#include "flow/touchSceen.h"
 #include "scenes/FrontEndUi.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "../support/PlayHarness.h"
 #include "FlowFixture.h"
 #include "platform/render/MainCamera.h"
-#include "play/touchSceen.h"
+#include "flow/touchSceen.h"
 #include "services/AdScreen.h"
 
 namespace {

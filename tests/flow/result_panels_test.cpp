@@ -2,7 +2,7 @@
 
 #include "FlowFixture.h"
 #include "flow/GameOverUI.h"
-#include "flow/PlayReport.h"
+#include "levels/PlayReport.h"
 #include "flow/WinUI.h"
 #include "levels/FileUtils.h"
 

@@ -32,6 +32,8 @@ CASES = [
     ("platform/core/Engine.cpp", "#include <nlohmann/json.hpp>", "may not use the JSON reader"),
     ("ui/Palette.h", '#include "shell/Settings.h"', "the shared look (src/ui) may not include the behaviours"),
     ("shell/Settings.cpp", '#include "play/Scores.h"', None),
+    ("play/Scores.cpp", '#include "shell/Settings.h"', "the behaviours in src/play may not include src/shell, which comes after"),
+    ("play/Scores.cpp", '#include "play/Scores.h"', None),
     ("shell/Settings.cpp", '#include "ui/Palette.h"', None),
     ("shell/Settings.cpp", '#include "Settings.h"', None),
     ("shell/Settings.cpp", "#include <toml++/toml.h>", None),

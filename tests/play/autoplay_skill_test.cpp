@@ -5,10 +5,10 @@
 #include <set>
 
 #include "../support/PlayHarness.h"
-#include "flow/PlayReport.h"
+#include "levels/PlayReport.h"
 #include "play/AutoplaySkill.h"
 #include "play/Autoplayer.h"
-#include "play/GlobalValues.h"
+#include "board/GlobalValues.h"
 
 TEST(AutoplaySkill, NamesAndFigures) {
     const std::pair<const char*, bool> names[] = {{"novice", true}, {"casual", true}, {"expert", true},

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/PlayHarness.h"
-#include "play/GlobalValues.h"
+#include "board/GlobalValues.h"
 #include "play/NumberShow.h"
 #include "platform/core/SceneObject.h"
 

@@ -5,8 +5,8 @@
 #include "../flow/FlowFixture.h"
 #include "../support/PlayHarness.h"
 #include "play/Autoplayer.h"
-#include "play/IdleHint.h"
-#include "play/touchSceen.h"
+#include "flow/IdleHint.h"
+#include "flow/touchSceen.h"
 #include "platform/render/SpriteDisplay.h"
 
 namespace {
@@ -112,4 +112,21 @@ TEST_F(IdleHintTest, NoneWhilePausedOrUnderAPanel) {
         eng.input().scriptUp();
         step();
     }
+}
+
+// With reduced motion the hinted tiles keep their size; the outlines' breathing alone shows the hint.
+TEST_F(IdleHintTest, WithReducedMotionTheTilesKeepTheirSizeAndOnlyTheGlowBreathes) {
+    prefs.setInt(PlayerInfo::REDUCED_MOTION_KEY, 1);
+    stepSeconds(5.1f);
+    const auto chain = hint->hinted();
+    ASSERT_GE(chain.size(), 3u);
+    float lowGlow = 1, highGlow = 0;
+    for (int i = 0; i < 60; ++i) {
+        step();
+        for (const engine::ObjectRef& t : chain) EXPECT_FLOAT_EQ(sizeOf(t), 0.7f);
+        const float a = hint->glows()[0]->get<engine::SpriteDisplay>()->color.a;
+        lowGlow = std::min(lowGlow, a);
+        highGlow = std::max(highGlow, a);
+    }
+    EXPECT_GT(highGlow - lowGlow, 0.3f);
 }

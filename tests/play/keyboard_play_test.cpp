@@ -8,13 +8,13 @@
 
 #include "../support/PlayHarness.h"
 #include "board/Fruit.h"
-#include "flow/PlayReport.h"
+#include "levels/PlayReport.h"
 #include "platform/device/NavStepper.h"
 #include "platform/device/input.h"
 #include "platform/ui/UiFocus.h"
 #include "play/Autoplayer.h"
 #include "play/BoardCursor.h"
-#include "play/GlobalValues.h"
+#include "board/GlobalValues.h"
 
 namespace {
 

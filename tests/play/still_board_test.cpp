@@ -1,8 +1,8 @@
 // Whether a window may sleep over the play screen: not while the level clock counts, and until input
 // once the board is paused and still.
 #include "../flow/FlowFixture.h"
-#include "play/GlobalValues.h"
-#include "play/touchSceen.h"
+#include "board/GlobalValues.h"
+#include "flow/touchSceen.h"
 #include "platform/net/VideoAdNetwork.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "../support/PlayHarness.h"
-#include "play/GlobalValues.h"
-#include "play/TileHover.h"
+#include "board/GlobalValues.h"
+#include "flow/TileHover.h"
 #include "platform/device/input.h"
 #include "platform/render/SpriteDisplay.h"
 

@@ -12,7 +12,7 @@
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/headless/HeadlessSurface.h"
 #include "play/Autoplayer.h"
-#include "play/touchSceen.h"
+#include "flow/touchSceen.h"
 #include "services/AdScreen.h"
 #include "services/GDPR_Settings.h"
 

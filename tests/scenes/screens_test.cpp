@@ -10,7 +10,7 @@
 
 #include "../flow/FlowFixture.h"
 #include "../support/ScreenCheck.h"
-#include "play/touchSceen.h"
+#include "flow/touchSceen.h"
 #include "platform/storage/AssetFolder.h"
 #include "platform/ui/Language.h"
 #include "services/AdScreen.h"
@@ -170,6 +170,11 @@ TEST_P(Screens, Menu) {
         look(std::string("ads settings after ") + answer);
     }
     clickIn("AdsSettings", "CloseButton");
+
+    click("VolumeButton");
+    stepSeconds(0.5f);
+    look("sound settings");
+    clickIn("SoundSettings", "CloseButton");
 
     click("ShareButton");
     step(2);

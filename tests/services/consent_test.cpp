@@ -23,8 +23,8 @@
 #include "scenes/ConsentScene.h"
 #include "services/GDPR_Implementation.h"
 #include "services/GDPR_Settings.h"
-#include "shell/Settings.h"
-#include "shell/TraverseScreenScript.h"
+#include "session/Settings.h"
+#include "session/TraverseScreenScript.h"
 
 using namespace engine;
 using namespace std::chrono_literals;

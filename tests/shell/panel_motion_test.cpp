@@ -2,7 +2,7 @@
 // opens with its scene stands at once.
 #include "../flow/FlowFixture.h"
 #include "platform/ui/UiRect.h"
-#include "shell/IngameTutorial.h"
+#include "flow/IngameTutorial.h"
 #include "shell/PanelMotion.h"
 
 namespace {

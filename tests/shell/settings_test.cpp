@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
-#include "shell/ProductInfo.h"
-#include "shell/Settings.h"
+#include "session/ProductInfo.h"
+#include "session/Settings.h"
 
 namespace fs = std::filesystem;
 
@@ -48,6 +48,7 @@ TEST(Settings, ValuesOutsideTheirTypeOrRangeAreRefused) {
         {"adLoadLatency = \"1\"", "adLoadLatency"},
         {"videoAdsTestMode = 1", "videoAdsTestMode"},
         {"videoAdsTestMode = \"true\"", "videoAdsTestMode"},
+        {"reducedMotion = 1", "reducedMotion"},
         {"webSiteURL = 5", "webSiteURL"},
         {"adFillRate = 0\nvideoAdFillRate = 1\nadLoadLatency = 0\nvideoAdLoadLatency = 60", nullptr},
         {"adLoadLatency = 2\nvideoAdsTestMode = false", nullptr},
@@ -61,8 +62,9 @@ TEST(Settings, ValuesOutsideTheirTypeOrRangeAreRefused) {
         // The value sits on the file's second line, after the comment.
         EXPECT_NE(l.error.find(".toml:2: key '" + std::string(c.key) + "'"), std::string::npos) << c.toml << ": " << l.error;
     }
-    const Loaded ok = load("adLoadLatency = 2\nvideoAdsTestMode = false\nadFillRate = 0.25");
+    const Loaded ok = load("adLoadLatency = 2\nvideoAdsTestMode = false\nadFillRate = 0.25\nreducedMotion = true");
     EXPECT_EQ(ok.settings.adLoadLatency, 2.0f);
+    EXPECT_TRUE(ok.settings.reducedMotion);
     EXPECT_FALSE(ok.settings.videoAdsTestMode);
     EXPECT_EQ(ok.settings.adFillRate, 0.25f);
 }

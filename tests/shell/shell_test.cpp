@@ -14,7 +14,7 @@
 #include "shell/Backgrounds.h"
 #include "shell/Fading.h"
 #include "shell/Screenresuluton.h"
-#include "shell/TraverseScreenScript.h"
+#include "session/TraverseScreenScript.h"
 #include "shell/rotation.h"
 
 using namespace engine;

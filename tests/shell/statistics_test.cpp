@@ -5,7 +5,7 @@
 #include <string>
 
 #include "../flow/FlowFixture.h"
-#include "flow/PlayReport.h"
+#include "levels/PlayReport.h"
 #include "levels/PlayerStats.h"
 #include "play/Autoplayer.h"
 #include "shell/StatisticsUI.h"

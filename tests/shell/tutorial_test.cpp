@@ -3,10 +3,10 @@
 #include "flow/GameOver.h"
 #include "platform/core/scene.h"
 #include "platform/ui/ui.h"
-#include "play/GlobalValues.h"
-#include "shell/IngameTutorial.h"
-#include "shell/ProductInfo.h"
-#include "shell/TutorialText.h"
+#include "board/GlobalValues.h"
+#include "flow/IngameTutorial.h"
+#include "session/ProductInfo.h"
+#include "flow/TutorialText.h"
 
 using namespace engine;
 

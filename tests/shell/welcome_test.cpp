@@ -21,9 +21,9 @@
 #include "scenes/WelcomeScene.h"
 #include "services/AdScreen.h"
 #include "services/GameManager.h"
-#include "shell/Settings.h"
+#include "session/Settings.h"
 #include "shell/SoundVolumes.h"
-#include "shell/TraverseScreenScript.h"
+#include "session/TraverseScreenScript.h"
 #include "shell/WelcomeUI.h"
 
 using namespace engine;

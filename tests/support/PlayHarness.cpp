@@ -4,15 +4,16 @@
 #include "board/fruitSpawn.h"
 #include "levels/Data.h"
 #include "levels/PlayerInfo.h"
-#include "play/GlobalValues.h"
+#include "board/GlobalValues.h"
 #include "platform/render/MainCamera.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
 #include "platform/device/input.h"
 #include "scenes/Scenes.h"
 
-PlayHarness::PlayHarness(int level, uint64_t seed, bool openBoard) {
+PlayHarness::PlayHarness(int level, uint64_t seed, bool openBoard, const std::function<void(engine::Engine&)>& beforeLoad) {
     prefs.setInt(PlayerInfo::TUTORIAL_KEY, 0);
+    if (beforeLoad) beforeLoad(eng);
     engine::Random::seed(seed);
     auto previous = Data::randomRange;
     Data::randomRange = [](int lo, int hi) { return engine::Random::range(lo, hi); };

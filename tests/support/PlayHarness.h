@@ -2,6 +2,7 @@
 // A headless play scene for tests: an engine with the game's scenes, the play scene loaded for a seeded
 // level, and a pointer that presses, drags and releases over tiles through the engine's input.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "board/Fruit.h"
@@ -13,8 +14,10 @@
 class PlayHarness {
 public:
     // Loads the play scene for `level` in a fresh engine, whose preferences get the tutorial marked as
-    // seen; with `openBoard` the first frame runs and presses count.
-    explicit PlayHarness(int level = 1, uint64_t seed = 7, bool openBoard = true);
+    // seen; with `openBoard` the first frame runs and presses count. `beforeLoad` sets the engine up
+    // (preferences, settings) before the scene is built.
+    explicit PlayHarness(int level = 1, uint64_t seed = 7, bool openBoard = true,
+                         const std::function<void(engine::Engine&)>& beforeLoad = {});
     ~PlayHarness();
 
     engine::Engine eng;

@@ -6,6 +6,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/render/SpriteDisplay.h"
 #include "platform/ui/UiImage.h"
+#include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
 
 namespace engine {
@@ -95,6 +96,9 @@ bool readProperty(SceneObject& o, AnimProperty p, float& out) {
         case AnimProperty::TextAlpha:
             if (auto* t = o.get<UiText>()) return out = t->color.a, true;
             return false;
+        case AnimProperty::RectAlpha:
+            if (auto* r = o.get<UiRect>()) return out = r->alpha, true;
+            return false;
     }
     return false;
 }
@@ -119,6 +123,9 @@ void writeProperty(SceneObject& o, AnimProperty p, float v) {
             break;
         case AnimProperty::TextAlpha:
             if (auto* t = o.get<UiText>()) t->color.a = v;
+            break;
+        case AnimProperty::RectAlpha:
+            if (auto* r = o.get<UiRect>()) r->alpha = v;
             break;
     }
 }

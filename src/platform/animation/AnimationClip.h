@@ -15,6 +15,7 @@ enum class AnimProperty {
     ImageAlpha,                       // UiImage colour alpha
     ImageFill,                        // UiImage fill amount
     TextAlpha,                        // UiText colour alpha
+    RectAlpha,                        // UiRect alpha: the UI object with everything under it
 };
 
 struct Keyframe {

@@ -1,4 +1,4 @@
-#include "play/IdleHint.h"
+#include "flow/IdleHint.h"
 
 #include <cmath>
 #include <numbers>
@@ -8,14 +8,15 @@
 #include "board/Fruit.h"
 #include "flow/GameOver.h"
 #include "play/Autoplayer.h"
-#include "play/GlobalValues.h"
-#include "play/touchSceen.h"
+#include "board/GlobalValues.h"
+#include "flow/touchSceen.h"
 #include "platform/render/MainCamera.h"
 #include "platform/render/SpriteDisplay.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/device/input.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
+#include "session/ReducedMotion.h"
 
 bool IdleHint::playable() const {
     if (!GlobalValues::cdstart || GlobalValues::isPause || GlobalValues::isWinUI || GlobalValues::isGameoverUI)
@@ -60,8 +61,10 @@ void IdleHint::onFrame() {
     }
     phase_ = std::fmod(phase_ + dt, pulseSeconds);
     const float swell = 0.5f * (1 - std::cos(2 * std::numbers::pi_v<float> * phase_ / pulseSeconds));
+    // With reduced motion the tiles keep their size: the outlines' and links' breathing alone shows the hint.
+    const float growth = ReducedMotion::on(eng) ? 0 : pulseGrowth;
     for (size_t i = 0; i < hinted_.size(); ++i)
-        if (auto* sd = hinted_[i]->get<engine::SpriteDisplay>()) sd->size = sizes_[i] * (1 + pulseGrowth * swell);
+        if (auto* sd = hinted_[i]->get<engine::SpriteDisplay>()) sd->size = sizes_[i] * (1 + growth * swell);
     for (const engine::ObjectRef& g : glows_)
         if (engine::SceneObject* o = g.get())
             if (auto* sd = o->get<engine::SpriteDisplay>()) sd->color.a = glowLow + (glowHigh - glowLow) * swell;

@@ -1,20 +1,20 @@
-#include "levels/selectMapMove.h"
+#include "shell/selectMapMove.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "levels/Data.h"
-#include "levels/MapInf.h"
+#include "shell/MapInf.h"
 #include "platform/physics/Collider.h"
 #include "platform/core/Engine.h"
 #include "platform/render/MainCamera.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/device/input.h"
+#include "board/GlobalValues.h"
+#include "session/ClickThenLoad.h"
+#include "session/TraverseScreenScript.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
-#include "play/GlobalValues.h"
-#include "shell/ClickThenLoad.h"
-#include "shell/TraverseScreenScript.h"
 
 void selectMapMove::references(engine::RefVisitor& v) {
     v(BackButton, suo, stick, Group, buttonClickAudio);

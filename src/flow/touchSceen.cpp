@@ -1,4 +1,4 @@
-#include "play/touchSceen.h"
+#include "flow/touchSceen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include "board/Fruit.h"
 #include "board/PlayLayout.h"
 #include "flow/GameOver.h"
-#include "play/GlobalValues.h"
-#include "play/Scores.h"
+#include "board/GlobalValues.h"
+#include "board/Scores.h"
 #include "platform/physics/Collider.h"
 #include "platform/core/Engine.h"
 #include "platform/render/MainCamera.h"
@@ -20,10 +20,10 @@
 #include "levels/PlayerInfo.h"
 #include "platform/storage/prefs.h"
 #include "services/GameManager.h"
-#include "shell/ClickThenLoad.h"
-#include "shell/IngameTutorial.h"
-#include "shell/TraverseScreenScript.h"
-#include "shell/TutorialText.h"
+#include "session/ClickThenLoad.h"
+#include "flow/IngameTutorial.h"
+#include "session/TraverseScreenScript.h"
+#include "flow/TutorialText.h"
 
 size_t touchSceen::playTheme(int32_t level) {
     const TraverseScreenScript* player = TraverseScreenScript::traverScreen.get();

@@ -1,14 +1,14 @@
-#include "play/Scores.h"
+#include "board/Scores.h"
 
 #include "board/Fruit.h"
 #include "board/PlayLayout.h"
 #include "board/TilePower.h"
-#include "play/GlobalValues.h"
+#include "board/GlobalValues.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/SpriteDisplay.h"
-#include "shell/TraverseScreenScript.h"
+#include "session/TraverseScreenScript.h"
 
 namespace {
 engine::SceneObject* element(const std::vector<engine::ObjectRef>& v, size_t i) { return i < v.size() ? v[i].get() : nullptr; }

@@ -1,4 +1,4 @@
-#include "flow/FlowAutoplay.h"
+#include "shell/FlowAutoplay.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "shell/Settings.h"
+#include "session/Settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,6 +110,7 @@ std::string Settings::parse(const std::string& source, const std::string& path, 
         {"videoAdFillRate", number(s.videoAdFillRate, 0, 1, "a share")},
         {"maxFps", whole(s.maxFps, 0, 1000)},
         {"renderer", choice(s.renderer, {"auto", "gpu", "software"})},
+        {"reducedMotion", flag(s.reducedMotion)},
     };
     for (auto&& [k, node] : table) {
         const std::string key(k.str());

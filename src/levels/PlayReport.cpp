@@ -1,4 +1,4 @@
-#include "flow/PlayReport.h"
+#include "levels/PlayReport.h"
 
 #include <cmath>
 

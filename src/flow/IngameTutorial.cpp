@@ -1,8 +1,8 @@
-#include "shell/IngameTutorial.h"
+#include "flow/IngameTutorial.h"
 
 #include <algorithm>
 
-#include "shell/TutorialText.h"
+#include "flow/TutorialText.h"
 #include "platform/core/SceneObject.h"
 
 void IngameTutorial::references(engine::RefVisitor& v) {

@@ -28,6 +28,8 @@ struct Settings {
     // 0..1000), and the renderer, "auto" (the GPU unless its GL runs on the CPU), "gpu" or "software".
     int maxFps = 0;
     std::string renderer = "auto";
+    // Pictures hold still (no shakes, pulses or flying popups) until the player's own switch says otherwise.
+    bool reducedMotion = false;
 
     // The settings of the current run, which its engine keeps (one per engine, defaults until loaded).
     static Settings& current();

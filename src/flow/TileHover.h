@@ -2,7 +2,7 @@
 // With a mouse, the tile under the pointer is drawn a little lighter while the board would take a
 // press on it, so the player sees where a drag would start. Touch screens have no such state.
 #include "platform/core/ObjectRef.h"
-#include "platform/core/scene.h"
+#include "platform/core/Behaviour.h"
 
 class touchSceen;
 

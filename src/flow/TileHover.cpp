@@ -1,9 +1,9 @@
-#include "play/TileHover.h"
+#include "flow/TileHover.h"
 
 #include "board/Fruit.h"
 #include "flow/GameOver.h"
-#include "play/GlobalValues.h"
-#include "play/touchSceen.h"
+#include "board/GlobalValues.h"
+#include "flow/touchSceen.h"
 #include "platform/device/input.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"

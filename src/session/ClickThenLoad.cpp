@@ -1,8 +1,8 @@
-#include "shell/ClickThenLoad.h"
+#include "session/ClickThenLoad.h"
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
-#include "shell/TraverseScreenScript.h"
+#include "session/TraverseScreenScript.h"
 
 float playClick(engine::AudioSource* click) {
     if (!TraverseScreenScript::isMusic || !click) return 0;

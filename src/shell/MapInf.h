@@ -1,13 +1,15 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Routine.h"
 #include "platform/ui/UiText.h"
+#include "levels/LevelButton.h"
 
 // The behaviour on one level button, in the level list and on the level map.
-class MapInf : public engine::Cloneable<MapInf, engine::Behaviour> {
+class MapInf : public engine::Cloneable<MapInf, engine::Behaviour>, public LevelButton {
 public:
     int32_t Level = 0;
     bool Locked = false;
@@ -25,6 +27,13 @@ public:
     // A locked level pressed: the button shakes and the locked sound plays (when sound is on).
     void refuse();
     void bindMethods() override;
+    void setLevel(int level, bool locked) override {
+        Level = level;
+        Locked = locked;
+    }
+    void showNumber(int level) override {
+        if (levelText) levelText->text = std::to_string(level);
+    }
     void references(engine::RefVisitor& v) override { v(buttonClickAudio, lockedAudio, levelText); }
 
 private:

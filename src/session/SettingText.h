@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "shell/Settings.h"
+#include "session/Settings.h"
 
 // A text of the current run's settings, read where it is used, so ProductInfo's constants stay static
 // members while every run (every engine) has its own settings.

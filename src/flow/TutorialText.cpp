@@ -1,10 +1,10 @@
-#include "shell/TutorialText.h"
+#include "flow/TutorialText.h"
 
 #include "flow/GameOver.h"
 #include "platform/core/Engine.h"
-#include "shell/IngameTutorial.h"
-#include "play/GlobalValues.h"
-#include "shell/ProductInfo.h"
+#include "flow/IngameTutorial.h"
+#include "board/GlobalValues.h"
+#include "session/ProductInfo.h"
 
 void TutorialText::references(engine::RefVisitor& v) {
     v(tutorialText);

@@ -1,12 +1,12 @@
-#include "play/PauseScrips.h"
+#include "flow/PauseScrips.h"
 
 #include "platform/device/Device.h"
 #include "platform/core/SceneObject.h"
-#include "play/GlobalValues.h"
-#include "play/touchSceen.h"
-#include "shell/ClickThenLoad.h"
-#include "shell/ProductInfo.h"
-#include "shell/TraverseScreenScript.h"
+#include "board/GlobalValues.h"
+#include "flow/touchSceen.h"
+#include "session/ClickThenLoad.h"
+#include "session/ProductInfo.h"
+#include "session/TraverseScreenScript.h"
 
 void PauseScrips::onStart() {
     buttonClickAudio = object().get<engine::AudioSource>();

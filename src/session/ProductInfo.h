@@ -2,7 +2,7 @@
 #include <array>
 #include <string>
 
-#include "shell/SettingText.h"
+#include "session/SettingText.h"
 
 // The product's name, texts and the build settings the ads, rate, share and reminder code reads.
 // The settings members read the current run's settings where they are used, so they hold the

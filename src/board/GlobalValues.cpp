@@ -1,11 +1,11 @@
-#include "play/GlobalValues.h"
+#include "board/GlobalValues.h"
 
 #include "board/Fruit.h"
 #include "board/TilePower.h"
-#include "flow/PlayReport.h"
+#include "levels/PlayReport.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
-#include "shell/TraverseScreenScript.h"
+#include "session/TraverseScreenScript.h"
 
 void GlobalValues::setMapinf(int32_t lv) {
     if (!Maps) return;

@@ -1,4 +1,4 @@
-#include "services/ShareRequest.h"
+#include "session/ShareRequest.h"
 
 #include "platform/device/share.h"
 

@@ -1,4 +1,4 @@
-#include "shell/TraverseScreenScript.h"
+#include "session/TraverseScreenScript.h"
 
 #include "levels/PlayerInfo.h"
 #include "platform/core/Engine.h"
