@@ -738,6 +738,19 @@ try {
     check(times.first <= 20000, `1.6 Mbps: first picture after ${times.first} ms, menu after ${times.menu} ms`);
     await context.close();
   }
+
+  // 15. A device that asks for less motion starts the game with reduced motion; the address can say otherwise.
+  if (wanted("15")) for (const [query, wish, expected] of [["", "reduce", true], ["", "no-preference", false], ["&reducedMotion=0", "reduce", false]]) {
+    const errors = [];
+    const { context, page } = await openPage(browser, errors);
+    await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: wish }]);
+    await page.goto(base + "?test&seed=7&scene=Play&level=1" + query, { waitUntil: "load" });
+    await started(page);
+    const b = await until("the play scene", async () => { const x = await board(page); return x.scene === "Play" ? x : null; }, 30000);
+    check(b.reducedMotion === expected, `reduced motion ${expected ? "on" : "off"} for a device that says ${wish}${query}`);
+    check(errors.length === 0, "no console error with reduced motion: " + errors.join(" | "));
+    await context.close();
+  }
 } catch (e) {
   check(false, String(e && e.stack ? e.stack : e));
 } finally {

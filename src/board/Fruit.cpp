@@ -220,13 +220,10 @@ void Fruit::EffectSpawn(engine::SceneObject& obj, int32_t power) {
     if (power == TilePower::Frozen) eng.destroy(&copy, 0.5f);
 }
 
-namespace {
-template <class Pred>
-void flagWhere(Pred pred) {
+void Fruit::flagWhere(const std::function<bool(const Fruit&)>& pred) {
     for (const auto& e : GlobalValues::FruitMap)
         if (Fruit* t = Fruit::of(e); t && pred(*t)) t->isDestroy = true;
 }
-}  // namespace
 
 void Fruit::Power1() {
     const engine::Vec2 c = positionMap;

@@ -2,6 +2,7 @@
 // One tile of the board. Other parts act on a tile by setting its fields; the tile reacts in its next
 // frame step: its looks, its clearing (power, popup, score, sound), its row shift and its landing push.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/core/Behaviour.h"
@@ -48,6 +49,8 @@ public:
 
     // The tile behaviour of a tile object, or null when the object is gone or is no tile.
     static Fruit* of(engine::ObjectRef obj);
+    // Marks for clearing every tile on the board for which `pred` holds: what a power's clearing takes.
+    static void flagWhere(const std::function<bool(const Fruit&)>& pred);
     // Plays a sound template's copy placed between the speakers as a tile of that board column would be.
     static void playSound(engine::SceneObject& sound, float column);
 
@@ -72,7 +75,6 @@ public:
     void Power3();
 
     bool cleared() const { return des; }
-    bool shifted() const { return d; }
     // Whether the tile was drawn in the last picture, and where (world): a press lands on what the
     // player saw, before this frame's physics moved a falling tile on.
     bool drawn() const { return !InviRenderer; }

@@ -2,12 +2,26 @@
 
 #include "board/Fruit.h"
 
+#include <array>
+
 namespace {
-constexpr TilePower kPowers[] = {
-    {.power = TilePower::Block, .effectSlot = 3, .soundSlot = 0, .awardChain = 6, .fire = [](Fruit& f) { f.Power1(); }},
-    {.power = TilePower::Line, .effectSlot = 4, .soundSlot = 1, .awardChain = 10, .fire = [](Fruit& f) { f.Power2(); }},
-    {.power = TilePower::Cross, .effectSlot = 5, .soundSlot = 2, .awardChain = 15, .fire = [](Fruit& f) { f.Power3(); }},
-};
+
+// Gives each row its effect and sound slots from its place in the table.
+template <size_t N>
+constexpr std::array<TilePower, N> slotted(std::array<TilePower, N> rows) {
+    for (size_t i = 0; i < N; ++i) {
+        rows[i].effectSlot = TilePower::FirstPowerEffectSlot + i;
+        rows[i].soundSlot = i;
+    }
+    return rows;
+}
+
+constexpr auto kPowers = slotted(std::to_array<TilePower>({
+    {.power = TilePower::Block, .awardChain = 6, .fire = [](Fruit& f) { f.Power1(); }},
+    {.power = TilePower::Line, .awardChain = 10, .fire = [](Fruit& f) { f.Power2(); }},
+    {.power = TilePower::Cross, .awardChain = 15, .fire = [](Fruit& f) { f.Power3(); }},
+}));
+
 }  // namespace
 
 std::span<const TilePower> TilePower::all() { return kPowers; }

@@ -18,14 +18,17 @@ struct TilePower {
     static constexpr int32_t Cross = 3;  // its whole column and the plain tiles of its row
 
     // Slots of Fruit::FruitPowerEffect that are no power's: children of the tile, and the thaw effect.
+    // The powers' effects follow them in the order of the rows, and their sounds fill Fruit::soundeff
+    // in the same order, so a new row needs no slot numbers of its own.
     static constexpr size_t FrozenLookSlot = 0;
     static constexpr size_t SelectedLookSlot = 1;
     static constexpr size_t FrozenSelectedLookSlot = 2;
-    static constexpr size_t ThawEffectSlot = 6;
+    static constexpr size_t ThawEffectSlot = 3;
+    static constexpr size_t FirstPowerEffectSlot = 4;
 
     int32_t power;
-    size_t effectSlot;      // its effect template in Fruit::FruitPowerEffect
-    size_t soundSlot;       // its clearing sound in Fruit::soundeff
+    size_t effectSlot = 0;  // its effect template in Fruit::FruitPowerEffect (from the row's place)
+    size_t soundSlot = 0;   // its clearing sound in Fruit::soundeff (from the row's place)
     int32_t awardChain;     // a released chain of at least this many tiles puts it on a plain tile
     void (*fire)(Fruit&);   // flags the tiles the clearing of this tile takes with it
 

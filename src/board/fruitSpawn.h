@@ -65,7 +65,6 @@ public:
     void FruitSpawn(engine::SceneObject& objSpawn, engine::Vec2 posMap);
     static int32_t MinPos(const std::vector<engine::Vec2>& listdes);
 
-    int32_t lastKindSlot() const { return temp; }
 
 private:
     int32_t kindDraw(engine::SceneObject& tmpl);

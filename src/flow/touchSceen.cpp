@@ -196,9 +196,9 @@ engine::Routine touchSceen::PlayAudioClipAndResume() {
 }
 
 void touchSceen::enableUIButtons() {
-    if (GameManager* m = gm ? gm->get<GameManager>() : nullptr) m->watchSkipableVideoAd();
-    GameManager* shared = GameManager::instance;
-    const float wait = shared && (shared->isInterstitialAdvertReady() || shared->isVideoAdvertReady()) ? 1.0f : 0.0f;
+    GameManager* m = gm ? gm->get<GameManager>() : nullptr;
+    if (m) m->watchSkipableVideoAd();
+    const float wait = m && (m->isInterstitialAdvertReady() || m->isVideoAdvertReady()) ? 1.0f : 0.0f;
     startRoutine(revealUIButtons(wait));
 }
 

@@ -2,40 +2,47 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <type_traits>
 
 #include "levels/PlayReport.h"
 #include "platform/storage/prefs.h"
 
+namespace {
+
+// Each figure once, with its key, in the order they are stored.
+template <class Stats, class F>
+void forEachFigure(Stats& s, F&& f) {
+    f(PlayerStats::LEVELS_WON_KEY, s.levelsWon);
+    f(PlayerStats::STARS_EARNED_KEY, s.starsEarned);
+    f(PlayerStats::TOTAL_SCORE_KEY, s.totalScore);
+    f(PlayerStats::BEST_SCORE_KEY, s.bestScore);
+    f(PlayerStats::CHAINS_KEY, s.chains);
+    f(PlayerStats::LONGEST_CHAIN_KEY, s.longestChain);
+    f(PlayerStats::POWERS_KEY, s.powersFired);
+    f(PlayerStats::THAWED_KEY, s.tilesThawed);
+    f(PlayerStats::PLAY_SECONDS_KEY, s.playSeconds);
+    f(PlayerStats::SPINS_KEY, s.spins);
+    f(PlayerStats::EXTRA_SECONDS_KEY, s.extraSeconds);
+}
+
+}  // namespace
+
 PlayerStats PlayerStats::load() {
     const engine::Prefs& p = engine::Prefs::current();
     PlayerStats s;
-    s.levelsWon = p.getInt(LEVELS_WON_KEY, 0);
-    s.starsEarned = p.getInt(STARS_EARNED_KEY, 0);
-    s.totalScore = p.getInt64(TOTAL_SCORE_KEY, 0);
-    s.bestScore = p.getInt(BEST_SCORE_KEY, 0);
-    s.chains = p.getInt64(CHAINS_KEY, 0);
-    s.longestChain = p.getInt(LONGEST_CHAIN_KEY, 0);
-    s.powersFired = p.getInt64(POWERS_KEY, 0);
-    s.tilesThawed = p.getInt64(THAWED_KEY, 0);
-    s.playSeconds = p.getInt64(PLAY_SECONDS_KEY, 0);
-    s.spins = p.getInt(SPINS_KEY, 0);
-    s.extraSeconds = p.getInt64(EXTRA_SECONDS_KEY, 0);
+    forEachFigure(s, [&](std::string_view key, auto& v) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, int64_t>) v = p.getInt64(key, 0);
+        else v = p.getInt(key, 0);
+    });
     return s;
 }
 
 void PlayerStats::save() const {
     engine::Prefs& p = engine::Prefs::current();
-    p.setInt(LEVELS_WON_KEY, levelsWon);
-    p.setInt(STARS_EARNED_KEY, starsEarned);
-    p.setInt64(TOTAL_SCORE_KEY, totalScore);
-    p.setInt(BEST_SCORE_KEY, bestScore);
-    p.setInt64(CHAINS_KEY, chains);
-    p.setInt(LONGEST_CHAIN_KEY, longestChain);
-    p.setInt64(POWERS_KEY, powersFired);
-    p.setInt64(THAWED_KEY, tilesThawed);
-    p.setInt64(PLAY_SECONDS_KEY, playSeconds);
-    p.setInt(SPINS_KEY, spins);
-    p.setInt64(EXTRA_SECONDS_KEY, extraSeconds);
+    forEachFigure(*this, [&](std::string_view key, const auto& v) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, int64_t>) p.setInt64(key, v);
+        else p.setInt(key, v);
+    });
 }
 
 void PlayerStats::addPlay(const PlayRecord& play) {

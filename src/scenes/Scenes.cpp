@@ -1,7 +1,6 @@
 #include "scenes/Scenes.h"
 
 #include <algorithm>
-#include <array>
 #include <functional>
 #include <vector>
 
@@ -20,14 +19,15 @@ struct Entry {
     void (*build)(engine::Engine&);
 };
 
-const std::array<Entry, 5>& table() {
-    static const std::array<Entry, 5> scenes = {{
+// Every scene of the game, by build index. The command line, its messages and the tests read this list.
+const std::vector<Entry>& table() {
+    static const std::vector<Entry> scenes = {
         {0, {"consent"}, buildConsentScene},
         {1, {"loading"}, buildLoadingScene},
         {2, {"welcome"}, buildWelcomeScene},
         {3, {"Play", "play"}, buildPlayScene},
         {4, {"map"}, buildMapScene},
-    }};
+    };
     return scenes;
 }
 
@@ -35,6 +35,12 @@ const std::array<Entry, 5>& table() {
 
 void registerAllScenes(engine::Engine& engine) {
     for (const Entry& e : table()) engine.registerScene(e.index, e.names, e.build);
+}
+
+std::vector<int> sceneIndexes() {
+    std::vector<int> out;
+    for (const Entry& e : table()) out.push_back(e.index);
+    return out;
 }
 
 std::string sceneList() {

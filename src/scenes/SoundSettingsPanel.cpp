@@ -69,7 +69,7 @@ void motionRow(Engine& e, SceneObject& panel, float y) {
 }  // namespace
 
 SceneObject& buildSoundSettingsPanel(Engine& e, SceneObject* parent) {
-    SceneObject& panel = dialog(e, parent, "SoundSettings", "Sound", {470, 520}, {0, 0});
+    SceneObject& panel = dialog(e, parent, "SoundSettings", "Sound", {490, 536}, {0, 0});
     SceneObject& screen = *panel.parent();
     volumeRow(e, panel, "Music", "Music", 110, AudioBus::Music, nullptr);
     volumeRow(e, panel, "Effects", "Effects", 250, AudioBus::Effects, "star");

@@ -20,24 +20,28 @@ void MapInf::bindMethods() { bindMethod("selectLevel", [this] { selectLevel(); }
 engine::Routine MapInf::shakeButton() {
     constexpr float kLength = 0.36f, kSwings = 4;
     engine::SceneObject& button = object();
+    // A number placed on its own (over a map sprite) shakes along in its own units.
+    engine::ObjectRef label = textShakeAmplitude != 0 && levelText ? levelText->object().ref() : engine::ObjectRef();
     if (ReducedMotion::on(button.engine())) {
         shaking_ = true;
         auto* rect = button.get<engine::UiRect>();
         auto* sprite = rect ? nullptr : button.get<engine::SpriteDisplay>();
+        auto* labelRect = label ? label->get<engine::UiRect>() : nullptr;
         const float home = rect ? rect->alpha : sprite ? sprite->color.a : 1;
+        const float labelHome = labelRect ? labelRect->alpha : 1;
         for (float t = 0; t < kLength; t += engine::Time::deltaTime()) {
             const float dip = 1 - 0.5f * std::sin(t / kLength * 3.14159265f);
             if (rect) rect->alpha = home * dip;
             if (sprite) sprite->color.a = home * dip;
+            if (labelRect) labelRect->alpha = labelHome * dip;
             co_await engine::next_frame();
         }
         if (rect) rect->alpha = home;
         if (sprite) sprite->color.a = home;
+        if (labelRect) labelRect->alpha = labelHome;
         shaking_ = false;
         co_return;
     }
-    // A number placed on its own (over a map sprite) shakes along in its own units.
-    engine::ObjectRef label = textShakeAmplitude != 0 && levelText ? levelText->object().ref() : engine::ObjectRef();
     const float homeX = button.localPosition.x;
     const float labelX = label ? label->localPosition.x : 0;
     shaking_ = true;

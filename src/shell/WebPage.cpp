@@ -20,6 +20,7 @@
 #include "platform/storage/WebStorage.h"
 #include "board/GlobalValues.h"
 #include "flow/touchSceen.h"
+#include "session/ReducedMotion.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ const char* WebPage::board() {
     touchSceen* touch = running ? running->findBehaviour<touchSceen>() : nullptr;
     engine::MainCamera* cam = running ? engine::MainCamera::current(*running) : nullptr;
     engine::SceneObject* panel = touch ? touch->PauseUI.get() : nullptr;
+    answer += ",\"reducedMotion\":" + std::string(running && ReducedMotion::on(*running) ? "true" : "false");
     answer += ",\"score\":" + std::to_string(GlobalValues::Score);
     answer += ",\"playing\":" + std::string(touch && GlobalValues::cdstart ? "true" : "false");
     answer += ",\"settled\":" + std::string(touch && BoardCheck::settled() ? "true" : "false");

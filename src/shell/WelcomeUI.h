@@ -55,7 +55,6 @@ public:
     void enableUIButtons();
     void disableUIButtons();
 
-    bool quitWindowOpen() const { return winPreCloseActive; }
     // The percentage under the bar for a fill of 0..1: "0%" before any progress, then two digits at least.
     static std::string percentText(float fill);
 

@@ -25,6 +25,7 @@
 #include "scenes/LevelListUi.h"
 #include "scenes/MapScene.h"
 #include "session/TraverseScreenScript.h"
+#include "levels/PlayerInfo.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -230,6 +231,7 @@ TEST_F(ScreenTest, MapLockedLevelDoesNothingAndBackKeyGoesToTheMenu) {
     EXPECT_EQ(eng->activeSceneName(), "welcome");
 }
 
+// With reduced motion the button dims and comes back where it stands instead.
 TEST_F(ScreenTest, ALockedLevelShakesAndSaysNoInTheListAndOnTheMap) {
     AudioDevice& audio = eng->setAudio(std::make_unique<AudioDevice>());
     audio.setRecording(true);
@@ -239,24 +241,40 @@ TEST_F(ScreenTest, ALockedLevelShakesAndSaysNoInTheListAndOnTheMap) {
         std::function<Vec2()> where;
     };
     const Screen screens[] = {{"welcome", [&] { return centre(*button(7)); }}, {"map", [&] { return onScreen("xing7"); }}};
-    for (const Screen& s : screens) {
-        eng->loadSceneNow(s.scene);
-        step(2);
-        audio.clearPlayed();
-        SceneObject* locked = button(7);
-        ASSERT_TRUE(locked && locked->get<MapInf>()->Locked) << s.scene;
-        const float home = locked->localPosition.x;
-        tapScreen(s.where());
-        float furthest = 0;
-        for (int i = 0; i < 30; ++i) {
-            step();
-            furthest = std::max(furthest, std::abs(locked->localPosition.x - home));
+    auto opacity = [](SceneObject& o) {
+        if (auto* r = o.get<UiRect>()) return r->alpha;
+        auto* sd = o.get<SpriteDisplay>();
+        return sd ? sd->color.a : 1.f;
+    };
+    for (const bool reduced : {false, true}) {
+        for (const Screen& s : screens) {
+            eng->prefs().setInt(PlayerInfo::REDUCED_MOTION_KEY, reduced ? 1 : 0);
+            eng->loadSceneNow(s.scene);
+            step(2);
+            audio.clearPlayed();
+            SceneObject* locked = button(7);
+            ASSERT_TRUE(locked && locked->get<MapInf>()->Locked) << s.scene;
+            const float home = locked->localPosition.x, seen = opacity(*locked);
+            tapScreen(s.where());
+            float furthest = 0, faintest = seen;
+            for (int i = 0; i < 30; ++i) {
+                step();
+                furthest = std::max(furthest, std::abs(locked->localPosition.x - home));
+                faintest = std::min(faintest, opacity(*locked));
+            }
+            if (reduced) {
+                EXPECT_EQ(furthest, 0) << s.scene << ": with reduced motion the button stands";
+                EXPECT_LT(faintest, seen * 0.7f) << s.scene << ": and dims";
+            } else {
+                EXPECT_GT(furthest, 0) << s.scene << ": the button shakes";
+                EXPECT_EQ(faintest, seen) << s.scene;
+            }
+            EXPECT_FLOAT_EQ(locked->localPosition.x, home) << s.scene << ": and comes back to its place";
+            EXPECT_FLOAT_EQ(opacity(*locked), seen) << s.scene;
+            ASSERT_EQ(audio.played().size(), 1u) << s.scene;
+            EXPECT_EQ(audio.played()[0].name, "locked");
+            EXPECT_TRUE(loaded.empty()) << s.scene;
         }
-        EXPECT_GT(furthest, 0) << s.scene << ": the button shakes";
-        EXPECT_FLOAT_EQ(locked->localPosition.x, home) << s.scene << ": and comes back to its place";
-        ASSERT_EQ(audio.played().size(), 1u) << s.scene;
-        EXPECT_EQ(audio.played()[0].name, "locked");
-        EXPECT_TRUE(loaded.empty()) << s.scene;
     }
 }
 

@@ -648,4 +648,12 @@ TEST_F(DrawCostTest, TurnedArtIsKeptAndCopiesTheRenderersOwnTurnedPicture) {
         EXPECT_EQ(canvas().turnedArt()->made(), before + static_cast<uint64_t>(plan.parts))
             << "made once, then copied";
     }
+
+    // A decoration turning on, picture after picture: only the angle it is at is kept.
+    const size_t kept = canvas().turnedArt()->size();
+    for (int step = 1; step <= 5; ++step) {
+        canvas().clear({0, 0, 0, 1});
+        canvas().image("solid", {40, 40, 64, 128}, 3.f * step);
+    }
+    EXPECT_EQ(canvas().turnedArt()->size(), kept + 1);
 }

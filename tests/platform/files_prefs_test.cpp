@@ -239,7 +239,7 @@ TEST(Prefs, AStoreHeldByAnotherProgramIsLeftAlone) {
               SQLITE_OK);
     {
         engine::Log::Capture log;
-        engine::SqlitePrefs prefs(path);
+        engine::SqlitePrefs prefs(path, 50);  // the other program never lets go: no need to wait long
         EXPECT_FALSE(prefs.isPersistent());
         EXPECT_EQ(prefs.keptAside(), "");
         EXPECT_TRUE(log.contains("kept in memory only"));

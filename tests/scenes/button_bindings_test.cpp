@@ -5,6 +5,7 @@
 
 #include "../flow/FlowFixture.h"
 #include "platform/core/Behaviour.h"
+#include "scenes/Scenes.h"
 
 namespace {
 
@@ -34,12 +35,11 @@ struct ButtonBindings : FlowFixture {
 
 TEST_F(ButtonBindings, EveryButtonOfEverySceneReachesAHandler) {
     GameManager::createOncePerRun(eng, GameManager::buildTemplate(eng));
-    const char* scenes[] = {"consent", "loading", "welcome", "Play", "map"};
     size_t walked = 0;
-    for (int index = 0; index < 5; ++index) {
+    for (int index : sceneIndexes()) {
         eng.loadSceneNow(index);
         for (engine::SceneObject* o : eng.liveObjects()) walked += o->get<engine::UiButton>() != nullptr;
-        for (const std::string& dead : deadButtons(scenes[index])) ADD_FAILURE() << dead;
+        for (const std::string& dead : deadButtons(eng.activeSceneName())) ADD_FAILURE() << dead;
     }
     EXPECT_GT(walked, 40u);  // the walk saw the panels, not an empty scene
 }

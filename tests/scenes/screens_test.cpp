@@ -171,6 +171,11 @@ TEST_P(Screens, Menu) {
     }
     clickIn("AdsSettings", "CloseButton");
 
+    click("VolumeButton");
+    stepSeconds(0.5f);
+    look("sound settings");
+    clickIn("SoundSettings", "CloseButton");
+
     click("ShareButton");
     step(2);
     look("share notice");

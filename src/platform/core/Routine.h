@@ -15,7 +15,6 @@
 
 namespace engine {
 
-class RoutineScheduler;
 
 class Routine {
 public:

@@ -55,7 +55,6 @@ public:
     bool windowHidden() const { return hidden_; }
     void setWindowHidden(bool hidden) { hidden_ = hidden; }
     bool quitRequested() const { return quit_; }
-    void requestQuit() { quit_ = true; }
 
     // Navigation keys held now / pressed in this frame (NavKey bits), and whether keys or a pad lead.
     uint16_t navHeld() const { return navHeld_; }

@@ -31,7 +31,6 @@ public:
     float restitution() const { return restitution_; }
     void setRestitution(float r);
 
-    bool hasShape() const { return fixture_ != nullptr; }
     bool overlapPoint(Vec2 worldPoint) const;
     RigidBody* attachedRigidBody() const { return host_; }
 

@@ -25,7 +25,6 @@ public:
     RigidBody(const RigidBody& o);  // the settings; a copy gets a body of its own when shown
     ~RigidBody() override;
 
-    BodyType bodyType() const { return type_; }
     void setBodyType(BodyType t);
     float mass() const { return mass_; }  // kg, whatever the size of the colliders
     void setMass(float kg);

@@ -149,7 +149,6 @@ public:
     bool readPixel(int x, int y, Color& out);
 
     void setAssetFolder(std::filesystem::path folder) { textures_->setFolder(std::move(folder)); }
-    const std::filesystem::path& assetFolder() const { return textures_->folder(); }
     void setFontFile(std::string path) { texts_->setFontFile(std::move(path)); }
     // Art prepared and drawn for a window (on unless turned off): see TextureCache::setWindowMode;
     // opaque art is also copied without blending.

@@ -51,7 +51,6 @@ public:
     double outputPixels() const { return outputPixels_; }
 
     void keep(Command c) { current_.push_back(std::move(c)); }
-    const std::vector<Command>& lastDrawn() const { return shown_; }
     uint64_t drawnFrames() const { return drawn_; }
     uint64_t skippedFrames() const { return skipped_; }
     uint64_t partialFrames() const { return partialFrames_; }

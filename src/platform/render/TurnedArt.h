@@ -15,7 +15,8 @@ namespace engine {
 // Turned and mirrored drawings kept, for the software renderer, which otherwise resamples the whole
 // picture on every draw of it. An entry is the renderer's own turned picture of the part (made once by
 // the renderer itself, into a texture of its own), so drawing it as a plain copy puts down the same
-// pixels a turned draw would. Entries count against the shared texture budget.
+// pixels a turned draw would. Entries count against the shared texture budget, and a drawing that
+// turns on keeps only the angle it is at.
 class TurnedArt {
 public:
     TurnedArt(SDL_Renderer* renderer, std::shared_ptr<TextureMemory> memory);
@@ -42,6 +43,7 @@ public:
 private:
     struct Entry {
         std::string key;
+        std::string id;  // the drawing whatever its turn: its raster, part, size and mirroring
         SDL_Texture* texture = nullptr;
         int dx = 0, dy = 0, w = 0, h = 0;  // from the drawing's whole-pixel corner
         size_t bytes = 0;

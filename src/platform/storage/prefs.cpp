@@ -133,7 +133,7 @@ std::string keepAsideAlone(const std::string& path) {
 
 }  // namespace
 
-SqlitePrefs::SqlitePrefs(const std::string& path) : path_(path) {
+SqlitePrefs::SqlitePrefs(const std::string& path, int busyMillis) : path_(path), busyMillis_(busyMillis) {
     bool existed = false;
     for (const char* c : Companions) existed = existed || present(path + c);
     std::string why;
@@ -222,7 +222,7 @@ std::string SqlitePrefs::open(const std::string& path, bool read) {
         close();
         return why;
     }
-    sqlite3_busy_timeout(db_, 2000);
+    sqlite3_busy_timeout(db_, busyMillis_);
     sqlite3_stmt* check = nullptr;
     std::string verdict;
     if (exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=FULL") &&

@@ -67,7 +67,8 @@ protected:
 // When there is no store at all and none can be made, values are kept in memory only. Each is said in the log.
 class SqlitePrefs : public MemoryPrefs {
 public:
-    explicit SqlitePrefs(const std::string& path);
+    // `busyMillis`: how long an open waits for a store another program holds before it gives up.
+    explicit SqlitePrefs(const std::string& path, int busyMillis = 2000);
     ~SqlitePrefs() override;
     SqlitePrefs(const SqlitePrefs&) = delete;
     SqlitePrefs& operator=(const SqlitePrefs&) = delete;
@@ -103,6 +104,7 @@ private:
 
     sqlite3* db_ = nullptr;
     std::string path_;
+    int busyMillis_;
     std::string keptAside_;
     // Changed keys not yet on disk; an empty value is a deletion.
     std::map<std::string, std::optional<Value>, std::less<>> pending_;

@@ -36,7 +36,7 @@ bool isRaycastTarget(SceneObject& o) {
 
 }  // namespace
 
-Input* UiSystem::input() const { return input_ ? input_ : &engine_->input(); }
+Input* UiSystem::input() const { return &engine_->input(); }
 
 UiSystem& UiSystem::of(Engine& e) {
     if (auto* s = e.system<UiSystem>()) return *s;

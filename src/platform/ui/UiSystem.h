@@ -26,8 +26,7 @@ public:
     // first draw pass), so scenes need not remember it.
     static UiSystem& of(Engine& e);
 
-    // The pointer read by poll(): the engine's own input unless set otherwise.
-    void setInput(Input* in) { input_ = in; }
+    // The pointer read by poll(): the engine's own input.
     Input* input() const;
 
     // The play area of the current drawing surface; the draw pass keeps it up to date.
@@ -66,7 +65,6 @@ private:
 
     uint64_t serial_ = 0;
     Engine* engine_;
-    Input* input_ = nullptr;
     RectF playArea_{0, 0, 540, 960};
     std::vector<UiRect*> drawList_;
     // The objects that carry a UiRect under no parent with one, in creation order: a layout starts

@@ -33,9 +33,6 @@ public:
     // texture memory.
     void logSummary() const;
 
-    double periodSeconds() const { return pacer_.period(); }
-    double worstIntervalSeconds() const { return worst_.count(); }
-    uint64_t lateFrames() const { return late_; }
     const FrameRecorder& recorder() const { return recorder_; }
     const FramePacer& pacer() const { return pacer_; }
 
