@@ -298,7 +298,7 @@ try {
       fs.writeFileSync(file, Buffer.from(bytes));
       let lines = [];
       try {
-        lines = execFileSync(desktop, ["--print-levels", file]).toString().trim().split("\n");
+        lines = execFileSync(desktop, ["--print-levels", file]).toString().trim().split("\n").filter((l) => /^\d/.test(l));
       } catch (e) {
         check(false, "desktop --print-levels reads the page's level file: " + e.message);
       }
