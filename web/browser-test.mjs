@@ -20,6 +20,9 @@ const shots = shotsArg || fs.mkdtempSync(path.join(os.tmpdir(), "plumtangle-shot
 fs.mkdirSync(shots, { recursive: true });
 const here = path.dirname(new URL(import.meta.url).pathname);
 
+// PLUMTANGLE_WEB_CASES=3,9 runs only those cases (while working on them); all run by default.
+const only = (process.env.PLUMTANGLE_WEB_CASES || "").split(",").filter(Boolean);
+const wanted = (n) => only.length === 0 || only.includes(n);
 const failures = [];
 const figures = {};
 function check(ok, what) {
@@ -68,11 +71,56 @@ async function openPage(browser, errors) {
   return { context, page };
 }
 
+// The console's warnings that are not the browser's own notices (its deprecation of the audio node SDL uses).
+const BROWSER_NOTICE = /ScriptProcessorNode is deprecated/;
+function watchWarnings(page) {
+  const warnings = [];
+  page.on("console", (m) => {
+    if (m.type() === "warn" || m.type() === "warning") if (!BROWSER_NOTICE.test(m.text())) warnings.push(m.text());
+  });
+  return warnings;
+}
+
 const board = (page) => page.evaluate(() => window.plumtangle.board());
+const audioState = (page) => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+const gameState = (page) => page.evaluate(() => window.plumtangle.state);
+const panelText = (page) =>
+  page.evaluate(() => (document.getElementById("shade").hidden ? "" : document.getElementById("panel").innerText));
 const report = (page) => page.evaluate(() => window.plumtangle.report());
 
-async function started(page) {
-  await until("the game to start", () => page.evaluate(() => !!(window.Module && Module.calledRun && Module.plumtangleFirstFrame)), 20000);
+async function started(page, timeoutMs = 20000) {
+  await until("the game to start", () => page.evaluate(() => !!(window.Module && Module.calledRun && Module.plumtangleFirstFrame)), timeoutMs);
+}
+
+// Milliseconds from the page's start to its first game frame and to the menu's play button.
+async function loadTimes(page, timeoutMs) {
+  await started(page, timeoutMs);
+  const first = await page.evaluate(() => Module.plumtangleFirstFrame);
+  await until("the menu", async () => (await board(page)).buttons.some((x) => x.name === "PlayButton"), timeoutMs);
+  const menu = await page.evaluate(() => performance.now());
+  return { first: Math.round(first), menu: Math.round(menu) };
+}
+
+// The first level's how-to-play panel, shown to a new player, closed with its own buttons.
+async function closeTutorial(page) {
+  for (let i = 0; i < 12 && (await board(page)).paused; i++) {
+    const b = await board(page);
+    const button = b.buttons.find((x) => x.name === "PlayButton") || b.buttons.find((x) => x.name === "NextButton");
+    if (button) {
+      const p = await toPage(page, button);
+      await page.touchscreen.tap(p.x, p.y);
+    }
+    await sleep(800);
+  }
+  return !(await board(page)).paused;
+}
+
+async function tapButton(page, name) {
+  const b = (await board(page)).buttons.find((x) => x.name === name);
+  if (!b) return false;
+  const p = await toPage(page, b);
+  await page.touchscreen.tap(p.x, p.y);
+  return true;
 }
 
 async function shoot(page, name) {
@@ -81,10 +129,10 @@ async function shoot(page, name) {
   return file;
 }
 
-// Distinct colours of a screenshot, counted by the page itself.
-async function colours(page, file) {
+// Distinct colours of a screenshot (or of its rows from top to bottom), counted by the page itself.
+async function colours(page, file, rows) {
   const data = "data:image/png;base64," + fs.readFileSync(file).toString("base64");
-  return page.evaluate(async (src) => {
+  return page.evaluate(async (src, rows) => {
     const img = new Image();
     img.src = src;
     await img.decode();
@@ -93,11 +141,12 @@ async function colours(page, file) {
     c.height = img.height;
     const g = c.getContext("2d");
     g.drawImage(img, 0, 0);
-    const px = g.getImageData(0, 0, c.width, c.height).data;
+    const [top, bottom] = rows ? [Math.round(rows[0] * c.height), Math.round(rows[1] * c.height)] : [0, c.height];
+    const px = g.getImageData(0, top, c.width, Math.max(1, bottom - top)).data;
     const seen = new Set();
     for (let i = 0; i < px.length; i += 4) seen.add((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]);
     return seen.size;
-  }, data);
+  }, data, rows);
 }
 
 // Canvas pixels (what the board reports) to the page's CSS pixels (what a finger touches).
@@ -132,36 +181,82 @@ function findChain(tiles) {
   return null;
 }
 
-async function transferSizes(base) {
-  let raw = 0,
-    gz = 0;
-  for (const f of ["index.html", "page.js", "plumtangle.js", "plumtangle.wasm", "plumtangle.data"]) {
-    const bytes = fs.readFileSync(path.join(site, f));
-    raw += bytes.length;
-    gz += zlib.gzipSync(bytes, { level: 9 }).length;
+// What the first visit downloads: plain, and as served compressed (the .br and .gz files the build wrote).
+const PAGE_FILES = ["index.html", "page.js", "plumtangle.js", "plumtangle.wasm", "plumtangle.data"];
+function transferSizes() {
+  const out = { raw: 0, gz: 0, br: 0 };
+  for (const f of PAGE_FILES) {
+    const file = path.join(site, f);
+    const raw = fs.statSync(file).size;
+    out.raw += raw;
+    out.gz += fs.existsSync(file + ".gz") ? fs.statSync(file + ".gz").size : raw;
+    out.br += fs.existsSync(file + ".br") ? fs.statSync(file + ".br").size : raw;
   }
-  return { raw, gz };
+  return out;
+}
+
+// One GET through node's own client, which leaves the body as sent.
+async function rawGet(url, headers) {
+  const http = await import("node:http");
+  return new Promise((resolve, reject) => {
+    http
+      .get(url, { headers }, (res) => {
+        const chunks = [];
+        res.on("data", (c) => chunks.push(c));
+        res.on("end", () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks) }));
+      })
+      .on("error", reject);
+  });
 }
 
 const { server, base } = await startServer();
 const chromium = execFileSync("sh", ["-c", "command -v chromium"]).toString().trim();
-const args = ["--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--autoplay-policy=user-gesture-required"];
+// The browser's own autoplay rule: sound may start only after the player's first touch.
+const args = ["--enable-unsafe-swiftshader", "--use-angle=swiftshader"];
 if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
 const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args });
 
 try {
-  const sizes = await transferSizes(base);
+  const sizes = transferSizes();
   figures.transferMB = (sizes.raw / 1e6).toFixed(2);
   figures.gzipMB = (sizes.gz / 1e6).toFixed(2);
-  check(sizes.raw <= 10e6 && sizes.gz <= 4e6, `transfer ${figures.transferMB} MB, ${figures.gzipMB} MB gzip-compressed`);
+  figures.brotliMB = (sizes.br / 1e6).toFixed(2);
+  check(sizes.raw <= 10e6 && sizes.br <= 2.4e6, `transfer ${figures.transferMB} MB, ${figures.gzipMB} MB gzip, ${figures.brotliMB} MB brotli`);
+
+  // 0. Compressed files go to a browser that takes them, with the type of the plain file; others get it plain.
+  if (wanted("0")) {
+    const wasm = fs.readFileSync(path.join(site, "plumtangle.wasm"));
+    const cases = [
+      { accept: "gzip, deflate, br", coding: "br", unpack: zlib.brotliDecompressSync },
+      { accept: "gzip", coding: "gzip", unpack: zlib.gunzipSync },
+      { accept: "br;q=0, gzip;q=1", coding: "gzip", unpack: zlib.gunzipSync },
+      { accept: "identity", coding: undefined, unpack: (b) => b },
+      { accept: undefined, coding: undefined, unpack: (b) => b },
+    ];
+    for (const c of cases) {
+      const r = await rawGet(base + "plumtangle.wasm", c.accept === undefined ? {} : { "Accept-Encoding": c.accept });
+      const same = r.status === 200 && Buffer.compare(c.unpack(r.body), wasm) === 0;
+      check(
+        same && r.headers["content-encoding"] === c.coding && r.headers["content-type"] === "application/wasm" && /Accept-Encoding/.test(r.headers.vary || ""),
+        `Accept-Encoding ${c.accept}: sent ${r.headers["content-encoding"] || "plain"} as ${r.headers["content-type"]}, ${r.body.length} bytes`,
+      );
+    }
+    const icon = await rawGet(base + "favicon.ico", {});
+    check(icon.status === 200 && icon.headers["content-type"] === "image/x-icon" && icon.body.readUInt16LE(2) === 1, "the favicon is served");
+  }
 
   // 1. The page loads without a console error and reaches the menu.
-  {
+  if (wanted("1")) {
     const errors = [];
     const { context, page } = await openPage(browser, errors);
     await page.goto(base + "?test&seed=7", { waitUntil: "load" });
-    await started(page);
-    figures.firstFrameMs = Math.round(await page.evaluate(() => Module.plumtangleFirstFrame));
+    const times = await loadTimes(page, 30000);
+    figures.firstFrameMs = times.first;
+    figures.menuMs = times.menu;
+    // Generous bounds: the target is a second to the first picture on loopback.
+    check(times.first <= 5000, `loopback: first picture after ${times.first} ms, menu after ${times.menu} ms`);
+    const bar = await page.evaluate(() => ({ share: window.plumtangle.state.progress, panel: document.getElementById("shade").hidden }));
+    check(bar.share === 1 && bar.panel, `the loading bar filled over every file (${bar.share}) and went`);
     const menu = await until("the menu", async () => {
       const b = await board(page);
       return b.scene === "welcome" && b.buttons.some((x) => x.name === "PlayButton") ? b : null;
@@ -170,8 +265,14 @@ try {
     const file = await shoot(page, "1-menu");
     const n = await colours(page, file);
     check(n >= 1000, `menu reached, screenshot has ${n} colours`);
-    const dpr = await page.evaluate(() => [document.getElementById("canvas").width, window.innerWidth, devicePixelRatio]);
-    check(dpr[0] === dpr[1] * dpr[2], `canvas is ${dpr[0]} pixels wide for ${dpr[1]} CSS pixels at ratio ${dpr[2]}`);
+    // A tall phone: the bands above and below the 9:16 picture show the game's art, not bare black.
+    const band = await page.evaluate(() => (innerHeight - Math.min(innerHeight, (innerWidth * 16) / 9)) / 2 / innerHeight);
+    const bandColours = await colours(page, file, [0, band * 0.9]);
+    check(band > 0.05 && bandColours >= 50, `the band above the picture (${(band * 100).toFixed(0)} % of the height) shows the sky: ${bandColours} colours`);
+    const fullscreen = await page.evaluate(() => [document.fullscreenEnabled, !document.getElementById("fullscreen").hidden]);
+    check(!fullscreen[0] || fullscreen[1], `a full-screen button where the browser has full screen (${fullscreen})`);
+    const dpr = await page.evaluate(() => [document.getElementById("canvas").width, window.innerWidth, window.plumtangle.screenRatio]);
+    check(dpr[0] === dpr[1] * Math.min(2, dpr[2]), `canvas is ${dpr[0]} pixels wide for ${dpr[1]} CSS pixels at ratio ${dpr[2]} (drawn at ratio 2 at most)`);
     const scroll = await page.evaluate(() => [document.documentElement.scrollHeight, window.innerHeight]);
     check(scroll[0] <= scroll[1], "the page has nothing to scroll");
     check(errors.length === 0, "no console error while loading: " + errors.join(" | "));
@@ -183,8 +284,28 @@ try {
     await context.close();
   }
 
+  // 1b. Sound waits for the player's first touch. The page is read through the protocol without the user
+  //     gesture that puppeteer's evaluate() lends every call (which alone would let the sound start).
+  if (wanted("1b")) {
+    const errors = [];
+    const { context, page } = await openPage(browser, errors);
+    const cdp = await page.createCDPSession();
+    const quiet = async (expression) =>
+      (await cdp.send("Runtime.evaluate", { expression, returnByValue: true, userGesture: false })).result.value;
+    const state = () => quiet("(window.Module && Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state) || ''");
+    await page.goto(base + "?seed=8", { waitUntil: "load" });
+    await until("the sound device", state, 20000).catch(() => {});
+    await sleep(2000);
+    const before = await state();
+    const box = await quiet("JSON.stringify([innerWidth, innerHeight])").then(JSON.parse);
+    await page.touchscreen.tap(box[0] / 2, box[1] / 2);
+    const after = await until("the sound to start", async () => ((await state()) === "running" ? "running" : null), 5000).catch(state);
+    check(before === "suspended" && after === "running", `sound is ${before} before the first touch and ${after} after it`);
+    await context.close();
+  }
+
   // 2. A touch drag through three tiles of one kind clears them and the score rises.
-  {
+  if (wanted("2")) {
     const errors = [];
     const { context, page } = await openPage(browser, errors);
     await page.goto(base + "?test&seed=11&scene=Play&level=1", { waitUntil: "load" });
@@ -197,16 +318,7 @@ try {
     // Its pages are turned with the next button until the play button takes the player to the board.
     if (before.paused) {
       await shoot(page, "2-tutorial");
-      for (let i = 0; i < 12 && (await board(page)).paused; i++) {
-        const b = await board(page);
-        const button = b.buttons.find((x) => x.name === "PlayButton") || b.buttons.find((x) => x.name === "NextButton");
-        if (button) {
-          const p = await toPage(page, button);
-          await page.touchscreen.tap(p.x, p.y);
-        }
-        await sleep(800);
-      }
-      check(!(await board(page)).paused, "the how-to-play panel closes with its buttons");
+      check(await closeTutorial(page), "the how-to-play panel closes with its buttons");
       await sleep(500);
     }
     const chain = findChain(before.tiles);
@@ -233,10 +345,7 @@ try {
       check(!!after, `the chain cleared: score ${before.score} -> ${after ? after.score : "unchanged"}`);
     }
     check(errors.length === 0, "no console error while playing: " + errors.join(" | "));
-    check(
-      await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state === "running"),
-      "sound runs after the first touch",
-    );
+    check((await audioState(page)) === "running", "sound runs after the touches");
 
     // 4. The tab hidden during play opens the pause panel.
     const other = await context.newPage();
@@ -260,9 +369,10 @@ try {
 
   // 3. An autoplayed level 1 is won; a reload reads level 2 unlocked back from IndexedDB, and the level
   //    file taken from the page decodes with the desktop build.
-  {
+  if (wanted("3")) {
     const errors = [];
     const { context, page } = await openPage(browser, errors);
+    const warnings = watchWarnings(page);
     await page.goto(base + "?test&seed=3&scene=Play&level=1&autoplay", { waitUntil: "load" });
     await started(page);
     // The cost of a play frame: the time spent in frames over ten seconds of steady play.
@@ -280,7 +390,8 @@ try {
     check(won.outcome === "won", `autoplayed level 1 ended: ${won.outcome}, score ${won.score} of ${won.target}`);
     await sleep(2500);
     await shoot(page, "3-won");
-    const ended = await until("the run to end", () => page.evaluate(() => document.getElementById("notice").hidden === false), 120000).catch(() => false);
+    const ended = await until("the run to end", async () => (await gameState(page)).ended, 120000).catch(() => false);
+    check(warnings.length === 0, `no warning in the console over a played level (${warnings.length}): ` + warnings.slice(0, 3).join(" | "));
     check(ended, "the autoplayed run ends after the win panel: " + JSON.stringify(await board(page)).slice(0, 300));
     await until("the progress to be stored", () => page.evaluate(() => !window.plumtangle.storage.syncing && window.plumtangle.storage.syncs > 0), 10000);
     check(await page.evaluate(() => window.plumtangle.storage.error === ""), "progress stored in IndexedDB");
@@ -298,7 +409,8 @@ try {
       fs.writeFileSync(file, Buffer.from(bytes));
       let lines = [];
       try {
-        lines = execFileSync(desktop, ["--print-levels", file]).toString().trim().split("\n");
+        // One line a record (after a line naming the columns).
+        lines = execFileSync(desktop, ["--print-levels", file]).toString().trim().split("\n").filter((l) => /^\d/.test(l));
       } catch (e) {
         check(false, "desktop --print-levels reads the page's level file: " + e.message);
       }
@@ -312,7 +424,7 @@ try {
   }
 
   // 6. The consent look-up goes through the page's fetch: a player in a consent country is asked.
-  {
+  if (wanted("6")) {
     const http = await import("node:http");
     const geo = http.createServer((req, res) => {
       res.writeHead(200, { "Content-Type": "application/json", "Access-Control-Allow-Origin": "*" });
@@ -333,7 +445,7 @@ try {
   }
 
   // 5. A browser that refuses storage: the game goes on, and a save tells the player it failed.
-  {
+  if (wanted("5")) {
     const errors = [];
     const { context, page } = await openPage(browser, errors);
     await page.evaluateOnNewDocument(() => {
@@ -354,8 +466,281 @@ try {
     await context.close();
   }
 
-  // 6. A device that asks for less motion starts the game with reduced motion; the address can say otherwise.
-  for (const [query, wish, expected] of [["", "reduce", true], ["", "no-preference", false], ["&reducedMotion=0", "reduce", false]]) {
+  // 7. A load that cannot finish says so in the game's look, with a way on, instead of loading for good.
+  if (wanted("7")) {
+    const cases = [
+      { name: "the code missing", block: "plumtangle.wasm", expect: /could not be downloaded[\s\S]*plumtangle\.wasm: 404/ },
+      { name: "the data missing", block: "plumtangle.data", expect: /could not be downloaded[\s\S]*plumtangle\.data: 404/ },
+      { name: "the script missing", block: "plumtangle.js", expect: /could not be downloaded[\s\S]*plumtangle\.js: 404/ },
+      { name: "no WebAssembly", script: () => delete window.WebAssembly, expect: /cannot run Plumtangle[\s\S]*WebAssembly/ },
+    ];
+    for (const c of cases) {
+      const errors = [];
+      const { context, page } = await openPage(browser, errors);
+      if (c.script) await page.evaluateOnNewDocument(c.script);
+      if (c.block) {
+        await page.setRequestInterception(true);
+        page.on("request", (r) => (r.url().endsWith("/" + c.block) ? r.respond({ status: 404, body: "" }) : r.continue()));
+      }
+      await page.goto(base + "?test&seed=1", { waitUntil: "load" });
+      const text = await until("the failure", async () => {
+        const t = await panelText(page);
+        return c.expect.test(t) ? t : null;
+      }, 15000).catch(async () => await panelText(page));
+      const reload = await page.evaluate(() => [...document.querySelectorAll("#buttons button")].map((b) => b.textContent));
+      await shoot(page, "7-failed-" + c.name.replace(/ /g, "-"));
+      check(c.expect.test(text) && reload.includes("Reload"), `${c.name}: "${text.replace(/\s+/g, " ")}" with ${reload.join(", ")}`);
+      await context.close();
+    }
+  }
+
+  // 8. Without WebGL the game draws on a 2D canvas over the whole screen, and a touch lands where it shows.
+  if (wanted("8")) {
+    const errors = [];
+    const { context, page } = await openPage(browser, errors);
+    await page.evaluateOnNewDocument(() => {
+      const get = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+        return /webgl/i.test(type) ? null : get.call(this, type, ...rest);
+      };
+    });
+    await page.goto(base + "?test&seed=7", { waitUntil: "load" });
+    await started(page);
+    const menu = await until("the menu", async () => {
+      const b = await board(page);
+      return b.buttons.some((x) => x.name === "PlayButton") ? b : null;
+    }, 30000).catch(() => null);
+    const sizes = await page.evaluate(() => {
+      const c = document.getElementById("canvas");
+      return { w: c.width, h: c.height, cssW: c.getBoundingClientRect().width, webgl: window.plumtangle.webgl };
+    });
+    const play = menu && menu.buttons.find((x) => x.name === "PlayButton");
+    // The play button sits in the middle of the picture: in the middle of the canvas when the picture fills it.
+    check(!sizes.webgl && play && Math.abs(play.x - sizes.w / 2) < sizes.w * 0.05, `no WebGL: play button at ${play && play.x} of a ${sizes.w}x${sizes.h} canvas`);
+    await sleep(2500);
+    const file = await shoot(page, "8-no-webgl");
+    check((await colours(page, file)) >= 1000, "no WebGL: the menu is drawn");
+    if (play) {
+      const p = await toPage(page, play);
+      await page.touchscreen.tap(p.x, p.y);
+      const moved = await until("the level list", async () => !(await board(page)).buttons.some((x) => x.name === "PlayButton"), 5000).catch(() => false);
+      check(moved, "no WebGL: a touch on the play button opens the level list");
+    }
+    check(errors.length === 0, "no console error without WebGL: " + errors.join(" | "));
+    await context.close();
+  }
+
+  // 9. Two tabs of one browser: one plays, the other offers to take over; the first stops and saves, and
+  //    never writes the storage again; what the second stored is what a third tab finds.
+  if (wanted("9")) {
+    const errors = [];
+    const { context, page: a } = await openPage(browser, errors);
+    await a.goto(base + "?test&seed=21", { waitUntil: "load" });
+    await started(a);
+    await until("the menu in the first tab", async () => (await board(a)).buttons.some((x) => x.name === "PlayButton"), 30000);
+    const b = await context.newPage();
+    await b.emulate(phone);
+    b.on("pageerror", (e) => errors.push(String(e)));
+    await b.goto(base + "?test&seed=22&scene=Play&level=1&autoplay", { waitUntil: "load" });
+    const offer = await until("the offer to play here", async () => /another tab/.test(await panelText(b)), 15000).catch(() => false);
+    await shoot(b, "9-other-tab");
+    check(offer && !(await b.evaluate(() => !!(window.Module && Module.calledRun))), "a second tab waits, saying the game is open in another tab");
+    await b.click("#buttons button");
+    await started(b, 30000);
+    const stopped = await until("the first tab to hand over", async () => {
+      const s = await gameState(a);
+      return s.handedOver && !s.running && /playing in another tab/.test(await panelText(a));
+    }, 15000).catch(() => false);
+    check(stopped, "taking over stops the first tab, which says where the game went");
+    const syncsA = await a.evaluate(() => window.plumtangle.storage.syncs);
+    const won = await until("level 1 won in the second tab", async () => {
+      const r = await report(b);
+      return r.plays.length && r.plays[0].outcome !== "unfinished" ? r.plays[0] : null;
+    }, 240000);
+    await until("the second tab's save", () => b.evaluate(() => !window.plumtangle.storage.syncing && window.plumtangle.storage.syncs > 0 && window.plumtangle.storage.error === ""), 20000);
+    // The stopped tab is touched and hidden and shown again, as a player leaving it open would.
+    await a.bringToFront();
+    await a.touchscreen.tap(100, 100);
+    await a.evaluate(() => document.dispatchEvent(new Event("visibilitychange")));
+    await sleep(500);
+    check((await a.evaluate(() => window.plumtangle.storage.syncs)) === syncsA, "the stopped tab writes nothing more");
+    await b.close();
+    const c = await context.newPage();
+    await c.emulate(phone);
+    await c.goto(base + "?test&seed=23", { waitUntil: "load" });
+    await started(c, 30000);
+    const bytes = await c.evaluate(() => Array.from(window.plumtangle.levelFile() || []));
+    const file = path.join(shots, "MapData-tabs.dat");
+    fs.writeFileSync(file, Buffer.from(bytes));
+    const lines = bytes.length ? execFileSync(desktop, ["--print-levels", file]).toString().trim().split("\n") : [];
+    const rec = (n) => (lines.find((l) => l.startsWith(n + " ")) || "").split(" ");
+    check(won.outcome === "won" && rec(2)[9] === "False" && +rec(1)[8] >= 1, "a third tab finds the second tab's win: " + rec(1).join(" ") + " / " + rec(2).join(" "));
+    check(errors.length === 0, "no console error with two tabs: " + errors.join(" | "));
+    await context.close();
+  }
+
+  // 10. Full storage: the copy to IndexedDB fails at once as a failed save, the player is told, the progress
+  //     stays in memory, and the next save point stores it once there is room again.
+  if (wanted("10")) {
+    const errors = [];
+    const { context, page } = await openPage(browser, errors);
+    const cdp = await page.createCDPSession();
+    const origin = base.replace(/\/$/, "");
+    await cdp.send("Storage.overrideQuotaForOrigin", { origin, quotaSize: 1 });
+    await page.goto(base + "?test&seed=31", { waitUntil: "load" });
+    await started(page);
+    await until("the menu", async () => (await board(page)).buttons.some((x) => x.name === "SoundOnButton"), 30000);
+    await until("the first copy", () => page.evaluate(() => !window.plumtangle.storage.syncing), 10000).catch(() => {});
+    await sleep(4500);  // the menu's own loading bar
+    await tapButton(page, "SoundOnButton");  // the sound switch is stored at once
+    const failed = await until("the failed copy", () => page.evaluate(() => !window.plumtangle.storage.syncing && window.plumtangle.storage.error !== "" && window.plumtangle.storage.error), 10000).catch(() => false);
+    const told = await until("the notice", async () => /Progress not saved/.test((await board(page)).notice), 5000).catch(() => false);
+    await shoot(page, "10-storage-full");
+    check(failed && told, `full storage ends the copy as a failed save (${failed}) and says "Progress not saved"`);
+    await cdp.send("Storage.overrideQuotaForOrigin", { origin, quotaSize: 1e9 });
+    await until("the notice to go", async () => (await board(page)).notice === "", 10000).catch(() => {});
+    const switched = async (from, to) =>
+      (await tapButton(page, from)) && (await until("the sound switch", async () => (await board(page)).buttons.some((x) => x.name === to), 5000).catch(() => false));
+    const tapped = (await switched("SoundOffButton", "SoundOnButton")) && (await switched("SoundOnButton", "SoundOffButton"));
+    const stored = await until("the retried copy", () => page.evaluate(() => !window.plumtangle.storage.syncing && window.plumtangle.storage.error === ""), 10000).catch(() => false);
+    check(tapped && stored, "with room again the next save point stores the progress: " + JSON.stringify(await page.evaluate(() => window.plumtangle.storage)) + " " + JSON.stringify((await board(page)).buttons.map((x) => x.name)));
+    // Nothing reached the storage before (every copy failed): what is there now came with the retry, and it
+    // is the preferences as the game holds them.
+    const same = await page.evaluate(async () => {
+      const local = FS.readFile("/data/prefs.db");
+      const db = await new Promise((ok, no) => {
+        const r = indexedDB.open("/data");
+        r.onsuccess = () => ok(r.result);
+        r.onerror = () => no(r.error);
+      });
+      const stored = await new Promise((ok, no) => {
+        const r = db.transaction("FILE_DATA").objectStore("FILE_DATA").get("/data/prefs.db");
+        r.onsuccess = () => ok(r.result);
+        r.onerror = () => no(r.error);
+      });
+      db.close();
+      return !!stored && stored.contents.length === local.length && stored.contents.every((b, i) => b === local[i]);
+    });
+    check(same, "the stored preferences are the ones in memory");
+    check(errors.length === 0, "no console error with full storage: " + errors.join(" | "));
+    await context.close();
+  }
+
+  // 11. Back acts as the back key and keeps the page; a sideways phone shows a hint and keeps play paused.
+  if (wanted("11")) {
+    const errors = [];
+    const { context, page } = await openPage(browser, errors);
+    await page.goto(base + "?test&seed=41", { waitUntil: "load" });
+    await started(page);
+    await until("the menu", async () => (await board(page)).buttons.some((x) => x.name === "PlayButton"), 30000);
+    await sleep(4500);  // the menu's own loading bar closes the quit window when it ends
+    const address = page.url();
+    await page.goBack();
+    // The quit question comes after its advert, which the player closes first.
+    const names = async () => (await board(page)).buttons.map((x) => x.name);
+    const asked = await until("the quit question", async () => {
+      const n = await names();
+      if (n.includes("AdClose")) await tapButton(page, "AdClose");
+      return n.includes("YesButton");
+    }, 10000).catch(() => false);
+    check(asked && page.url() === address, "Back on the menu asks whether to quit and stays on the page: " + (await names()).join(" "));
+    await page.goBack();
+    const closed = await until("the quit question to close", async () => !(await names()).includes("YesButton"), 5000).catch(() => false);
+    check(closed, "Back again closes the quit question");
+
+    await page.goto(base + "?test&seed=42&scene=Play&level=1", { waitUntil: "load" });
+    await started(page);
+    const b0 = await until("a settled board", async () => {
+      const b = await board(page);
+      return b.playing && b.settled ? b : null;
+    }, 30000);
+    if (b0.paused) await closeTutorial(page);
+    await sleep(500);
+    await page.goBack();
+    const paused = await until("the pause panel", async () => (await board(page)).pausePanel, 5000).catch(() => false);
+    check(paused && page.url().includes("scene=Play"), "Back during a level opens the pause panel and keeps the level");
+    await until("the resume button", async () => (await board(page)).buttons.some((x) => x.name === "ResumeButton"), 5000).catch(() => {});
+    await tapButton(page, "ResumeButton");
+    await until("play again", async () => !(await board(page)).paused, 5000).catch(() => {});
+
+    await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true });
+    const hint = await until("the turn hint", () => page.evaluate(() => !document.getElementById("turn").hidden), 5000).catch(() => false);
+    const pausedSideways = await until("the level to pause", async () => (await board(page)).pausePanel, 5000).catch(() => false);
+    await sleep(1000);
+    await shoot(page, "11-landscape");
+    check(hint && pausedSideways, "a sideways phone shows the turn hint over a paused level");
+    await page.setViewport(phone.viewport);
+    const gone = await until("the hint to go", () => page.evaluate(() => document.getElementById("turn").hidden), 5000).catch(() => false);
+    check(gone && (await board(page)).paused, "upright again, the hint goes and the level waits on its pause panel");
+    check(errors.length === 0, "no console error with Back and turning: " + errors.join(" | "));
+    await context.close();
+  }
+
+  // 12. Installable, and a second visit plays with the network gone. In the browser's own profile: a
+  //     private one (every other case here) is never offered to install.
+  if (wanted("12")) {
+    const errors = [];
+    const page = await browser.defaultBrowserContext().newPage();
+    await page.emulate(phone);
+    page.on("pageerror", (e) => errors.push(String(e)));
+    await page.goto(base + "?test&seed=51", { waitUntil: "load" });
+    await started(page);
+    const cdp = await page.createCDPSession();
+    const manifest = await cdp.send("Page.getAppManifest");
+    const parsed = JSON.parse(manifest.data || "{}");
+    const icons = (parsed.icons || []).map((i) => i.sizes + " " + (i.purpose || "any"));
+    check(manifest.errors.length === 0 && ["192x192 any", "512x512 any", "512x512 maskable"].every((i) => icons.includes(i)) && parsed.orientation === "portrait",
+      `the manifest parses with the plum icons (${icons.join(", ")}): ` + JSON.stringify(manifest.errors));
+    const installable = await cdp.send("Page.getInstallabilityErrors").catch((e) => ({ failed: String(e) }));
+    check(installable.installabilityErrors && installable.installabilityErrors.length === 0, "Chromium finds the page installable: " + JSON.stringify(installable));
+    const ready = await until("the offline copy", () => page.evaluate(async () => {
+      const reg = await navigator.serviceWorker.getRegistration();
+      if (!reg || !reg.active) return false;
+      const names = await caches.keys();
+      return names.length === 1 && (await (await caches.open(names[0])).keys()).length > 10 ? names[0] : false;
+    }), 30000).catch(() => false);
+    check(!!ready, "the build is cached for offline play: " + ready);
+    await page.setOfflineMode(true);
+    await page.reload({ waitUntil: "load" });
+    const offline = await until("the menu offline", async () => (await board(page)).buttons.some((x) => x.name === "PlayButton"), 30000).catch(() => false);
+    await shoot(page, "12-offline");
+    check(offline, "offline, a reload plays from the cached build");
+    check(errors.length === 0, "no page error offline: " + errors.join(" | "));
+    await page.setOfflineMode(false);
+    await page.close();
+  }
+
+  // 13. Debug lines reach the console only when asked for.
+  if (wanted("13")) {
+    const errors = [];
+    const { context, page } = await openPage(browser, errors);
+    const lines = [];
+    page.on("console", (m) => m.type() === "log" && lines.push(m.text()));
+    await page.goto(base + "?test&seed=61&verbose=1", { waitUntil: "load" });
+    await started(page);
+    await until("debug lines", async () => lines.length > 0, 10000).catch(() => {});
+    check(lines.length > 0, `?verbose=1 logs the debug lines (${lines.length}, first "${lines[0]}")`);
+    await context.close();
+  }
+
+  // 14. The first picture at a phone's slow connection (1.6 Mbps), from an empty cache.
+  if (wanted("14")) {
+    const errors = [];
+    const { context, page } = await openPage(browser, errors);
+    const cdp = await page.createCDPSession();
+    await cdp.send("Network.enable");
+    await cdp.send("Network.emulateNetworkConditions", { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 });
+    await page.goto(base + "?test&seed=71", { waitUntil: "load", timeout: 120000 });
+    const times = await loadTimes(page, 90000);
+    figures.throttledFirstFrameMs = times.first;
+    figures.throttledMenuMs = times.menu;
+    // The target is 12 s; a busy machine may compile more slowly, so the bound is generous.
+    check(times.first <= 20000, `1.6 Mbps: first picture after ${times.first} ms, menu after ${times.menu} ms`);
+    await context.close();
+  }
+
+  // 15. A device that asks for less motion starts the game with reduced motion; the address can say otherwise.
+  if (wanted("15")) for (const [query, wish, expected] of [["", "reduce", true], ["", "no-preference", false], ["&reducedMotion=0", "reduce", false]]) {
     const errors = [];
     const { context, page } = await openPage(browser, errors);
     await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: wish }]);

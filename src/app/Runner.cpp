@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "levels/PlayReport.h"
 #include "levels/FileUtils.h"
@@ -190,6 +191,9 @@ bool Session::frame() {
     }
     engine.input().beginFrame();
     if (window && !window->pumpEvents(engine.input())) return false;
+#ifdef __EMSCRIPTEN__
+    if (WebPage::takeBack()) engine.input().scriptBack();
+#endif
     if (!RunRecording::frame(engine, dt)) return false;
     engine.frame(dt);
     audio.pump();
@@ -304,10 +308,9 @@ int runGame(const RunOptions& given) {
     for (const std::string& file : {FileUtils::LevelFilePath(), FileUtils::BackupPath(FileUtils::LevelFilePath())})
         for (const std::string& stale : engine::Files::removeStaleTemporaries(file))
             engine::Log::line("Removed the unfinished save " + stale);
-#ifdef __EMSCRIPTEN__
-    // The browser's console is the log: a file in the page's storage would be copied back with every save.
-    engine::Log::setEcho(true);
-#else
+    // In the browser the console is the log (its debug lines with --verbose): a file in the page's storage
+    // would be copied back with every save.
+#ifndef __EMSCRIPTEN__
     // The log is state, not data: beside the per-user data folder it goes under the XDG state folder. A run
     // given a data folder of its own (tests, balance runs side by side), or one without a per-user folder,
     // keeps its files together.
@@ -322,19 +325,30 @@ int runGame(const RunOptions& given) {
 #ifdef __EMSCRIPTEN__
     // The browser calls for each frame; runGame returns to it at once and the session lives on the heap.
     WebPage::attach(session->engine, session->wallStart);
-    emscripten_set_main_loop_arg(
-        [](void* p) {
-            auto* s = static_cast<Session*>(p);
+    static Session* web = nullptr;
+    web = session.release();
+    // The page stops the run between frames when another tab takes the game over: it ends as a quit does,
+    // everything stored, but the page says what happened itself.
+    WebPage::onStop = [] {
+        if (!web) return;
+        emscripten_cancel_main_loop();
+        Session* s = std::exchange(web, nullptr);
+        s->finish();
+        delete s;
+    };
+    emscripten_set_main_loop(
+        [] {
             const double begun = emscripten_get_now();
-            const bool more = s->frame();
+            const bool more = web->frame();
             WebPage::frameTimed(emscripten_get_now() - begun);
             if (more) return;
             emscripten_cancel_main_loop();
+            Session* s = std::exchange(web, nullptr);
             const int status = s->finish();
             delete s;
             WebPage::ended(status);
         },
-        session.release(), 0, 0);
+        0, 0);
     return 0;
 #else
     while (session->frame()) {

@@ -25,8 +25,8 @@ void markChoice(Engine& e, const std::vector<std::pair<ObjectRef, std::string>>&
 }  // namespace
 
 SceneObject& buildLanguagePanel(Engine& e, SceneObject* parent) {
-    constexpr float rowH = 70, gap = 12, top = 96;
-    const float height = top + float(Language::kChoices.size() + 1) * (rowH + gap) + 36;
+    constexpr float rowH = 62, gap = 10, top = 100;
+    const float height = top + float(Language::kChoices.size() + 1) * (rowH + gap) + 60;
     SceneObject& panel = dialog(e, parent, "LanguageSettings", "Language", {470, height}, {0, 0});
     SceneObject& screen = *panel.parent();
     auto rows = std::make_shared<std::vector<std::pair<ObjectRef, std::string>>>();

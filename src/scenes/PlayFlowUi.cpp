@@ -17,6 +17,7 @@
 #include "ui/Palette.h"
 #include "ui/UiTextStyle.h"
 #include "scenes/TutorialPanel.h"
+#include "shell/DimFade.h"
 #include "shell/PanelMotion.h"
 #include "session/ReducedMotion.h"
 
@@ -125,7 +126,9 @@ void buildTimeBar(Builder& b, GameOver& go) {
 
 void buildOverlays(Builder& b, GameOver& go) {
     go.blurImage = b.fullScreen("Blur", nullptr, kDim, false).ref();
-    go.blurImage->add<PanelMotion>().onlyWhenReduced = true;
+    SceneObject& fade = b.fullScreen("BlurFade", nullptr, kDim, false);
+    fade.get<UiRect>()->alpha = 0;
+    fade.add<DimFade>().dim = go.blurImage;
     go.blurImage->setActive(false);
     // Transparent, but it catches every press meant for the buttons beneath.
     go.interactionUI = b.fullScreen("InteractionUI", nullptr, kClear, true).ref();

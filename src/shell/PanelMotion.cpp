@@ -13,7 +13,7 @@ void PanelMotion::onEnable() {
     // Shown while its scene is still being set up: it is part of the screen the scene opens on.
     engine::Engine& e = object().engine();
     still_ = ReducedMotion::on(e);
-    t_ = e.clock().frame <= builtFrame_ + 2 || (onlyWhenReduced && !still_) ? seconds : 0;
+    t_ = e.clock().frame <= builtFrame_ + 2 ? seconds : 0;
     apply();
 }
 

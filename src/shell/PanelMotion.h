@@ -14,8 +14,6 @@ public:
     float seconds = 0.2f;
     float fromScale = 0.9f;
     engine::ObjectRef card;  // what grows; the layer the behaviour sits on is what fades
-    // A layer that pops up whole unless motion is reduced, where it fades up (a full-screen dim).
-    bool onlyWhenReduced = false;
 
     void bindMethods() override;
     void onEnable() override;

@@ -151,6 +151,10 @@ EMSCRIPTEN_KEEPALIVE void plumtangle_visibility(int hidden) { WebPage::visibilit
 EMSCRIPTEN_KEEPALIVE const char* plumtangle_report() { return WebPage::report(); }
 EMSCRIPTEN_KEEPALIVE const char* plumtangle_board() { return WebPage::board(); }
 EMSCRIPTEN_KEEPALIVE const char* plumtangle_frames() { return WebPage::frameCost(); }
+EMSCRIPTEN_KEEPALIVE void plumtangle_back() { WebPage::backPressed(); }
+EMSCRIPTEN_KEEPALIVE void plumtangle_stop() {
+    if (WebPage::onStop) WebPage::onStop();
+}
 }
 
 #endif

@@ -3,6 +3,8 @@
 // game (the run report, the board, the tab being hidden) and the end of the run. The functions the page
 // calls are plain C exports, declared in WebPage.cpp.
 #include <chrono>
+#include <functional>
+#include <utility>
 
 namespace engine {
 class Engine;
@@ -22,6 +24,12 @@ public:
     // {"frames": N, "busyMs": total time in frames, "playFrames": N, "playBusyMs": the same for play frames}
     static const char* frameCost();
 
+    // The browser's Back button was pressed: the next frame sees it as the back key.
+    static void backPressed() { back_ = true; }
+    static bool takeBack() { return std::exchange(back_, false); }
+    // Ends the run at once, its progress stored (another tab plays now); set by the run's frame loop.
+    static inline std::function<void()> onStop;
+
     // A hidden tab pauses a level in play as the back key would; a shown one leaves the panel open.
     static void visibilityChanged(bool hidden);
     // PlayReport's summary, live while the run goes on.
@@ -29,4 +37,7 @@ public:
     // The play scene's tiles (column, row, kind, power, centre in canvas pixels), the play flags, the notice
     // on screen and the buttons on screen (name, centre), as JSON. Object names are the game's own, plain ASCII.
     static const char* board();
+
+private:
+    static inline bool back_ = false;
 };

@@ -35,8 +35,10 @@ struct Screens : FlowFixture, ::testing::WithParamInterface<ScreenCase> {
         const std::string why = eng.state<engine::Language>().use(GetParam().language, engine::AssetFolder::path() / "locale");
         ASSERT_EQ(why, "");
     }
-    // Texts that read the same in every language: numbers and times, the game's name.
+    // Texts that read the same in every language: numbers and times, each language's own name.
     static bool sameEverywhere(const std::string& english) {
+        for (const auto& c : engine::Language::kChoices)
+            if (english == c.name) return true;
         const std::string p = engine::Language::pattern(english);
         bool letters = false;
         for (size_t i = 0; i < p.size(); ++i)
@@ -175,6 +177,11 @@ TEST_P(Screens, Menu) {
     stepSeconds(0.5f);
     look("sound settings");
     clickIn("SoundSettings", "CloseButton");
+
+    click("LanguageButton");
+    stepSeconds(0.5f);
+    look("language");
+    clickIn("LanguageSettings", "CloseButton");
 
     click("ShareButton");
     step(2);

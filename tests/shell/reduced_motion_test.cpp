@@ -252,3 +252,53 @@ TEST_F(ReducedMotionMenu, WinStarsFadeInAtTheirSizeWithReducedMotion) {
         }
     }
 }
+
+// Reaching the target dims the screen for 2 s under a notice. The dim comes and goes at once and the
+// notice pops in, or with reduced motion both fade, while the dim is up for just as long either way.
+TEST_F(ReducedMotionMenu, TheTargetNoticeAndItsDimFadeWithReducedMotion) {
+    struct Seen {
+        int dimFrames = 0;
+        float biggestJump = 0, darkest = 0, faintestNotice = 1, noticeScaleLow = 1, noticeScaleHigh = 1;
+    };
+    auto watch = [&](bool reduced) {
+        prefs.setInt(PlayerInfo::REDUCED_MOTION_KEY, reduced ? 1 : 0);
+        startLevel(1, 60, 1000);
+        step(2);
+        engine::SceneObject* dim = flow().blurImage.get();
+        engine::SceneObject* fade = findAny("BlurFade");
+        engine::SceneObject* notice = findAny("TargetNotice");
+        EXPECT_TRUE(dim && fade && notice);
+        if (!dim || !fade || !notice) return Seen{};
+        auto darkness = [&] {
+            return (dim->activeSelf() ? dim->get<engine::UiRect>()->alpha : 0.f) + fade->get<engine::UiRect>()->alpha;
+        };
+        Seen s;
+        float last = darkness();
+        GlobalValues::Score = GlobalValues::TargetScore;
+        for (int i = 0; i < 60 * 3; ++i) {
+            step();
+            const float d = darkness();
+            s.biggestJump = std::max(s.biggestJump, std::abs(d - last));
+            s.darkest = std::max(s.darkest, d);
+            last = d;
+            s.dimFrames += dim->activeSelf();
+            if (notice->activeSelf()) {
+                s.faintestNotice = std::min(s.faintestNotice, notice->get<engine::UiRect>()->alpha);
+                s.noticeScaleLow = std::min(s.noticeScaleLow, notice->localScale.x);
+                s.noticeScaleHigh = std::max(s.noticeScaleHigh, notice->localScale.x);
+            }
+        }
+        EXPECT_FLOAT_EQ(last, 0) << "the dim has gone again";
+        return s;
+    };
+    const Seen moving = watch(false), still = watch(true);
+    EXPECT_GT(moving.dimFrames, 100);
+    EXPECT_EQ(still.dimFrames, moving.dimFrames) << "the dim is up for as long";
+    EXPECT_FLOAT_EQ(moving.biggestJump, 1) << "without reduced motion it comes at once";
+    EXPECT_FLOAT_EQ(still.darkest, 1);
+    EXPECT_LE(still.biggestJump, 0.1f) << "with it, a fade of a fifth of a second";
+    EXPECT_LT(moving.noticeScaleLow, 0.6f);
+    EXPECT_FLOAT_EQ(still.noticeScaleLow, 1);
+    EXPECT_FLOAT_EQ(still.noticeScaleHigh, 1);
+    EXPECT_LT(still.faintestNotice, 0.2f) << "the notice fades in";
+}

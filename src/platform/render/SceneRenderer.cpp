@@ -84,7 +84,13 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
     ui.setPlayArea(pa);
 
     canvas.setScene(e.activeScene());
+#ifdef __EMSCRIPTEN__
+    // In the browser the bands beside the portrait picture show the page behind the canvas (the game's
+    // sky), as phone games fill a tall screen; inside the picture every scene draws an opaque backdrop.
+    canvas.clear(Color::black().withAlpha(0));
+#else
     canvas.clear(Color::black());
+#endif
     setClip(canvas, pa);
     MainCamera* cam = MainCamera::current(e);
     bool backdropNeeded = true;

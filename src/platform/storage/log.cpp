@@ -67,9 +67,16 @@ void toFile(State& s, Log::Level level, std::string_view text) {
     std::fflush(s.file);
 }
 
-void toTerminal(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fputc('\n', stderr);
+void toTerminal(Log::Level level, std::string_view text) {
+#ifdef __EMSCRIPTEN__
+    // The page shows standard error as the console's warnings: only warnings and errors belong there.
+    FILE* out = level == Log::Level::Debug ? stdout : stderr;
+#else
+    (void)level;
+    FILE* out = stderr;
+#endif
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fputc('\n', out);
 }
 
 }  // namespace
@@ -82,7 +89,7 @@ void Log::write(Level level, std::string_view text) {
         s.capture->levels_.push_back(level);
         return;
     }
-    if (level != Level::Debug || s.echo) toTerminal(text);
+    if (level != Level::Debug || s.echo) toTerminal(level, text);
     if (s.file) {
         toFile(s, level, text);
     } else {

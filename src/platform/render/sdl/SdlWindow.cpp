@@ -58,8 +58,13 @@ SdlWindow::SdlWindow(const Options& o) {
     // plugged in now or later arrive as device events, which the input opens.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) padsStarted_ = true;
     else Log::line(std::string("window: no gamepads: ") + SDL_GetError());
-    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#ifdef __EMSCRIPTEN__
+    // A browser without WebGL shows the software renderer's pixels on a 2D canvas, one per CSS pixel
+    // (the framebuffer is made at the window's size, not its high-density drawable size).
+    if (o.renderer == "software") flags &= ~SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
+    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
     if (!window_) {
         Log::line(std::string("window: cannot create the window: ") + SDL_GetError());
     } else {
@@ -89,6 +94,10 @@ void SdlWindow::createRenderer(const Options& o) {
     } else if (o.renderer != "gpu" && !mayHaveGpu()) {
         why = "auto: no GPU device";
     } else {
+#ifdef __EMSCRIPTEN__
+        // A canvas with alpha, so that the page shows through where the game draws nothing.
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+#endif
         renderer_ = SDL_CreateRenderer(window_, -1, flags);
         if (!renderer_) {
             why = std::string("no GPU renderer: ") + SDL_GetError();
