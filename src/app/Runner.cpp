@@ -29,6 +29,7 @@
 #include "platform/device/input.h"
 #include "platform/storage/log.h"
 #include "platform/storage/prefs.h"
+#include "platform/render/WakeCheck.h"
 #include "platform/render/headless/HeadlessSurface.h"
 #include "platform/render/sdl/SdlWindow.h"
 #include "platform/render/sdl/WindowFrames.h"
@@ -120,6 +121,7 @@ struct Session {
     std::unique_ptr<engine::SdlWindow> window;
     std::unique_ptr<engine::WindowFrames> frames;
     std::unique_ptr<engine::HeadlessSurface> surface;
+    std::unique_ptr<engine::WakeCheck> wakeCheck;  // headless, with the checkWakeUps setting
     std::chrono::steady_clock::time_point wallStart;
 };
 
@@ -134,6 +136,11 @@ int Session::open() {
         // and the date and time follow the game clock.
         engine::WebClient::of(engine).waitForAnswers = true;
         engine::WallClock::followGameTime([this] { return engine.clock().time; });
+        if (Settings::current().checkWakeUps) {
+            surface = std::make_unique<engine::HeadlessSurface>();
+            if (surface->ok()) wakeCheck = std::make_unique<engine::WakeCheck>();
+            else engine::Log::error("checkWakeUps: no surface to draw the frames on");
+        }
     } else {
         engine::SdlWindow::Options wo;
         wo.renderer = engine.state<Settings>().renderer;
@@ -192,6 +199,11 @@ bool Session::frame() {
     audio.pump();
     prefs.commit();  // what the frame stored, in one transaction
     if (frames) frames->show(engine);
+    if (wakeCheck)
+        if (const std::string miss = wakeCheck->afterFrame(engine, surface->canvas(),
+                                                           [this](engine::Canvas& c) { draw(engine, c); });
+            !miss.empty())
+            engine::Log::error("A frame a window would have slept through changed the picture: " + miss);
     if (engine::Device::quitRequested() || engine::StopSignal::received()) return false;
     if (o.frames > 0 && (long long)engine.frameCount() >= o.frames) return false;
     if (o.seconds > 0 && engine.clock().time + 1e-6 >= o.seconds) return false;
@@ -203,6 +215,7 @@ int Session::finish() {
     const double wall = recording->close(
         engine, std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(), status);
     if (frames) frames->logSummary();
+    if (wakeCheck && wakeCheck->misses() > 0) status = 1;
     if (!o.screenshot.empty()) {
         engine::Canvas* canvas = nullptr;
         if (window) {

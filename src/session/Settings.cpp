@@ -111,6 +111,7 @@ std::string Settings::parse(const std::string& source, const std::string& path, 
         {"maxFps", whole(s.maxFps, 0, 1000)},
         {"renderer", choice(s.renderer, {"auto", "gpu", "software"})},
         {"reducedMotion", flag(s.reducedMotion)},
+        {"checkWakeUps", flag(s.checkWakeUps)},
     };
     for (auto&& [k, node] : table) {
         const std::string key(k.str());

@@ -30,6 +30,9 @@ struct Settings {
     std::string renderer = "auto";
     // Pictures hold still (no shakes, pulses or flying popups) until the player's own switch says otherwise.
     bool reducedMotion = false;
+    // Headless: the frames a window would sleep through run anyway, and one that draws something new
+    // is an error of the run (a nextChange() that says too little). For the tests and maintainers.
+    bool checkWakeUps = false;
 
     // The settings of the current run, which its engine keeps (one per engine, defaults until loaded).
     static Settings& current();

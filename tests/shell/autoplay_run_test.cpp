@@ -46,7 +46,8 @@ TEST(AutoplayRun, FromTheFirstSceneThroughTheMenuIntoTwoLevelsAndBackNextTime) {
     // second finds the answer stored and never looks the country up again.
     LoopbackServer geo;
     const fs::path settings = dir / "settings.toml";
-    std::ofstream(settings) << "webSiteURL = \"" << geo.url("/de") << "\"\n";
+    // The frames a window would sleep through run too, and one that draws something new fails the run.
+    std::ofstream(settings) << "webSiteURL = \"" << geo.url("/de") << "\"\ncheckWakeUps = true\n";
     const std::string common = "--headless --autoplay --seconds 300 --settings " + settings.string() +
                                " --data-dir " + (dir / "data").string();
 

@@ -49,6 +49,7 @@ TEST(Settings, ValuesOutsideTheirTypeOrRangeAreRefused) {
         {"videoAdsTestMode = 1", "videoAdsTestMode"},
         {"videoAdsTestMode = \"true\"", "videoAdsTestMode"},
         {"reducedMotion = 1", "reducedMotion"},
+        {"checkWakeUps = \"yes\"", "checkWakeUps"},
         {"webSiteURL = 5", "webSiteURL"},
         {"adFillRate = 0\nvideoAdFillRate = 1\nadLoadLatency = 0\nvideoAdLoadLatency = 60", nullptr},
         {"adLoadLatency = 2\nvideoAdsTestMode = false", nullptr},

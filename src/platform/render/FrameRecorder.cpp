@@ -63,6 +63,20 @@ void simplify(std::vector<Box>& boxes, size_t most) {
 
 }  // namespace
 
+bool FrameRecorder::compare(Canvas& canvas, const std::function<void(Canvas&)>& draw) {
+    current_.clear();
+    canvas.setRecorder(this);
+    draw(canvas);
+    canvas.setRecorder(nullptr);
+    if (drawn_ > 0 && current_ == shown_) {
+        ++skipped_;
+        return false;
+    }
+    current_.swap(shown_);
+    ++drawn_;
+    return true;
+}
+
 bool FrameRecorder::frame(Canvas& canvas, const std::function<void(Canvas&)>& draw, bool force) {
     current_.clear();
     canvas.setRecorder(this);

@@ -39,6 +39,9 @@ public:
     // Runs `draw` on `canvas` with its calls kept, then draws them unless they equal the last frame
     // drawn and `force` is false. True when the canvas was drawn (and should be presented).
     bool frame(Canvas& canvas, const std::function<void(Canvas&)>& draw, bool force = false);
+    // The same comparison without putting anything down: true when `draw` differs from the last picture
+    // kept here, which it then keeps.
+    bool compare(Canvas& canvas, const std::function<void(Canvas&)>& draw);
 
     // Redraw only what changed (off by default). A forced frame is drawn whole.
     void setPartial(bool on) { partial_ = on; }
