@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/storage/files.h"
+#include "platform/storage/Files.h"
 
 namespace {
 

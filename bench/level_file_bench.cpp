@@ -2,7 +2,7 @@
 
 #include "levels/NrbfReader.h"
 #include "levels/NrbfWriter.h"
-#include "platform/storage/files.h"
+#include "platform/storage/Files.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "board/GlobalValues.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
-#include "platform/device/input.h"
-#include "platform/storage/log.h"
+#include "platform/device/Input.h"
+#include "platform/storage/Log.h"
 #include "scenes/Scenes.h"
 
 namespace {

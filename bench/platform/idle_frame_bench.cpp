@@ -11,8 +11,8 @@
 #include "platform/core/Random.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/headless/HeadlessSurface.h"
-#include "platform/device/input.h"
-#include "platform/storage/log.h"
+#include "platform/device/Input.h"
+#include "platform/storage/Log.h"
 #include "scenes/Scenes.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
-#include "platform/storage/log.h"
+#include "platform/storage/Log.h"
 
 namespace {
 // Spawned tiles go at least this far above the highest tile still in their column, so a refill never

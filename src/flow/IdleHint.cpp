@@ -13,7 +13,7 @@
 #include "platform/render/MainCamera.h"
 #include "platform/render/SpriteDisplay.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/device/input.h"
+#include "platform/device/Input.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "session/ReducedMotion.h"

@@ -4,7 +4,7 @@
 #include "flow/GameOver.h"
 #include "board/GlobalValues.h"
 #include "flow/touchSceen.h"
-#include "platform/device/input.h"
+#include "platform/device/Input.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/MainCamera.h"

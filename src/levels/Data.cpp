@@ -11,8 +11,8 @@
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
 #include "platform/core/Random.h"
-#include "platform/storage/files.h"
-#include "platform/storage/log.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Log.h"
 
 namespace {
 

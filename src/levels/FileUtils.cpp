@@ -9,8 +9,8 @@
 #include "levels/NrbfReader.h"
 #include "levels/NrbfWriter.h"
 #include "platform/device/ShareSheet.h"
-#include "platform/storage/files.h"
-#include "platform/storage/log.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Log.h"
 
 namespace {
 constexpr size_t MaxLevelFileBytes = 16u << 20;  // a real level file is about 26 kB

@@ -5,8 +5,8 @@
 #include <ctime>
 
 #include "platform/device/WallClock.h"
-#include "platform/storage/log.h"
-#include "platform/storage/prefs.h"
+#include "platform/storage/Log.h"
+#include "platform/storage/Prefs.h"
 
 namespace {
 constexpr uint64_t UnixEpochTicks = 621355968000000000ull;  // 1970-01-01 counted from 0001-01-01

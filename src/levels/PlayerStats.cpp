@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #include "levels/PlayReport.h"
-#include "platform/storage/prefs.h"
+#include "platform/storage/Prefs.h"
 
 namespace {
 

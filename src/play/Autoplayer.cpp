@@ -9,7 +9,7 @@
 #include "board/GlobalValues.h"
 #include "platform/render/MainCamera.h"
 #include "platform/core/SceneObject.h"
-#include "platform/device/input.h"
+#include "platform/device/Input.h"
 #include "platform/core/Engine.h"
 
 Autoplayer::Autoplayer(engine::Engine& e) : engine_(&e) {

@@ -5,7 +5,7 @@
 #include "board/BoardCheck.h"
 #include "board/PlayLayout.h"
 #include "platform/core/SceneObject.h"
-#include "platform/device/input.h"
+#include "platform/device/Input.h"
 #include "platform/render/Gui.h"
 #include "platform/render/MainCamera.h"
 #include "platform/ui/UiFocus.h"

@@ -1,7 +1,7 @@
 #include "services/AdsScript.h"
 
 #include "services/GameManager.h"
-#include "platform/storage/log.h"
+#include "platform/storage/Log.h"
 #include "services/GDPR_Implementation.h"
 #include "session/ProductInfo.h"
 #include "platform/core/SceneObject.h"

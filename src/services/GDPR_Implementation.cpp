@@ -6,8 +6,8 @@
 
 #include "platform/device/Device.h"
 #include "platform/net/WebClient.h"
-#include "platform/storage/log.h"
-#include "platform/storage/prefs.h"
+#include "platform/storage/Log.h"
+#include "platform/storage/Prefs.h"
 #include "session/Settings.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Engine.h"

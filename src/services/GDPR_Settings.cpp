@@ -1,7 +1,7 @@
 #include "services/GDPR_Settings.h"
 
 #include "platform/device/Device.h"
-#include "platform/storage/prefs.h"
+#include "platform/storage/Prefs.h"
 #include "services/GDPR_Implementation.h"
 #include "session/Settings.h"
 #include "platform/core/SceneObject.h"

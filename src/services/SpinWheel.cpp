@@ -12,8 +12,8 @@
 #include "platform/core/Time.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiText.h"
-#include "platform/storage/log.h"
-#include "platform/storage/prefs.h"
+#include "platform/storage/Log.h"
+#include "platform/storage/Prefs.h"
 #include "session/ProductInfo.h"
 #include "session/ReducedMotion.h"
 

@@ -4,7 +4,7 @@
 
 #include "levels/PlayerInfo.h"
 #include "platform/core/Engine.h"
-#include "platform/storage/prefs.h"
+#include "platform/storage/Prefs.h"
 #include "session/Settings.h"
 
 namespace {

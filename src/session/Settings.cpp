@@ -10,7 +10,7 @@
 #include <toml++/toml.h>
 
 #include "platform/core/Engine.h"
-#include "platform/storage/files.h"
+#include "platform/storage/Files.h"
 
 namespace {
 

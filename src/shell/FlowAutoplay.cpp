@@ -4,7 +4,7 @@
 
 #include "platform/ui/UiRect.h"
 #include "platform/net/ads.h"
-#include "platform/device/input.h"
+#include "platform/device/Input.h"
 #include "platform/net/video_ads.h"
 #include "play/Autoplayer.h"
 #include "services/AdScreen.h"

@@ -3,8 +3,8 @@
 #include "levels/PlayerInfo.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/AssetFolder.h"
-#include "platform/storage/log.h"
-#include "platform/storage/prefs.h"
+#include "platform/storage/Log.h"
+#include "platform/storage/Prefs.h"
 #include "platform/ui/Language.h"
 
 namespace {

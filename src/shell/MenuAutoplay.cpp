@@ -8,7 +8,7 @@
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiText.h"
-#include "platform/device/input.h"
+#include "platform/device/Input.h"
 #include "play/Autoplayer.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"

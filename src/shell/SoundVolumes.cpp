@@ -5,7 +5,7 @@
 
 #include "levels/PlayerInfo.h"
 #include "platform/audio/AudioDevice.h"
-#include "platform/storage/prefs.h"
+#include "platform/storage/Prefs.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/UiRect.h"
-#include "platform/device/input.h"
+#include "platform/device/Input.h"
 #include "shell/SoundVolumes.h"
 #include "session/TraverseScreenScript.h"
 

@@ -13,7 +13,7 @@
 #include "platform/core/Engine.h"
 #include "platform/render/MainCamera.h"
 #include "platform/device/ShareSheet.h"
-#include "platform/device/input.h"
+#include "platform/device/Input.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"

@@ -1,7 +1,7 @@
 #include "shell/WindowPlacement.h"
 
 #include "levels/PlayerInfo.h"
-#include "platform/storage/prefs.h"
+#include "platform/storage/Prefs.h"
 #include "platform/render/sdl/SdlWindow.h"
 
 void WindowPlacement::restore(engine::SdlWindow& window) {

@@ -9,7 +9,7 @@
 #include "platform/core/Engine.h"
 #include "platform/render/MainCamera.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/device/input.h"
+#include "platform/device/Input.h"
 #include "board/GlobalValues.h"
 #include "session/ClickThenLoad.h"
 #include "session/TraverseScreenScript.h"

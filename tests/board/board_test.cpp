@@ -10,7 +10,7 @@
 #include "board/fruitSpawn.h"
 #include "board/GlobalValues.h"
 #include "platform/core/SceneObject.h"
-#include "platform/storage/log.h"
+#include "platform/storage/Log.h"
 
 using engine::ObjectRef;
 using Cells = std::set<std::pair<int, int>>;

@@ -9,7 +9,7 @@
 #include "board/GlobalValues.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
-#include "platform/device/input.h"
+#include "platform/device/Input.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "levels/FileUtils.h"
-#include "platform/storage/files.h"
+#include "platform/storage/Files.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 
 #include "FlowFixture.h"
 #include "platform/render/MainCamera.h"
-#include "platform/device/input.h"
+#include "platform/device/Input.h"
 #include "flow/touchSceen.h"
 #include "scenes/FrontEndUi.h"
 

@@ -20,8 +20,8 @@
 #include "platform/core/Engine.h"
 #include "platform/device/ShareSheet.h"
 #include "platform/ui/UiText.h"
-#include "platform/storage/files.h"
-#include "platform/storage/log.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Log.h"
 
 namespace fs = std::filesystem;
 using engine::Files;

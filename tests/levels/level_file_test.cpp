@@ -10,7 +10,7 @@
 #include "levels/FileUtils.h"
 #include "levels/NrbfReader.h"
 #include "levels/NrbfWriter.h"
-#include "platform/storage/files.h"
+#include "platform/storage/Files.h"
 
 namespace {
 

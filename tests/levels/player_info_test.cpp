@@ -2,8 +2,8 @@
 
 #include "levels/PlayerInfo.h"
 #include "platform/core/Engine.h"
-#include "platform/storage/log.h"
-#include "platform/storage/prefs.h"
+#include "platform/storage/Log.h"
+#include "platform/storage/Prefs.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/AlsaMessages.h"
-#include "platform/storage/log.h"
+#include "platform/storage/Log.h"
 
 TEST(AlsaMessages, LibraryErrorsGoToTheLog) {
     if (!engine::AlsaMessages::routeToLog()) GTEST_SKIP() << "no ALSA library here";

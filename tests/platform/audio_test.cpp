@@ -10,7 +10,7 @@
 
 #include "platform/audio/ClipCache.h"
 #include "platform/core/Engine.h"
-#include "platform/storage/log.h"
+#include "platform/storage/Log.h"
 
 using engine::AudioDevice;
 using engine::Engine;

@@ -13,7 +13,7 @@
 
 #include "platform/render/FrameRecorder.h"
 #include "platform/render/headless/HeadlessSurface.h"
-#include "platform/storage/log.h"
+#include "platform/storage/Log.h"
 #include "platform/render/render.h"
 #include "platform/core/scene.h"
 #include "platform/render/sdl/SdlWindow.h"

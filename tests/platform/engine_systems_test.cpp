@@ -14,7 +14,7 @@
 #include "platform/core/Time.h"
 #include "platform/device/ShareSheet.h"
 #include "platform/device/WallClock.h"
-#include "platform/storage/prefs.h"
+#include "platform/storage/Prefs.h"
 #include "platform/core/Behaviour.h"
 
 using namespace engine;

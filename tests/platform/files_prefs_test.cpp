@@ -10,9 +10,9 @@
 
 #include <csignal>
 
-#include "platform/storage/files.h"
-#include "platform/storage/log.h"
-#include "platform/storage/prefs.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Log.h"
+#include "platform/storage/Prefs.h"
 
 #include <sqlite3.h>
 

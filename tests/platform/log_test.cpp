@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/storage/log.h"
+#include "platform/storage/Log.h"
 
 namespace fs = std::filesystem;
 using engine::Log;

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/render/headless/HeadlessSurface.h"
-#include "platform/storage/log.h"
+#include "platform/storage/Log.h"
 #include "platform/render/render.h"
 
 using namespace engine;

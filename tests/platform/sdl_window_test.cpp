@@ -5,8 +5,8 @@
 
 #include "levels/PlayerInfo.h"
 #include "platform/core/Engine.h"
-#include "platform/device/input.h"
-#include "platform/storage/prefs.h"
+#include "platform/device/Input.h"
+#include "platform/storage/Prefs.h"
 #include "shell/WindowPlacement.h"
 
 using engine::Color;

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "platform/device/input.h"
-#include "platform/storage/log.h"
+#include "platform/device/Input.h"
+#include "platform/storage/Log.h"
 #include "platform/core/scene.h"
 #include "platform/ui/ui.h"
 

@@ -19,7 +19,7 @@
 #include "scenes/FrontEndUi.h"
 #include "session/TraverseScreenScript.h"
 #include "platform/core/SceneObject.h"
-#include "platform/device/input.h"
+#include "platform/device/Input.h"
 
 using engine::ObjectRef;
 

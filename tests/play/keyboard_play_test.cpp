@@ -10,7 +10,7 @@
 #include "board/Fruit.h"
 #include "levels/PlayReport.h"
 #include "platform/device/NavStepper.h"
-#include "platform/device/input.h"
+#include "platform/device/Input.h"
 #include "platform/ui/UiFocus.h"
 #include "play/Autoplayer.h"
 #include "play/BoardCursor.h"

@@ -6,7 +6,7 @@
 #include "../support/PlayHarness.h"
 #include "board/GlobalValues.h"
 #include "flow/TileHover.h"
-#include "platform/device/input.h"
+#include "platform/device/Input.h"
 #include "platform/render/SpriteDisplay.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/device/Notifications.h"
 #include "platform/core/Random.h"
-#include "platform/storage/prefs.h"
+#include "platform/storage/Prefs.h"
 #include "platform/core/scene.h"
 #include "platform/ui/ui.h"
 #include "scenes/SpinWheelPanel.h"

@@ -7,7 +7,7 @@
 #include "platform/core/Random.h"
 #include "platform/render/SpriteDisplay.h"
 #include "platform/core/Time.h"
-#include "platform/storage/prefs.h"
+#include "platform/storage/Prefs.h"
 #include "platform/core/scene.h"
 #include "scenes/FrontEndUi.h"
 #include "scenes/LoadingScene.h"

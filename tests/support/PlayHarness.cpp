@@ -8,7 +8,7 @@
 #include "platform/render/MainCamera.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
-#include "platform/device/input.h"
+#include "platform/device/Input.h"
 #include "scenes/Scenes.h"
 
 PlayHarness::PlayHarness(int level, uint64_t seed, bool openBoard, const std::function<void(engine::Engine&)>& beforeLoad) {

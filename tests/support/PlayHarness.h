@@ -9,7 +9,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/ObjectRef.h"
 #include "platform/core/Vec2.h"
-#include "platform/storage/prefs.h"
+#include "platform/storage/Prefs.h"
 
 class PlayHarness {
 public:

@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "platform/storage/files.h"
+#include "platform/storage/Files.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #endif
 
-#include "platform/storage/log.h"
+#include "platform/storage/Log.h"
 
 namespace engine {
 

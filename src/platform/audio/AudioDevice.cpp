@@ -8,7 +8,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/storage/OutputFile.h"
-#include "platform/storage/log.h"
+#include "platform/storage/Log.h"
 
 namespace engine {
 

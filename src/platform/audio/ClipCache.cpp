@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "platform/audio/AudioDevice.h"
-#include "platform/storage/log.h"
+#include "platform/storage/Log.h"
 
 namespace engine {
 

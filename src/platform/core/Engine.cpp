@@ -6,9 +6,9 @@
 
 #include "platform/audio/AudioDevice.h"
 #include "platform/replay/Recording.h"
-#include "platform/device/input.h"
-#include "platform/storage/log.h"
-#include "platform/storage/prefs.h"
+#include "platform/device/Input.h"
+#include "platform/storage/Log.h"
+#include "platform/storage/Prefs.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Random.h"
 #include "platform/core/Routine.h"

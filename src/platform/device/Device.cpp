@@ -1,7 +1,7 @@
 #include "platform/device/Device.h"
 
 #include "platform/core/Engine.h"
-#include "platform/storage/log.h"
+#include "platform/storage/Log.h"
 
 namespace engine {
 

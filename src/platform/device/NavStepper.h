@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/device/input.h"
+#include "platform/device/Input.h"
 
 namespace engine {
 

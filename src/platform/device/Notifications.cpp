@@ -9,8 +9,8 @@
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
 #include "platform/device/WallClock.h"
-#include "platform/storage/log.h"
-#include "platform/storage/prefs.h"
+#include "platform/storage/Log.h"
+#include "platform/storage/Prefs.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 

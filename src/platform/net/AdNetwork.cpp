@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/device/input.h"
+#include "platform/device/Input.h"
 #include "platform/core/Engine.h"
 
 namespace engine {

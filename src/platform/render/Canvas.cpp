@@ -11,7 +11,7 @@
 
 #include "platform/render/FrameRecorder.h"
 #include "platform/storage/OutputFile.h"
-#include "platform/storage/log.h"
+#include "platform/storage/Log.h"
 
 namespace engine {
 

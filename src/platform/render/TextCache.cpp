@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/storage/log.h"
+#include "platform/storage/Log.h"
 
 namespace engine {
 

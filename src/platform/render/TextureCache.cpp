@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/storage/AssetFolder.h"
-#include "platform/storage/log.h"
+#include "platform/storage/Log.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/device/input.h"
+#include "platform/device/Input.h"
 #include "platform/render/FrameRecorder.h"
 
 namespace engine {

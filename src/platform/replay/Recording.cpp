@@ -11,7 +11,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/FramePacer.h"
 #include "platform/net/WebClient.h"
-#include "platform/storage/files.h"
+#include "platform/storage/Files.h"
 
 namespace engine {
 

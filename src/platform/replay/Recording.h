@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/core/RectF.h"
-#include "platform/device/input.h"
+#include "platform/device/Input.h"
 #include "platform/storage/OutputFile.h"
-#include "platform/storage/prefs.h"
+#include "platform/storage/Prefs.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "platform/storage/log.h"
+#include "platform/storage/Log.h"
 
 namespace engine {
 

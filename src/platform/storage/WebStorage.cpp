@@ -3,7 +3,7 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
-#include "platform/storage/log.h"
+#include "platform/storage/Log.h"
 
 namespace engine {
 

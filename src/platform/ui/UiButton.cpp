@@ -3,7 +3,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/storage/log.h"
+#include "platform/storage/Log.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "platform/core/SceneObject.h"
-#include "platform/device/input.h"
+#include "platform/device/Input.h"
 #include "platform/render/Gui.h"
 #include "platform/ui/ScrollArea.h"
 #include "platform/ui/UiButton.h"

@@ -10,7 +10,7 @@
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSlider.h"
-#include "platform/device/input.h"
+#include "platform/device/Input.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 

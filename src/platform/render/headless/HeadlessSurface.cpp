@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/storage/log.h"
+#include "platform/storage/Log.h"
 
 namespace engine {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/device/input.h"
-#include "platform/storage/log.h"
+#include "platform/device/Input.h"
+#include "platform/storage/Log.h"
 #include "platform/device/StopSignal.h"
 
 namespace engine {

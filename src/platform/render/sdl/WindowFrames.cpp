@@ -7,7 +7,7 @@
 #include "platform/render/Canvas.h"
 #include "platform/core/Engine.h"
 #include "platform/render/SceneRenderer.h"
-#include "platform/storage/log.h"
+#include "platform/storage/Log.h"
 #include "platform/render/sdl/SdlWindow.h"
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include "platform/storage/log.h"
+#include "platform/storage/Log.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "platform/storage/files.h"
+#include "platform/storage/Files.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/device/input.h"
+#include "platform/device/Input.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "platform/storage/prefs.h"
+#include "platform/storage/Prefs.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 
 #include "platform/core/Engine.h"
-#include "platform/storage/log.h"
+#include "platform/storage/Log.h"
 
 #ifdef __EMSCRIPTEN__
 #include "platform/storage/WebStorage.h"
