@@ -12,7 +12,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/core/Engine.h"
 #include "platform/render/MainCamera.h"
-#include "platform/render/SpriteClip.h"
+#include "platform/render/SpriteCut.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/UiSystem.h"
@@ -262,7 +262,7 @@ engine::SceneObject* touchSceen::tileAt(engine::Vec2 pos) const {
         if (!f || !f->drawn() || f->isDestroy) continue;
         engine::SceneObject& tile = f->object();
         // Tiles show only inside the board's frame: one above it, about to fall in, is not seen.
-        if (const engine::SpriteClip* clip = engine::SpriteClip::above(tile)) {
+        if (const engine::SpriteCut* clip = engine::SpriteCut::above(tile)) {
             const engine::Vec3 o = clip->object().position();
             const engine::Vec2 c{o.x + clip->offset.x, o.y + clip->offset.y};
             if (std::fabs(w.x - c.x) > clip->size.x * 0.5f || std::fabs(w.y - c.y) > clip->size.y * 0.5f) continue;

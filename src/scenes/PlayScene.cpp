@@ -19,7 +19,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/core/SceneObject.h"
-#include "platform/render/SpriteClip.h"
+#include "platform/render/SpriteCut.h"
 #include "platform/render/SpriteDisplay.h"
 #include "platform/ui/TextOutline.h"
 #include "platform/ui/UiImage.h"
@@ -232,7 +232,7 @@ void buildPlayScene(Engine& e) {
     root.localPosition = {0, PlayLayout::boardY, 0};
     // Tiles show only inside the board's frame: refills appear at its top edge instead of falling
     // over the HUD, and the enlarged look of a selected edge tile stays within the frame.
-    root.add<SpriteClip>(Vec2{0.01f, 3.5f * PlayLayout::tileSize}, Vec2{5.0f, 7 * PlayLayout::tileSize + 0.42f});
+    root.add<SpriteCut>(Vec2{0.01f, 3.5f * PlayLayout::tileSize}, Vec2{5.0f, 7 * PlayLayout::tileSize + 0.42f});
     auto& floor = root.add<BoxCollider>(Vec2{6.0f, 1.0f});
     floor.setOffset({0, -0.5f});
     floor.setFriction(0);

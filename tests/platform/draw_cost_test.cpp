@@ -77,7 +77,7 @@ struct Scene {
     float fill = 1;
     void draw(Canvas& c) const {
         c.clear({0.1f, 0.1f, 0.1f, 1});
-        c.clip(&clip);
+        c.cut(&clip);
         c.image("solid", {20, 20, 60, 100}, angle, tint);
         ImageStyle bar;
         bar.fillMethod = ImageStyle::FillMethod::Horizontal;
@@ -89,7 +89,7 @@ struct Scene {
         t.sizePx = 24;
         t.outline = true;
         c.text(label, {60, 250, 120, 40}, t);
-        c.clip(nullptr);
+        c.cut(nullptr);
     }
 };
 
@@ -634,17 +634,17 @@ TEST_F(DrawCostTest, TurnedArtIsKeptAndCopiesTheRenderersOwnTurnedPicture) {
         Canvas::ImagePlan plan;
         const uint64_t before = canvas().turnedArt()->made();
         canvas().clear({0.2f, 0.1f, 0.3f, 1});
-        canvas().clip(&c.clip);
+        canvas().cut(&c.clip);
         ASSERT_TRUE(canvas().imageFootprint(c.art, c.dst, c.angle, c.tint, style, &plan).draws);
         direct(plan, c.angle, c.tint, style);
         const std::vector<Uint8> expected = pixels();
         for (int round = 0; round < 2; ++round) {
             canvas().clear({0.2f, 0.1f, 0.3f, 1});
-            canvas().clip(&c.clip);
+            canvas().cut(&c.clip);
             canvas().image(c.art, c.dst, c.angle, c.tint, style);
             EXPECT_EQ(pixels(), expected) << "drawn from the kept picture, round " << round;
         }
-        canvas().clip(nullptr);
+        canvas().cut(nullptr);
         EXPECT_EQ(canvas().turnedArt()->made(), before + static_cast<uint64_t>(plan.parts))
             << "made once, then copied";
     }

@@ -6,7 +6,7 @@
 
 #include "platform/render/headless/HeadlessSurface.h"
 #include "platform/core/scene.h"
-#include "platform/render/SpriteClip.h"
+#include "platform/render/SpriteCut.h"
 #include "platform/render/sprites.h"
 #include "platform/ui/ui.h"
 
@@ -162,11 +162,11 @@ TEST_F(DrawPassTest, LowerOverlayDepthLiesInFront) {
 
 }  // namespace
 
-TEST_F(DrawPassTest, ASpriteClipKeepsTheChildrenOfItsObjectInsideItsRectangle) {
+TEST_F(DrawPassTest, ASpriteCutKeepsTheChildrenOfItsObjectInsideItsRectangle) {
     // A board 2 units wide and high around (0, -1); its child straddles the top edge at y = 0.
     SceneObject& board = engine_.create("board");
     board.localPosition = {0, -2, 0};
-    board.add<SpriteClip>(Vec2{0, 1}, Vec2{2, 2});
+    board.add<SpriteCut>(Vec2{0, 1}, Vec2{2, 2});
     SceneObject& tile = engine_.create("tile", &board);
     tile.localPosition = {0, 2, 0};
     tile.add<SpriteDisplay>("red", Vec2{1, 1});
@@ -177,7 +177,7 @@ TEST_F(DrawPassTest, ASpriteClipKeepsTheChildrenOfItsObjectInsideItsRectangle) {
     EXPECT_TRUE(near(at(270 + 144, 480 - 24), kBlue));
     tile.localPosition = {0, 0.5f, 0};
     EXPECT_TRUE(near(at(270, 480 - 24), kSky));  // the child's position follows its parent's
-    board.get<SpriteClip>()->setEnabled(false);
+    board.get<SpriteCut>()->setEnabled(false);
     tile.localPosition = {0, 2, 0};
     EXPECT_TRUE(near(at(270, 480 - 24), kRed));
 }

@@ -136,9 +136,9 @@ void Canvas::fillPixels(const Footprint::Box& b, Color c) {
     setDrawColor(renderer_, c);
     SDL_RenderFillRect(renderer_, &r);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    if (clipped_) {
-        const SDL_Rect cr{static_cast<int>(clip_.x), static_cast<int>(clip_.y), static_cast<int>(clip_.w),
-                          static_cast<int>(clip_.h)};
+    if (cutting_) {
+        const SDL_Rect cr{static_cast<int>(cut_.x), static_cast<int>(cut_.y), static_cast<int>(cut_.w),
+                          static_cast<int>(cut_.h)};
         SDL_RenderSetClipRect(renderer_, &cr);
     }
 }
@@ -150,26 +150,26 @@ void Canvas::beginPicture() {
     textures_->setFrame(frame_);
     texts_->setFrame(frame_);
     stats_ = {};
-    const bool wasClipped = clipped_;
-    clipped_ = false;
+    const bool wasClipped = cutting_;
+    cutting_ = false;
     count(static_cast<float>(width()), static_cast<float>(height()));
-    clipped_ = wasClipped;
+    cutting_ = wasClipped;
 }
 
 void Canvas::count(float w, float h) {
     ++stats_.calls;
-    if (clipped_) {
-        w = std::min(w, clip_.w);
-        h = std::min(h, clip_.h);
+    if (cutting_) {
+        w = std::min(w, cut_.w);
+        h = std::min(h, cut_.h);
     }
     stats_.pixels += static_cast<double>(std::max(w, 0.f)) * std::max(h, 0.f);
 }
 
-void Canvas::clip(const RectF* r) {
+void Canvas::cut(const RectF* r) {
     using K = FrameRecorder::Command::Kind;
-    if (recorder_) return recorder_->keep(r ? FrameRecorder::Command{.kind = K::Clip, .r = *r}
-                                            : FrameRecorder::Command{.kind = K::NoClip});
-    clipped_ = r != nullptr;
+    if (recorder_) return recorder_->keep(r ? FrameRecorder::Command{.kind = K::Cut, .r = *r}
+                                            : FrameRecorder::Command{.kind = K::NoCut});
+    cutting_ = r != nullptr;
     if (!renderer_) return;
     if (!r) {
         SDL_RenderSetClipRect(renderer_, nullptr);
@@ -178,7 +178,7 @@ void Canvas::clip(const RectF* r) {
     SDL_Rect c{static_cast<int>(std::floor(r->x)), static_cast<int>(std::floor(r->y)),
                static_cast<int>(std::ceil(r->x + r->w) - std::floor(r->x)),
                static_cast<int>(std::ceil(r->y + r->h) - std::floor(r->y))};
-    clip_ = {static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(c.w), static_cast<float>(c.h)};
+    cut_ = {static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(c.w), static_cast<float>(c.h)};
     SDL_RenderSetClipRect(renderer_, &c);
 }
 
@@ -387,7 +387,7 @@ Canvas::Footprint Canvas::imageFootprint(std::string_view asset, RectF dst, floa
     if (!plan.img.texture || plan.radial) {
         // A placeholder or a fan of triangles over the turned rectangle.
         f.bounds = turnedBounds({dst.x, dst.y, dst.w, dst.h}, plan.radial ? angleDeg : 0, centre);
-        f.clipExact = !plan.radial;
+        f.cutExact = !plan.radial;
         return f;
     }
     for (int i = 0; i < plan.parts; ++i) {
@@ -397,7 +397,7 @@ Canvas::Footprint Canvas::imageFootprint(std::string_view asset, RectF dst, floa
         // stretched copy is resampled from where the cut begins.
         const bool turned = angleDeg != 0 || style.flipX;
         if (!turned && (static_cast<int>(p.to.w) != p.from[2] || static_cast<int>(p.to.h) != p.from[3]))
-            f.clipExact = false;
+            f.cutExact = false;
     }
     return f;
 }
@@ -601,7 +601,7 @@ void Canvas::layoutText(std::string_view utf8, RectF box, const TextStyle& reque
             // The lines are looked up (and rendered) as drawing them would, so the cache keeps what
             // the screen shows even where it is not drawn again.
             measure->draws = true;
-            measure->clipExact = scale == 1;
+            measure->cutExact = scale == 1;
             grow(measure->bounds, turnedBounds(place(x, y, static_cast<float>(ln.width), static_cast<float>(ln.height)), 0, {}));
             if (ln.outline)
                 grow(measure->bounds, turnedBounds(place(x - ln.outlineWidth, y - ln.outlineWidth,

@@ -55,7 +55,7 @@ public:
                const ImageStyle& style = {});
     void rect(RectF r, Color c);
     // Later calls are cut to `r` grown to whole pixels; null lifts the cut.
-    void clip(const RectF* r);
+    void cut(const RectF* r);
     // Lines split on '\n', each aligned in `box` (less the style's margin) by the style; the block is
     // aligned vertically. Text that does not fit shrinks step by step down to the style's minimum
     // size, and what still does not fit wraps at spaces.
@@ -87,7 +87,7 @@ public:
         uint64_t art = 0;    // the raster drawn from (TextureCache::Image::serial), 0 for none
         // Whether what the call draws inside a cut is what it draws there uncut. A stretched copy is
         // resampled from where the cut begins, so it must be drawn whole or not at all.
-        bool clipExact = true;
+        bool cutExact = true;
     };
     // An image call resolved: its raster and the one or two parts of it drawn, and where.
     struct ImagePlan {
@@ -118,7 +118,7 @@ public:
     // Writes `c` over the box as it is (no blending, no cut), as clear() does over the whole output.
     void fillPixels(const Footprint::Box& box, Color c);
 
-    // What the picture begun by the last clear() has cost: calls and pixels written (clipped).
+    // What the picture begun by the last clear() has cost: calls and pixels written (after the cut).
     struct DrawStats {
         size_t calls = 0;
         double pixels = 0;
@@ -188,12 +188,12 @@ private:
     FrameRecorder* recorder_ = nullptr;
     DrawStats stats_;
     uint64_t frame_ = 0;
-    bool clipped_ = false;
+    bool cutting_ = false;
     bool windowMode_ = true;
     uint32_t outputFormat_ = 0;
     std::string cover_;
     const void* scene_ = nullptr;
-    RectF clip_;
+    RectF cut_;
     std::vector<DrawnText>* textLog_ = nullptr;
 };
 

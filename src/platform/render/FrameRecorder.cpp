@@ -24,7 +24,7 @@ bool holds(const Box& outer, const Box& inner) {
     return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && outer.x1 >= inner.x1 && outer.y1 >= inner.y1;
 }
 
-// The whole pixels a cut covers, as Canvas::clip() sets it.
+// The whole pixels a cut covers, as Canvas::cut() sets it.
 Box pixelsOf(const RectF& r) {
     return {static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)), static_cast<int>(std::ceil(r.x + r.w)),
             static_cast<int>(std::ceil(r.y + r.h))};
@@ -102,36 +102,36 @@ bool FrameRecorder::frame(Canvas& canvas, const std::function<void(Canvas&)>& dr
     const bool whole = force || drawn_ == 0 || w != outputW_ || h != outputH_;
     outputW_ = w, outputH_ = h;
     currentDrawn_.clear();
-    Box clip = output;
+    Box cut = output;
     for (size_t i = 0; i < current_.size(); ++i) {
         const Command& c = current_[i];
         Drawn d;
         d.command = i;
-        d.clip = clip;
+        d.cut = cut;
         switch (c.kind) {
-        case K::Clip: clip = meet(pixelsOf(c.r), output); continue;
-        case K::NoClip: clip = output; continue;
+        case K::Cut: cut = meet(pixelsOf(c.r), output); continue;
+        case K::NoCut: cut = output; continue;
         case K::Clear:
             canvas.beginPicture();
-            d.clip = d.bounds = output;  // a clear ignores the cut
+            d.cut = d.bounds = output;  // a clear ignores the cut
             break;
         case K::Rect:
             if (c.r.w <= 0 || c.r.h <= 0 || c.color.a <= 0) continue;
-            d.bounds = meet(meet(pixelsOf({c.r.x - 1, c.r.y - 1, c.r.w + 2, c.r.h + 2}), clip), output);
+            d.bounds = meet(meet(pixelsOf({c.r.x - 1, c.r.y - 1, c.r.w + 2, c.r.h + 2}), cut), output);
             break;
         case K::Image: {
             const Canvas::Footprint f = canvas.imageFootprint(c.str, c.r, c.angle, c.color, c.image, &d.plan);
             if (!f.draws) continue;
             d.art = f.art;
-            d.bounds = meet(f.bounds, clip);
-            d.clipExact = f.clipExact;
+            d.bounds = meet(f.bounds, cut);
+            d.cutExact = f.cutExact;
             break;
         }
         case K::Text: {
             const Canvas::Footprint f = canvas.textFootprint(c.str, c.r, c.text);
             if (!f.draws) continue;
-            d.bounds = meet(f.bounds, clip);
-            d.clipExact = f.clipExact;
+            d.bounds = meet(f.bounds, cut);
+            d.cutExact = f.cutExact;
             break;
         }
         }
@@ -155,7 +155,7 @@ bool FrameRecorder::frame(Canvas& canvas, const std::function<void(Canvas&)>& dr
             for (int round = 0; round < 8; ++round) {
                 bool grown = false;
                 for (const Drawn& d : currentDrawn_) {
-                    if (d.clipExact || empty(d.bounds)) continue;
+                    if (d.cutExact || empty(d.bounds)) continue;
                     for (Box& b : boxes)
                         if (touches(b, d.bounds) && !holds(b, d.bounds)) {
                             b = join(b, d.bounds);
@@ -203,8 +203,8 @@ void FrameRecorder::drawAll(Canvas& canvas) {
         case K::Image: canvas.image(c.str, c.r, c.angle, c.color, c.image); break;
         case K::Rect: canvas.rect(c.r, c.color); break;
         case K::Text: canvas.text(c.str, c.r, c.text); break;
-        case K::Clip: canvas.clip(&c.r); break;
-        case K::NoClip: canvas.clip(nullptr); break;
+        case K::Cut: canvas.cut(&c.r); break;
+        case K::NoCut: canvas.cut(nullptr); break;
         }
     }
 }
@@ -215,13 +215,13 @@ bool FrameRecorder::match(std::vector<char>& oldKept, std::vector<char>& newKept
     oldKept.assign(a.size(), 0);
     newKept.assign(b.size(), 0);
     auto same = [&](size_t i, size_t j) {
-        return a[i].art == b[j].art && a[i].clip == b[j].clip && shown_[a[i].command] == current_[b[j].command];
+        return a[i].art == b[j].art && a[i].cut == b[j].cut && shown_[a[i].command] == current_[b[j].command];
     };
     auto keep = [&](size_t i, size_t j) {
         oldKept[i] = newKept[j] = 1;
         // The same call under the same cut from the same raster: it lands where it did.
         b[j].bounds = a[i].bounds;
-        b[j].clipExact = a[i].clipExact;
+        b[j].cutExact = a[i].cutExact;
     };
     size_t lo = 0, hiA = a.size(), hiB = b.size();
     while (lo < hiA && lo < hiB && same(lo, lo)) keep(lo, lo), ++lo;
@@ -271,11 +271,11 @@ void FrameRecorder::drawOnly(Canvas& canvas, const std::vector<Box>& boxes) {
                 canvas.fillPixels(box, c.color);
                 continue;
             }
-            const Box cut = meet(d.clip, box);
+            const Box cut = meet(d.cut, box);
             if (empty(cut)) continue;
             const RectF r{static_cast<float>(cut.x0), static_cast<float>(cut.y0), static_cast<float>(cut.x1 - cut.x0),
                           static_cast<float>(cut.y1 - cut.y0)};
-            canvas.clip(&r);
+            canvas.cut(&r);
             switch (c.kind) {
             case K::Image: canvas.drawImage(d.plan, c.r, c.angle, c.color, c.image); break;
             case K::Rect: canvas.rect(c.r, c.color); break;
@@ -284,7 +284,7 @@ void FrameRecorder::drawOnly(Canvas& canvas, const std::vector<Box>& boxes) {
             }
         }
     }
-    canvas.clip(nullptr);
+    canvas.cut(nullptr);
 }
 
 }  // namespace engine

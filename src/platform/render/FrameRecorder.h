@@ -24,7 +24,7 @@ namespace engine {
 class FrameRecorder {
 public:
     struct Command {
-        enum class Kind : uint8_t { Clear, Image, Rect, Text, Clip, NoClip };
+        enum class Kind : uint8_t { Clear, Image, Rect, Text, Cut, NoCut };
         Kind kind = Kind::Clear;
         std::string str = {};  // the asset or the text
         RectF r = {};
@@ -67,10 +67,10 @@ private:
     // A call that puts pixels on the output, with what decides them besides the call itself.
     struct Drawn {
         size_t command = 0;  // index into its list
-        Box clip;            // the cut in force, or the whole output
+        Box cut;            // the cut in force, or the whole output
         uint64_t art = 0;
-        Box bounds;          // cut to `clip`
-        bool clipExact = true;
+        Box bounds;          // cut to `cut`
+        bool cutExact = true;
         Canvas::ImagePlan plan;  // an image's raster as looked up for this picture
     };
     void drawAll(Canvas& canvas);

@@ -10,7 +10,7 @@
 #include "platform/core/Engine.h"
 #include "platform/render/Gui.h"
 #include "platform/render/MainCamera.h"
-#include "platform/render/SpriteClip.h"
+#include "platform/render/SpriteCut.h"
 #include "platform/render/SpriteDisplay.h"
 #include "platform/render/TextureCache.h"
 #include "platform/ui/TextOutline.h"
@@ -26,7 +26,7 @@ namespace engine {
 namespace {
 
 // Everything is kept inside the play area, scroll viewports narrow it further.
-void setClip(Canvas& canvas, RectF r) { canvas.clip(&r); }
+void setCut(Canvas& canvas, RectF r) { canvas.cut(&r); }
 
 Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
@@ -57,7 +57,7 @@ int SceneRenderer::lastCover(Canvas& canvas, const std::vector<UiRect*>& list, R
         const UiRect& r = *list[i];
         SceneObject& o = r.object();
         auto* img = o.get<UiImage>();
-        if (!img || !img->enabled() || !(r.clip_ == pa) || r.angle_ != 0 || !covers(r.screenRect(), pa)) continue;
+        if (!img || !img->enabled() || !(r.cut_ == pa) || r.angle_ != 0 || !covers(r.screenRect(), pa)) continue;
         if (std::abs(r.scale_.x) < 1 || std::abs(r.scale_.y) < 1) continue;
         if (img->style.fillMethod != ImageStyle::FillMethod::None && img->style.fillAmount < 1) continue;
         if (imageTint(r, o, *img).a < 1) continue;
@@ -91,7 +91,7 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
 #else
     canvas.clear(Color::black());
 #endif
-    setClip(canvas, pa);
+    setCut(canvas, pa);
     MainCamera* cam = MainCamera::current(e);
     bool backdropNeeded = true;
 
@@ -110,11 +110,11 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
             if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
             return a->object().position().z > b->object().position().z;
         });
-        RectF spriteClip = pa;
+        RectF spriteCut = pa;
         for (SpriteDisplay* s : sprites_) {
             SceneObject& o = s->object();
             RectF want = pa;
-            if (const SpriteClip* c = SpriteClip::above(o)) {
+            if (const SpriteCut* c = SpriteCut::above(o)) {
                 const Vec3 cp = c->object().position();
                 const Vec2 lo = view.worldToScreen({cp.x + c->offset.x - c->size.x / 2, cp.y + c->offset.y - c->size.y / 2}, pa);
                 const Vec2 hi = view.worldToScreen({cp.x + c->offset.x + c->size.x / 2, cp.y + c->offset.y + c->size.y / 2}, pa);
@@ -138,31 +138,31 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
                 if (!covers || !canvas.textures().get(s->image, w, h).opaque) canvas.rect(pa, cam->clearColor);
                 backdropNeeded = false;
             }
-            if (!(want == spriteClip)) {
-                spriteClip = want;
-                setClip(canvas, want);
+            if (!(want == spriteCut)) {
+                spriteCut = want;
+                setCut(canvas, want);
             }
             canvas.image(s->image, dst, o.rotation(), s->color, style);
         }
-        if (!(spriteClip == pa)) setClip(canvas, pa);
+        if (!(spriteCut == pa)) setCut(canvas, pa);
     }
 
     if (backdropNeeded) canvas.rect(pa, cam ? cam->clearColor : Color::black());
 
     const float k = ui.unitsToPixels();
-    RectF clip = pa;
+    RectF cut = pa;
     const std::vector<UiRect*>& list = ui.drawList();
     for (size_t i = cover < 0 ? 0 : static_cast<size_t>(cover); i < list.size(); ++i) {
         UiRect* r = list[i];
-        if (!(r->clip_ == clip)) {
-            clip = r->clip_;
-            setClip(canvas, clip);
+        if (!(r->cut_ == cut)) {
+            cut = r->cut_;
+            setCut(canvas, cut);
         }
-        if (clip.w <= 0 || clip.h <= 0) continue;
+        if (cut.w <= 0 || cut.h <= 0) continue;
         SceneObject& o = r->object();
         const RectF box = r->screenRect();
         const float reach = std::max(box.w, box.h);
-        if (!overlaps(RectF::centeredAt(box.center(), reach, reach), clip)) continue;
+        if (!overlaps(RectF::centeredAt(box.center(), reach, reach), cut)) continue;
 
         if (auto* img = o.get<UiImage>(); img && img->enabled()) {
             const Color tint = imageTint(*r, o, *img);
@@ -213,7 +213,7 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
             if (t->fontSize * k * s >= 1) canvas.text(e.state<Language>().show(t->text), box, style);
         }
     }
-    setClip(canvas, pa);
+    setCut(canvas, pa);
 
     e.gui().begin();
     e.guiPass();
@@ -230,7 +230,7 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
         else
             canvas.image(ov.image, pa, 0, ov.tint);
     }
-    canvas.clip(nullptr);
+    canvas.cut(nullptr);
 }
 
 int SceneRenderer::prefetchHidden(Engine& e, Canvas& canvas) {

@@ -21,7 +21,7 @@ RectF UiRect::screenRect() const {
 
 bool UiRect::containsScreenPoint(Vec2 p) const {
     if (!placedBy_ || serial_ != placedBy_->layoutSerial()) return false;
-    if (!clip_.contains(p)) return false;
+    if (!cut_.contains(p)) return false;
     return rect_.contains(rotateAbout(p, origin_, -angle_));
 }
 

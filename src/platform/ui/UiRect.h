@@ -45,7 +45,7 @@ public:
     // On-screen box (output pixels, before rotation) from the last layout of the UI.
     RectF screenRect() const;
     // Whether the last layout showed this element and `outputPx` fell inside it (rotation and
-    // scroll clipping included).
+    // a scroll area's cut included).
     bool containsScreenPoint(Vec2 outputPx) const;
     // Width and height in reference units from the last layout (stretching resolved), or `size`
     // before the first one.
@@ -64,8 +64,8 @@ private:
     float angle_ = 0;   // degrees counter-clockwise
     Vec2 scale_{1, 1};  // accumulated object scale
     float alpha_ = 1;   // accumulated opacity
-    RectF clip_{};      // screen area it may be seen and pressed in
-    RectF childClip_{}; // the same for its children: narrowed by a scroll viewport
+    RectF cut_{};      // screen area it may be seen and pressed in
+    RectF childCut_{}; // the same for its children: narrowed by a scroll viewport
     const UiSystem* placedBy_ = nullptr;  // the UI system of the layout that placed it
     uint64_t serial_ = 0;                 // and that layout's number there
     Vec2 refSize_{};

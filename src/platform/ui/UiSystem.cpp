@@ -67,7 +67,7 @@ void UiSystem::layout(Engine& e) {
 void UiSystem::forEachPlaced(Engine& e, const std::function<void(UiRect&, bool shown)>& fn) {
     layout(e);
     struct Placed {
-        RectF rect, clip, childClip;
+        RectF rect, cut, childCut;
         Vec2 origin, scale, refSize;
         float angle, alpha;
         const UiSystem* by;
@@ -82,7 +82,7 @@ void UiSystem::forEachPlaced(Engine& e, const std::function<void(UiRect&, bool s
     std::vector<std::pair<UiRect*, bool>> placed;
     auto walk = [&](auto& self, SceneObject& obj, const UiRect* parent, bool shown) -> void {
         UiRect& r = *obj.get<UiRect>();
-        saved.push_back({&r, {r.rect_, r.clip_, r.childClip_, r.origin_, r.scale_, r.refSize_, r.angle_, r.alpha_,
+        saved.push_back({&r, {r.rect_, r.cut_, r.childCut_, r.origin_, r.scale_, r.refSize_, r.angle_, r.alpha_,
                               r.placedBy_, r.serial_, r.laidOut_}});
         place(r, parent);
         placed.emplace_back(&r, shown);
@@ -101,7 +101,7 @@ void UiSystem::forEachPlaced(Engine& e, const std::function<void(UiRect&, bool s
     for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
         UiRect& r = *it->r;
         const Placed& p = it->placed;
-        r.rect_ = p.rect, r.clip_ = p.clip, r.childClip_ = p.childClip;
+        r.rect_ = p.rect, r.cut_ = p.cut, r.childCut_ = p.childCut;
         r.origin_ = p.origin, r.scale_ = p.scale, r.refSize_ = p.refSize, r.angle_ = p.angle, r.alpha_ = p.alpha;
         r.placedBy_ = p.by, r.serial_ = p.serial, r.laidOut_ = p.laidOut;
     }
@@ -145,9 +145,9 @@ void UiSystem::place(UiRect& r, const UiRect* parent) {
     float w = std::abs(base.x * ls.x), h = std::abs(base.y * ls.y);
     r.rect_ = {r.origin_.x - w * r.pivot.x, r.origin_.y - h * r.pivot.y, w, h};
     r.refSize_ = {k * ps.x != 0 ? base.x / (k * ps.x) : 0.f, k * ps.y != 0 ? base.y / (k * ps.y) : 0.f};
-    r.clip_ = parent ? parent->childClip_ : playArea_;
-    r.childClip_ = r.clip_;
-    if (auto* sa = o.get<ScrollArea>(); sa && sa->enabled()) r.childClip_ = intersect(r.clip_, r.screenRect());
+    r.cut_ = parent ? parent->childCut_ : playArea_;
+    r.childCut_ = r.cut_;
+    if (auto* sa = o.get<ScrollArea>(); sa && sa->enabled()) r.childCut_ = intersect(r.cut_, r.screenRect());
     r.placedBy_ = this;
     r.serial_ = serial_;
     r.laidOut_ = true;

@@ -9,16 +9,16 @@ class SceneObject;
 // Keeps the sprites of its object's children (and theirs) inside a rectangle: `size` world units
 // around the object's world position plus `offset`, axis-aligned. A board uses it so that tiles
 // dropping in from above appear at its top edge rather than over what stands above it.
-class SpriteClip : public Cloneable<SpriteClip> {
+class SpriteCut : public Cloneable<SpriteCut> {
 public:
-    SpriteClip() = default;
-    SpriteClip(Vec2 offsetFromObject, Vec2 worldSize) : offset(offsetFromObject), size(worldSize) {}
+    SpriteCut() = default;
+    SpriteCut(Vec2 offsetFromObject, Vec2 worldSize) : offset(offsetFromObject), size(worldSize) {}
 
     Vec2 offset{0, 0};
     Vec2 size{1, 1};
 
-    // The nearest clip on `o`'s parents, or null.
-    static const SpriteClip* above(const SceneObject& o);
+    // The nearest cut on `o`'s parents, or null.
+    static const SpriteCut* above(const SceneObject& o);
 };
 
 }  // namespace engine
