@@ -751,6 +751,37 @@ try {
     check(errors.length === 0, "no console error with reduced motion: " + errors.join(" | "));
     await context.close();
   }
+  // 16. A phone with a notch and a home bar: the game keeps to the safe area, the board keeps its size.
+  if (wanted("16")) {
+    const errors = [];
+    const { context, page } = await openPage(browser, errors);
+    const cdp = await page.createCDPSession();
+    const insets = { top: 59, bottom: 34, left: 0, right: 0 };
+    await cdp.send("Emulation.setSafeAreaInsetsOverride", { insets });
+    await page.goto(base + "?test&seed=7", { waitUntil: "load" });
+    await started(page);
+    await until("the menu", async () => (await board(page)).buttons.some((x) => x.name === "PlayButton"), 30000);
+    const r = await page.evaluate(() => {
+      const b = document.getElementById("canvas").getBoundingClientRect();
+      return { top: b.top, bottom: innerHeight - b.bottom, width: b.width, height: b.height, screen: innerHeight };
+    });
+    check(r.top === insets.top && r.bottom === insets.bottom,
+      `the game keeps to the safe area: ${r.top} px clear at the top, ${r.bottom} px at the bottom`);
+    // 390 CSS px across and 844 - 93 high: the 9:16 picture is still as wide as the screen.
+    check(r.width === 390 && r.height >= (390 * 16) / 9, `the picture keeps its size inside it: ${r.width}x${r.height}`);
+    // The full-screen button goes only where a band inside the safe area has room: here none has.
+    const fs = await page.evaluate(() => {
+      const b = [...document.querySelectorAll("button")].find((x) => /full/i.test(x.id + x.className + x.title));
+      if (!b || b.hidden) return null;
+      const r = b.getBoundingClientRect();
+      return { top: r.top, bottom: r.bottom };
+    });
+    check(!fs || fs.bottom <= r.top + (r.height - (390 * 16) / 9) / 2 + 1,
+      "the full-screen button stays off the picture: " + JSON.stringify(fs));
+    await shoot(page, "16-safe-area");
+    check(errors.length === 0, "no console error with a notch: " + errors.join(" | "));
+    await context.close();
+  }
 } catch (e) {
   check(false, String(e && e.stack ? e.stack : e));
 } finally {

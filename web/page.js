@@ -519,7 +519,9 @@
     (matchMedia("(display-mode: fullscreen)").matches || matchMedia("(display-mode: standalone)").matches);
   function placeFullscreenButton() {
     const can = document.fullscreenEnabled && !document.fullscreenElement && !standalone() && turn.hidden;
-    const w = window.innerWidth, h = window.innerHeight;
+    // The bands are measured inside the canvas, which keeps to the safe area.
+    const area = canvas.getBoundingClientRect();
+    const w = area.width, h = area.height;
     const picH = Math.min(h, (w * 16) / 9), picW = Math.min(w, (h * 9) / 16);
     const bandV = (h - picH) / 2, bandH = (w - picW) / 2;
     fullscreenButton.hidden = !can || Math.max(bandV, bandH) < 44;
@@ -527,12 +529,12 @@
     const s = fullscreenButton.style;
     if (bandV >= bandH) {
       s.left = "";
-      s.right = "calc(env(safe-area-inset-right) + 8px)";
-      s.top = "calc(env(safe-area-inset-top) + " + Math.max(2, (bandV - 40) / 2) + "px)";
+      s.right = window.innerWidth - area.right + 8 + "px";
+      s.top = area.top + Math.max(2, (bandV - 40) / 2) + "px";
     } else {
       s.left = "";
-      s.right = Math.max(2, (bandH - 40) / 2) + "px";
-      s.top = "calc(env(safe-area-inset-top) + 8px)";
+      s.right = window.innerWidth - area.right + Math.max(2, (bandH - 40) / 2) + "px";
+      s.top = area.top + 8 + "px";
     }
   }
   fullscreenButton.addEventListener("click", () => {
