@@ -65,6 +65,15 @@ SceneObject& roundButton(Engine& e, SceneObject* parent, std::string name, std::
     return b;
 }
 
+SceneObject& closeButton(Engine& e, SceneObject& panel) {
+    SceneObject& close = roundButton(e, &panel, "CloseButton", "icon_close", {1, 0}, {-20, 20}, 76, {}, "");
+    close.get<UiButton>()->cancel = true;
+    close.get<UiButton>()->onClick = [screenRef = panel.parent()->ref()] {
+        if (auto* s = screenRef.get()) s->setActive(false);
+    };
+    return close;
+}
+
 SceneObject& dialog(Engine& e, SceneObject* parent, std::string name, std::string title, Vec2 size, Vec2 pos) {
     SceneObject& backdrop = cover(e, parent, name);
     backdrop.add<UiImage>("", kBackdrop);  // catches presses meant for what lies below

@@ -43,6 +43,9 @@ engine::SceneObject& roundButton(engine::Engine& e, engine::SceneObject* parent,
 // title. Returns the panel; its parent (the backdrop) is what is shown and hidden.
 engine::SceneObject& dialog(engine::Engine& e, engine::SceneObject* parent, std::string name, std::string title,
                             engine::Vec2 size, engine::Vec2 pos = {0, 0});
+// A dialog's round close button at the panel's top-right corner: it hides the dialog, and the back
+// key presses it while the dialog is on top.
+engine::SceneObject& closeButton(engine::Engine& e, engine::SceneObject& panel);
 // The camera with the plum clear colour.
 void camera(engine::Engine& e);
 // The music player "SoundEff": muted until the stored sound switch says otherwise.

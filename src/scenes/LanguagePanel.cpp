@@ -43,11 +43,7 @@ SceneObject& buildLanguagePanel(Engine& e, SceneObject* parent) {
     int i = 1;
     for (const Language::Choice& c : Language::kChoices) row(std::string("Language_") + c.code, c.name, c.code, i++);
     markChoice(e, *rows);
-    SceneObject& close = roundButton(e, &panel, "CloseButton", "icon_close", {1, 0}, {-20, 20}, 76, {}, "");
-    close.get<UiButton>()->cancel = true;
-    close.get<UiButton>()->onClick = [screenRef = screen.ref()] {
-        if (auto* s = screenRef.get()) s->setActive(false);
-    };
+    closeButton(e, panel);
     screen.setActive(false);
     return screen;
 }

@@ -74,11 +74,7 @@ SceneObject& buildSoundSettingsPanel(Engine& e, SceneObject* parent) {
     volumeRow(e, panel, "Music", "Music", 110, AudioBus::Music, nullptr);
     volumeRow(e, panel, "Effects", "Effects", 250, AudioBus::Effects, "star");
     motionRow(e, panel, 390);
-    SceneObject& close = roundButton(e, &panel, "CloseButton", "icon_close", {1, 0}, {-20, 20}, 76, {}, "");
-    close.get<UiButton>()->cancel = true;
-    close.get<UiButton>()->onClick = [screenRef = screen.ref()] {
-        if (auto* s = screenRef.get()) s->setActive(false);
-    };
+    closeButton(e, panel);
     screen.setActive(false);
     return screen;
 }

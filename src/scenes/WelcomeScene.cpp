@@ -74,11 +74,7 @@ SceneObject& consentSettings(Engine& e, SceneObject& root, SceneObject& button) 
     SceneObject& privacy = node(e, &panel, "PrivacyButton", {0.5f, 1}, {0, -72}, {260, 40});
     privacy.add<UiButton>().bind(self, "privacyPolicy");
     label(e, &privacy, "Label", "Privacy Policy", textstyle::kLink, {0.5f, 0.5f}, {0, 0}, {260, 40});
-    SceneObject& close = roundButton(e, &panel, "CloseButton", "icon_close", {1, 0}, {-20, 20}, 76, {}, "");
-    close.get<UiButton>()->cancel = true;
-    close.get<UiButton>()->onClick = [panelRef = screen.ref()] {
-        if (auto* p = panelRef.get()) p->setActive(false);
-    };
+    closeButton(e, panel);
     auto& s = root.add<GDPR_Settings>();
     s.personalizedAdsButton = button.ref();
     s.personalizedAdsMenu = screen.ref();
