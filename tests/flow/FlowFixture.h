@@ -114,6 +114,16 @@ struct FlowFixture : ::testing::Test {
                 if (auto* b = o->get<engine::UiButton>()) return b->click();
         ADD_FAILURE() << "no shown button " << name;
     }
+    // Presses the shown button of that name inside the named panel.
+    void clickIn(const std::string& panel, const std::string& button) {
+        engine::SceneObject* p = findAny(panel);
+        for (engine::SceneObject* o : eng.liveObjects())
+            if (!o->isTemplate() && o->name() == button && o->activeInHierarchy() && p)
+                for (engine::SceneObject* up = o->parent(); up; up = up->parent())
+                    if (up == p)
+                        if (auto* b = o->get<engine::UiButton>()) return b->click();
+        ADD_FAILURE() << "no shown button " << button << " in " << panel;
+    }
     size_t played(const std::string& clip) const {
         size_t n = 0;
         for (auto& p : audio.played())

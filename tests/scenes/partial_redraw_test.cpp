@@ -68,16 +68,6 @@ struct PartialRedraw : FlowFixture {
         for (int i = 0; i < int(s * 60) && !shown(name); ++i) frame();
         return shown(name);
     }
-    // Presses the shown button of that name inside the named panel.
-    void clickIn(const std::string& panel, const std::string& button) {
-        engine::SceneObject* p = findAny(panel);
-        for (engine::SceneObject* o : eng.liveObjects())
-            if (!o->isTemplate() && o->name() == button && o->activeInHierarchy() && p)
-                for (engine::SceneObject* up = o->parent(); up; up = up->parent())
-                    if (up == p)
-                        if (auto* b = o->get<engine::UiButton>()) return b->click();
-        ADD_FAILURE() << "no shown button " << button << " in " << panel;
-    }
     void closeAdverts() {
         until(AdScreen::kScreenName, 6);
         for (int i = 0; i < 20 && shown(AdScreen::kScreenName); ++i) {

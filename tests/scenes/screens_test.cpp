@@ -73,16 +73,6 @@ struct Screens : FlowFixture, ::testing::WithParamInterface<ScreenCase> {
         for (auto& f : findings) ADD_FAILURE() << f;
         FlowFixture::TearDown();
     }
-    // Presses the shown button of that name inside the named panel.
-    void clickIn(const std::string& panel, const std::string& button) {
-        engine::SceneObject* p = findAny(panel);
-        for (engine::SceneObject* o : eng.liveObjects())
-            if (!o->isTemplate() && o->name() == button && o->activeInHierarchy() && p)
-                for (engine::SceneObject* up = o->parent(); up; up = up->parent())
-                    if (up == p)
-                        if (auto* b = o->get<engine::UiButton>()) return b->click();
-        ADD_FAILURE() << "no shown button " << button << " in " << panel;
-    }
     // Waits up to 6 s for an advert and closes every one shown, as a player would.
     void closeAdvert() {
         for (int i = 0; i < 360 && !shown(AdScreen::kScreenName); ++i) step();
