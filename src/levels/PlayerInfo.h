@@ -2,7 +2,6 @@
 // The player's lasting state outside the level file, and the table of every preference key of the game.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -76,11 +75,8 @@ public:
     // A per-theme key: the base key followed by the index digits.
     static std::string ThemeKey(std::string_view base, int index);
 
-    // Local date and time as 100 ns ticks since 1 January of year 1. Tests set `tickClock` to pin it.
+    // Local date and time as 100 ns ticks since 1 January of year 1, from the engine's wall clock.
     static uint64_t CurrentTickCount();
-    // The same from the system clock, whatever `tickClock` says.
-    static uint64_t SystemTickCount();
-    static inline std::function<uint64_t()> tickClock;
 
 private:
     static uint64_t readTicks(std::string_view key);
