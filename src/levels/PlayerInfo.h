@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/ProcessState.h"
+
 class PlayerInfo {
 public:
     static inline int32_t speed = 0;
@@ -80,4 +82,18 @@ public:
 
 private:
     static uint64_t readTicks(std::string_view key);
+
+    // Every static field above, put back as a new start of the program has it (ProcessState).
+    static inline const engine::ProcessState::Kept kept_{PLUMTANGLE_KEPT(PlayerInfo::speed),
+        PLUMTANGLE_KEPT(PlayerInfo::currentUnlockedLevel), PLUMTANGLE_KEPT(PlayerInfo::currentPlay),
+        PLUMTANGLE_KEPT(PlayerInfo::soundOnn), PLUMTANGLE_KEPT(PlayerInfo::rateMeShown),
+        PLUMTANGLE_KEPT(PlayerInfo::currentVehicle), PLUMTANGLE_KEPT(PlayerInfo::kilometers),
+        PLUMTANGLE_KEPT(PlayerInfo::stars), PLUMTANGLE_KEPT(PlayerInfo::unlockedVehicles),
+        PLUMTANGLE_KEPT(PlayerInfo::totalVehicles), PLUMTANGLE_KEPT(PlayerInfo::isGamesGuiActivated),
+        PLUMTANGLE_KEPT(PlayerInfo::showLikeWindowAgain), PLUMTANGLE_KEPT(PlayerInfo::gameOverCounter),
+        PLUMTANGLE_KEPT(PlayerInfo::currLoadedtheme), PLUMTANGLE_KEPT(PlayerInfo::lastChestOpened),
+        PLUMTANGLE_KEPT(PlayerInfo::isRewardAvailable), PLUMTANGLE_KEPT(PlayerInfo::rewardValue),
+        PLUMTANGLE_KEPT(PlayerInfo::themesUnlockDuration), PLUMTANGLE_KEPT(PlayerInfo::themesUnlocked),
+        PLUMTANGLE_KEPT(PlayerInfo::themesLockTime), PLUMTANGLE_KEPT(PlayerInfo::spinNotificationIncrementId),
+        PLUMTANGLE_KEPT(PlayerInfo::themeNotificationIncrementId), PLUMTANGLE_KEPT(PlayerInfo::totalLevels)};
 };

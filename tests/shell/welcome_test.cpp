@@ -14,6 +14,7 @@
 #include "platform/storage/Files.h"
 #include "platform/device/Input.h"
 #include "platform/device/WallClock.h"
+#include "platform/core/ProcessState.h"
 #include "platform/storage/Prefs.h"
 #include "platform/core/scene.h"
 #include "platform/ui/UiFocus.h"
@@ -45,14 +46,8 @@ struct WelcomeTest : ::testing::Test {
     }
     void TearDown() override {
         eng.reset();
-        resetRun();
+        engine::ProcessState::reset();  // what a new start of the program begins with
         std::filesystem::remove_all(folder);
-    }
-    // What a new start of the program begins with.
-    static void resetRun() {
-        TraverseScreenScript::traverScreen = {};
-        TraverseScreenScript::isMusic = true;
-        PlayerInfo::isGamesGuiActivated = false;
     }
     // A new start of the program in a new engine: the stored preferences and the settings carry over.
     void fresh() {
@@ -60,7 +55,7 @@ struct WelcomeTest : ::testing::Test {
                           : std::make_unique<MemoryPrefs>();
         const Settings settings = eng ? eng->state<Settings>() : Settings{};
         eng.reset();
-        resetRun();
+        engine::ProcessState::reset();  // what a new start of the program begins with
         eng = std::make_unique<Engine>();
         eng->setPrefs(std::move(stored));
         eng->state<Settings>() = settings;
