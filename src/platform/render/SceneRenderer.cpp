@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/render/Afterimages.h"
 #include "platform/render/Canvas.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Gui.h"
@@ -152,8 +153,11 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
     const float k = ui.unitsToPixels();
     RectF cut = pa;
     const std::vector<UiRect*>& list = ui.drawList();
+    Afterimages& after = Afterimages::of(e);
+    after.beginUi(canvas, pa, list, cover < 0 ? 0 : static_cast<size_t>(cover));
     for (size_t i = cover < 0 ? 0 : static_cast<size_t>(cover); i < list.size(); ++i) {
         UiRect* r = list[i];
+        after.item(canvas, list, i, cut);
         if (!(r->cut_ == cut)) {
             cut = r->cut_;
             setCut(canvas, cut);
@@ -213,6 +217,7 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
             if (t->fontSize * k * s >= 1) canvas.text(e.state<Language>().show(t->text), box, style);
         }
     }
+    after.endUi(canvas);
     setCut(canvas, pa);
 
     e.gui().begin();
@@ -231,6 +236,7 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
             canvas.image(ov.image, pa, 0, ov.tint);
     }
     canvas.cut(nullptr);
+    after.sceneFade(canvas);
 }
 
 int SceneRenderer::prefetchHidden(Engine& e, Canvas& canvas) {
