@@ -177,7 +177,7 @@ std::shared_ptr<WebRequest> WebClient::get(const std::string& url) {
 
 void WebClient::poll() {
     if (Recording* rec = Recording::current(); rec && !replayed_.empty()) {
-        const uint64_t frame = Engine::current() ? Engine::current()->frameCount() : 0;
+        const uint64_t frame = Engine::active().frameCount();
         while (!replayed_.empty() && rec->replayWebAnswer(frame, *replayed_.front())) replayed_.erase(replayed_.begin());
     }
     if (transfers_.empty()) return;
@@ -214,7 +214,7 @@ void WebClient::finish(Transfer& t, int code) {
         r.body.clear();
     }
     r.done = true;
-    if (Recording* rec = Recording::current()) rec->webAnswer(Engine::current() ? Engine::current()->frameCount() : 0, r);
+    if (Recording* rec = Recording::current()) rec->webAnswer(Engine::active().frameCount(), r);
     api.multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
     api.easy_cleanup(t.easy);
     std::erase_if(transfers_, [&](const std::unique_ptr<Transfer>& p) { return p.get() == &t; });
