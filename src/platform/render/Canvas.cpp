@@ -66,7 +66,7 @@ void Canvas::makeTurnedArt() {
     // need the help, and headless pictures draw as they always have.
     turned_.reset();
     SDL_RendererInfo info;
-    if (windowMode_ && renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && std::strcmp(info.name, "software") == 0 &&
+    if (policy_.windowArt && renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && std::strcmp(info.name, "software") == 0 &&
         (info.flags & SDL_RENDERER_TARGETTEXTURE))
         turned_ = std::make_unique<TurnedArt>(renderer_, memory_);
 }
@@ -76,19 +76,20 @@ void Canvas::setRenderer(SDL_Renderer* renderer) {
     textures_ = std::make_unique<TextureCache>(renderer, memory_);
     textures_->setFolder(folder);
     texts_ = std::make_unique<TextCache>(renderer, memory_);
-    textures_->setWindowMode(windowMode_);
-    textures_->setOutputFormat(outputFormat_);
+    textures_->setPolicy(policy_);
     renderer_ = renderer;
     makeTurnedArt();
 }
 
-void Canvas::setOutputFormat(uint32_t format) {
-    outputFormat_ = format;
-    textures_->setOutputFormat(format);
+void Canvas::setRasterPolicy(const RasterPolicy& policy) {
+    const bool art = policy.windowArt != policy_.windowArt;
+    policy_ = policy;
+    textures_->setPolicy(policy);
+    if (art) makeTurnedArt();
 }
 
 void Canvas::setWindowMode(bool on) {
-    windowMode_ = on;
+    policy_.windowArt = on;
     textures_->setWindowMode(on);
     makeTurnedArt();
 }
@@ -219,12 +220,12 @@ bool Canvas::planImage(std::string_view asset, RectF dst, float angleDeg, Color 
     if (dst.w <= 0 || dst.h <= 0) return false;
     // Art faded out all the way (a panel on its way in) changes no pixel: in a window it takes no
     // texture either.
-    if (windowMode_ && tint.a <= 0) return false;
+    if (policy_.windowArt && tint.a <= 0) return false;
     float fill = std::clamp(style.fillAmount, 0.f, 1.f);
     if (style.fillMethod != FM::None && fill <= 0) return false;
     plan.radial = style.fillMethod == FM::Radial360 && fill < 1;
     // A window draws a growing popup from one raster; a single headless picture needs no such reuse.
-    const float k = windowMode_ && style.drawnScale > 0 && style.drawnScale < 1 ? style.drawnScale : 1.f;
+    const float k = policy_.windowArt && style.drawnScale > 0 && style.drawnScale < 1 ? style.drawnScale : 1.f;
     plan.img = textures_->get(asset, dst.w / k, dst.h / k, plan.radial);
     plan.parts = 0;
     const TextureCache::Image& img = plan.img;
@@ -247,7 +248,7 @@ bool Canvas::planImage(std::string_view asset, RectF dst, float angleDeg, Color 
             part.y = dst.y + dst.h - part.h;
         }
     }
-    plan.copy = windowMode_ && img.opaque && tint.a >= 1 && angleDeg == 0;
+    plan.copy = policy_.windowArt && img.opaque && tint.a >= 1 && angleDeg == 0;
     // A texture holding the rectangle (cx, cy, cw, ch) of the raster: the share of src in it is drawn
     // where it lies.
     auto add = [&](SDL_Texture* tex, int cx, int cy, int cw, int ch) {
@@ -286,7 +287,7 @@ void Canvas::image(std::string_view asset, RectF dst, float angleDeg, Color tint
         // A window turns art in steps that move its corners half a pixel at most: the picture looks the
         // same, and one that turns slowly is drawn again only when it has turned that far.
         float angle = angleDeg;
-        if (windowMode_ && angle != 0) {
+        if (policy_.windowArt && angle != 0) {
             const float step = 0.5f / (0.5f * std::hypot(dst.w, dst.h)) * (180.f / kPi);
             if (step > 0 && std::isfinite(step)) angle = std::round(angle / step) * step;
         }
@@ -554,7 +555,7 @@ void Canvas::placeText(std::string_view utf8, RectF box, const TextStyle& reques
     if (s > 0 && s < 1) {
         TextStyle full = requested;
         full.drawnScale = 1;
-        if (windowMode_) {
+        if (policy_.windowArt) {
             // Laid out and rendered at full size in the box it grows to, then scaled into this one:
             // one set of textures for the whole animation.
             return layoutText(utf8, {0, 0, box.w / s, box.h / s}, full, box.x, box.y, s, measure);

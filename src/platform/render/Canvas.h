@@ -150,11 +150,12 @@ public:
 
     void setAssetFolder(std::filesystem::path folder) { textures_->setFolder(std::move(folder)); }
     void setFontFile(std::string path) { texts_->setFontFile(std::move(path)); }
-    // Art prepared and drawn for a window (on unless turned off): see TextureCache::setWindowMode;
-    // opaque art is also copied without blending.
+    // How the surface drawn on wants art made and pictures drawn (the surface sets it once). Window
+    // art also copies opaque art without blending and keeps turned drawings on a software renderer.
+    void setRasterPolicy(const RasterPolicy& policy);
+    const RasterPolicy& rasterPolicy() const { return policy_; }
+    // The policy with window art on or off.
     void setWindowMode(bool on);
-    // What the renderer draws into: see TextureCache::setOutputFormat.
-    void setOutputFormat(uint32_t format);
     TextureCache& textures() { return *textures_; }
     // Null unless turned drawings are kept (see TurnedArt).
     const TurnedArt* turnedArt() const { return turned_.get(); }
@@ -189,8 +190,7 @@ private:
     DrawStats stats_;
     uint64_t frame_ = 0;
     bool cutting_ = false;
-    bool windowMode_ = true;
-    uint32_t outputFormat_ = 0;
+    RasterPolicy policy_;
     std::string cover_;
     const void* scene_ = nullptr;
     RectF cut_;
