@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/render/FrameRecorder.h"
@@ -51,7 +52,9 @@ Canvas::Canvas(SDL_Renderer* renderer)
     makeTurnedArt();
 }
 
-Canvas::~Canvas() = default;
+Canvas::~Canvas() {
+    if (kept_) SDL_DestroyTexture(kept_);
+}
 
 RectF Canvas::onPixels(RectF r) const {
     // The software renderer cuts a drawing's corner and size to whole pixels (towards zero) before it
@@ -78,6 +81,7 @@ void Canvas::setRenderer(SDL_Renderer* renderer) {
     texts_ = std::make_unique<TextCache>(renderer, memory_);
     textures_->setPolicy(policy_);
     renderer_ = renderer;
+    kept_ = nullptr;  // went with the old renderer
     makeTurnedArt();
 }
 
@@ -168,6 +172,7 @@ void Canvas::count(float w, float h) {
 
 void Canvas::cut(const RectF* r) {
     using K = FrameRecorder::Command::Kind;
+    if (copy_) copy_->keep(r ? FrameRecorder::Command{.kind = K::Cut, .r = *r} : FrameRecorder::Command{.kind = K::NoCut});
     if (recorder_) return recorder_->keep(r ? FrameRecorder::Command{.kind = K::Cut, .r = *r}
                                             : FrameRecorder::Command{.kind = K::NoCut});
     cutting_ = r != nullptr;
@@ -197,12 +202,87 @@ void Canvas::setCover(std::string_view asset) {
 
 void Canvas::setScene(const void* scene) {
     if (scene == scene_) return;
-    if (scene_) memory_->hidePrevious();
+    if (scene_) {
+        keepPicture();
+        memory_->hidePrevious();
+    }
     scene_ = scene;
+}
+
+void Canvas::keepPicture() {
+    const int w = width(), h = height();
+    if (!renderer_ || w <= 0 || h <= 0) return;
+    SDL_Texture* tex = nullptr;
+    if (recorder_) {
+        // Recorded, the picture on screen is the list the recorder drew last (a window on a GPU keeps
+        // no pixels after presenting): drawn once more, into a texture of its own.
+        tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        SDL_Texture* was = SDL_GetRenderTarget(renderer_);
+        if (tex && SDL_SetRenderTarget(renderer_, tex) == 0) {
+            FrameRecorder* rec = std::exchange(recorder_, nullptr);
+            FrameRecorder* copy = std::exchange(copy_, nullptr);
+            const bool wasCutting = cutting_;
+            const RectF wasCut = cut_;
+            rec->drawLast(*this);
+            cut(nullptr);
+            SDL_SetRenderTarget(renderer_, was);
+            if (wasCutting) cut(&wasCut);
+            recorder_ = rec;
+            copy_ = copy;
+        } else if (tex) {
+            SDL_DestroyTexture(tex);
+            tex = nullptr;
+        }
+    } else {
+        // Drawn straight onto a surface that keeps its pixels: they are the last picture.
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (s && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0)
+            tex = SDL_CreateTextureFromSurface(renderer_, s);
+        if (s) SDL_FreeSurface(s);
+    }
+    if (!tex) {
+        Log::warning("No picture of the last scene to fade out: " + std::string(SDL_GetError()));
+        return;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    // Made first: the old one may be part of the picture just kept (a scene left while fading in).
+    if (kept_) SDL_DestroyTexture(kept_);
+    kept_ = tex;
+    ++keptSerial_;
+}
+
+void Canvas::keptPicture(float alpha) {
+    using K = FrameRecorder::Command::Kind;
+    if (!kept_ || alpha <= 0) return;
+    if (recorder_)
+        return recorder_->keep({.kind = K::Picture, .str = "kept picture " + std::to_string(keptSerial_),
+                                .color = Color::white().withAlpha(alpha)});
+    SDL_SetTextureAlphaMod(kept_, Color::toByte(alpha));
+    SDL_RenderCopy(renderer_, kept_, nullptr, nullptr);
+    count(static_cast<float>(width()), static_cast<float>(height()));
+}
+
+void Canvas::dropKeptPicture() {
+    if (kept_) SDL_DestroyTexture(kept_);
+    kept_ = nullptr;
+}
+
+Canvas::Footprint Canvas::keptPictureFootprint() const {
+    Footprint f;
+    if (!kept_) return f;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(kept_, nullptr, nullptr, &tw, &th);
+    f.draws = true;
+    f.bounds = {0, 0, width(), height()};
+    f.art = keptSerial_;
+    // Copied pixel for pixel unless the output has changed size since.
+    f.cutExact = tw == f.bounds.x1 && th == f.bounds.y1;
+    return f;
 }
 
 void Canvas::rect(RectF r, Color c) {
     using K = FrameRecorder::Command::Kind;
+    if (copy_) copy_->keep({.kind = K::Rect, .r = r, .color = c});
     if (recorder_) return recorder_->keep({.kind = K::Rect, .r = onPixels(r), .color = c});
     if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -283,6 +363,8 @@ bool Canvas::planImage(std::string_view asset, RectF dst, float angleDeg, Color 
 
 void Canvas::image(std::string_view asset, RectF dst, float angleDeg, Color tint, const ImageStyle& style) {
     using K = FrameRecorder::Command::Kind;
+    if (copy_)
+        copy_->keep({.kind = K::Image, .str = std::string(asset), .r = dst, .angle = angleDeg, .color = tint, .image = style});
     if (recorder_) {
         // A window turns art in steps that move its corners half a pixel at most: the picture looks the
         // same, and one that turns slowly is drawn again only when it has turned that far.
@@ -539,6 +621,7 @@ TextStyle Canvas::fit(std::string_view utf8, RectF inner, const TextStyle& style
 
 void Canvas::text(std::string_view utf8, RectF box, const TextStyle& requested) {
     using K = FrameRecorder::Command::Kind;
+    if (copy_) copy_->keep({.kind = K::Text, .str = std::string(utf8), .r = box, .text = requested});
     if (recorder_) return recorder_->keep({.kind = K::Text, .str = std::string(utf8), .r = box, .text = requested});
     placeText(utf8, box, requested, nullptr);
 }

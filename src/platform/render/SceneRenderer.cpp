@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/render/Afterimages.h"
 #include "platform/render/Canvas.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Gui.h"
@@ -98,6 +99,7 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
     setCut(canvas, pa);
     drawGui(e, canvas, pa);
     canvas.cut(nullptr);
+    Afterimages::of(e).sceneFade(canvas);
 }
 
 void SceneRenderer::drawSprites(Engine& e, Canvas& canvas, MainCamera& cam, RectF pa, bool& backdropNeeded) {
@@ -153,8 +155,11 @@ void SceneRenderer::drawUi(Engine& e, Canvas& canvas, RectF pa, size_t first) {
     const float k = ui.unitsToPixels();
     RectF cut = pa;
     const std::vector<UiRect*>& list = ui.drawList();
+    Afterimages& after = Afterimages::of(e);
+    after.beginUi(canvas, pa, list, first);
     for (size_t i = first; i < list.size(); ++i) {
         UiRect* r = list[i];
+        after.item(canvas, list, i, cut);
         if (!(r->cut_ == cut)) {
             cut = r->cut_;
             setCut(canvas, cut);
@@ -167,6 +172,7 @@ void SceneRenderer::drawUi(Engine& e, Canvas& canvas, RectF pa, size_t first) {
         if (auto* img = o.get<UiImage>(); img && img->enabled()) drawUiImage(canvas, *r, *img);
         if (auto* t = o.get<UiText>(); t && t->enabled() && !t->text.empty()) drawUiText(e, canvas, *r, *t, k);
     }
+    after.endUi(canvas);
 }
 
 void SceneRenderer::drawUiImage(Canvas& canvas, UiRect& r, const UiImage& img) {
