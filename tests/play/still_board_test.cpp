@@ -28,7 +28,7 @@ TEST_F(StillBoardTest, APausedBoardWaitsForInputAndResumingStartsTheClockAgain) 
     // trying again, a second after each load that found no advert.
     const double due = eng.nextChange();
     EXPECT_GT(due, 0);
-    EXPECT_DOUBLE_EQ(due, engine::VideoAdNetwork::of(eng).nextChange());
+    EXPECT_LE(due, engine::VideoAdNetwork::of(eng).loadLatency + 1e-9);
     const float left = GlobalValues::Countdown;
     click("ResumeButton");
     stepSeconds(0.5f);

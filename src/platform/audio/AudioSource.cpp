@@ -35,6 +35,7 @@ AudioSource::Voice AudioSource::startVoice(const std::string& name, bool looping
             v.name = name;
             v.pitch = pitch;
             v.pan = pan;
+            wakeAfterUnscaled(kRenderPollSeconds);
             return v;
         }
         const PcmClip& pcm = ClipCache::get(name, pitch);
@@ -102,7 +103,11 @@ void AudioSource::onEnable() {
 void AudioSource::onDisable() { stop(); }
 
 void AudioSource::onFrame() {
-    if (!main_.waiting || ClipCache::rendering(main_.name, main_.pitch)) return;
+    if (!main_.waiting) return;
+    if (ClipCache::rendering(main_.name, main_.pitch)) {
+        wakeAfterUnscaled(kRenderPollSeconds);
+        return;
+    }
     main_.waiting = false;
     AudioDevice* d = AudioDevice::current();
     if (!d || !d->wantsSamples()) return;

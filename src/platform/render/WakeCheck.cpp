@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/core/Engine.h"
-#include "platform/core/NextChange.h"
+#include "platform/core/Wake.h"
 
 namespace engine {
 

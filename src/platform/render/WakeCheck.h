@@ -1,9 +1,9 @@
 #pragma once
-// The debug mode of the idle sleep. After a frame that drew nothing new, a window sleeps for as long as
-// Engine::nextChange() says nothing can change without input (see FramePacer). A behaviour that changes
-// what is drawn without saying so in its nextChange() freezes the window until the next input. This runs
-// the frames a window would have slept through (a headless run has every frame) and reports each one
-// that draws something new, with no input to wake the window.
+// The debug mode of the idle sleep. After a frame that drew nothing new, a window sleeps until input or
+// the earliest wake-up asked for (Wakeable, Engine::nextChange; see FramePacer). A behaviour that changes
+// what is drawn without asking to be woken freezes the window until the next input. This runs the frames
+// a window would have slept through (a headless run has every frame) and reports each one that draws
+// something new, with no input to wake the window.
 #include <cstdint>
 #include <functional>
 #include <string>

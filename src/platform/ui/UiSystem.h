@@ -47,9 +47,9 @@ public:
     UiRect* hit(Vec2 outputPx) const;
     UiButton* buttonAt(Vec2 outputPx) const;
 
+    // Presses, drags and the wheel are input, and the layout follows what frames change: it asks for
+    // no wake-up of its own.
     void poll() override;
-    // Presses, drags and the wheel are input, and the layout follows what frames change.
-    double nextChange() const override { return kNever; }
 
     // Counts this system's layouts, so an element can tell whether the latest one placed it.
     uint64_t layoutSerial() const { return serial_; }
