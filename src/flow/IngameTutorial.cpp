@@ -81,6 +81,6 @@ void IngameTutorial::showButtons() {
 void IngameTutorial::onEnable() {
     showPage();
     showButtons();
-    TutorialText::pausePlay(true, this);
+    TutorialText::pausePlay(true, *this);
 }
-void IngameTutorial::onDisable() { TutorialText::pausePlay(false, this); }
+void IngameTutorial::onDisable() { TutorialText::pausePlay(false, *this); }

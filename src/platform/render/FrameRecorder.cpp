@@ -134,6 +134,14 @@ bool FrameRecorder::frame(Canvas& canvas, const std::function<void(Canvas&)>& dr
             d.cutExact = f.cutExact;
             break;
         }
+        case K::Picture: {
+            const Canvas::Footprint f = canvas.keptPictureFootprint();
+            if (!f.draws) continue;
+            d.art = f.art;
+            d.bounds = meet(f.bounds, cut);
+            d.cutExact = f.cutExact;
+            break;
+        }
         }
         currentDrawn_.push_back(std::move(d));
     }
@@ -205,6 +213,23 @@ void FrameRecorder::drawAll(Canvas& canvas) {
         case K::Text: canvas.text(c.str, c.r, c.text); break;
         case K::Cut: canvas.cut(&c.r); break;
         case K::NoCut: canvas.cut(nullptr); break;
+        case K::Picture: canvas.keptPicture(c.color.a); break;
+        }
+    }
+}
+
+void FrameRecorder::drawLast(Canvas& canvas) const {
+    using K = Command::Kind;
+    const Box output{0, 0, canvas.width(), canvas.height()};
+    for (const Command& c : shown_) {
+        switch (c.kind) {
+        case K::Clear: canvas.fillPixels(output, c.color); break;
+        case K::Image: canvas.image(c.str, c.r, c.angle, c.color, c.image); break;
+        case K::Rect: canvas.rect(c.r, c.color); break;
+        case K::Text: canvas.text(c.str, c.r, c.text); break;
+        case K::Cut: canvas.cut(&c.r); break;
+        case K::NoCut: canvas.cut(nullptr); break;
+        case K::Picture: canvas.keptPicture(c.color.a); break;
         }
     }
 }
@@ -280,6 +305,7 @@ void FrameRecorder::drawOnly(Canvas& canvas, const std::vector<Box>& boxes) {
             case K::Image: canvas.drawImage(d.plan, c.r, c.angle, c.color, c.image); break;
             case K::Rect: canvas.rect(c.r, c.color); break;
             case K::Text: canvas.text(c.str, c.r, c.text); break;
+            case K::Picture: canvas.keptPicture(c.color.a); break;
             default: break;
             }
         }

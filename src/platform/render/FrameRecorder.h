@@ -24,7 +24,7 @@ namespace engine {
 class FrameRecorder {
 public:
     struct Command {
-        enum class Kind : uint8_t { Clear, Image, Rect, Text, Cut, NoCut };
+        enum class Kind : uint8_t { Clear, Image, Rect, Text, Cut, NoCut, Picture };  // Picture: Canvas::keptPicture
         Kind kind = Kind::Clear;
         std::string str = {};  // the asset or the text
         RectF r = {};
@@ -54,6 +54,12 @@ public:
     double outputPixels() const { return outputPixels_; }
 
     void keep(Command c) { current_.push_back(std::move(c)); }
+    // The calls kept since the last frame() or clearKept(): a recorder used as a Canvas copy.
+    const std::vector<Command>& kept() const { return current_; }
+    void clearKept() { current_.clear(); }
+    // Draws the picture drawn last again, as it was, onto the canvas's present target (without
+    // beginning a picture): what a window shows until the next frame is drawn.
+    void drawLast(Canvas& canvas) const;
     uint64_t drawnFrames() const { return drawn_; }
     uint64_t skippedFrames() const { return skipped_; }
     uint64_t partialFrames() const { return partialFrames_; }

@@ -47,8 +47,16 @@ public:
     UiRect* hit(Vec2 outputPx) const;
     UiButton* buttonAt(Vec2 outputPx) const;
 
-    // Presses, drags and the wheel are input, and the layout follows what frames change: it asks for
-    // no wake-up of its own.
+    // An element with a fadeOutSeconds that the last layout no longer showed, hidden for less than
+    // that: its picture is fading (`progress` 0 to 1). Nothing of it is laid out, hit or focused.
+    struct Closing {
+        ObjectRef root;
+        float progress;
+    };
+    std::vector<Closing> closing() const;
+
+    // Presses, drags and the wheel are input, and the layout follows what frames change; while a
+    // hidden element's picture fades out it asks for the next frame.
     void poll() override;
 
     // Counts this system's layouts, so an element can tell whether the latest one placed it.
@@ -65,6 +73,16 @@ private:
 
     uint64_t serial_ = 0;
     Engine* engine_;
+    // The elements that fade out when hidden, seen shown lately: when, and by which layout.
+    struct Shown {
+        ObjectRef root;
+        double at;
+        float seconds;
+        uint64_t serial;
+    };
+    std::vector<Shown> shown_;
+    const void* shownScene_ = nullptr;  // a new scene starts with none: its first picture replaces them all
+    void noteShown(UiRect& r);
     RectF playArea_{0, 0, 540, 960};
     std::vector<UiRect*> drawList_;
     // The objects that carry a UiRect under no parent with one, in creation order: a layout starts

@@ -75,7 +75,7 @@ SdlWindow::SdlWindow(const Options& o) {
     // The game is played by looking, often without touching for a while.
     SDL_DisableScreenSaver();
     canvas_ = std::make_unique<Canvas>(renderer_);
-    if (window_ && renderer_) canvas_->setOutputFormat(SDL_GetWindowPixelFormat(window_));
+    if (window_ && renderer_) canvas_->setRasterPolicy(RasterPolicy::forWindow(window_, renderer_));
 }
 
 bool SdlWindow::createSoftwareRenderer() {
@@ -196,7 +196,7 @@ void SdlWindow::present() {
 
 void SdlWindow::present(const std::vector<Canvas::Footprint::Box>& boxes) {
     if (!renderer_) return;
-    if (boxes.empty() || !keepsPixels()) return present();
+    if (boxes.empty() || !canvas_->rasterPolicy().partialRedraw) return present();
     std::vector<SDL_Rect> rects;
     rects.reserve(boxes.size());
     for (const auto& b : boxes) rects.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});

@@ -48,9 +48,6 @@ public:
     // (the software renderer): the rest of the window keeps what it showed. Elsewhere, or with no
     // boxes, the whole picture is presented.
     void present(const std::vector<Canvas::Footprint::Box>& boxes);
-    // Whether the renderer draws into the window's own pixels, which stay from one picture to the
-    // next, so a picture may be redrawn only where it changed.
-    bool keepsPixels() const { return rendererName_ == "software"; }
     // True once after the window was exposed, resized or restored: what it shows must be drawn again.
     bool takeRedrawRequest();
 
