@@ -26,6 +26,7 @@
 #include "services/GameManager.h"
 #include "session/Settings.h"
 #include "session/TraverseScreenScript.h"
+#include "../support/WakeWatch.h"
 
 struct FlowFixture : ::testing::Test {
     // A fresh engine brings fresh preferences, random sequence, settings, device and share sheet; only
@@ -35,6 +36,7 @@ struct FlowFixture : ::testing::Test {
     engine::AudioDevice& audio = eng.setAudio(std::make_unique<engine::AudioDevice>());
     std::filesystem::path dir;
     engine::Log::Capture logs;
+    WakeWatch wakes;
 
     void SetUp() override {
         Settings& s = settings();
@@ -87,8 +89,10 @@ struct FlowFixture : ::testing::Test {
 
     // Input scripted before a step is seen by that frame and forgotten after it, as the runner does.
     void step(int frames = 1) {
+        wakes.stepBegins();
         for (int i = 0; i < frames; ++i) {
             eng.frame(1.0f / 60);
+            wakes.afterFrame(eng);
             eng.input().beginFrame();
         }
     }

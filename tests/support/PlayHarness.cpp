@@ -34,18 +34,23 @@ PlayHarness::~PlayHarness() {
 }
 
 void PlayHarness::step(int frames) {
-    for (int i = 0; i < frames; ++i) {
-        eng.frame(1.0f / 60);
-        eng.input().beginFrame();
-    }
+    wakes.stepBegins();
+    for (int i = 0; i < frames; ++i) frame();
 }
 
 bool PlayHarness::settle(int maxFrames) {
+    wakes.stepBegins();
     for (int i = 0; i < maxFrames; ++i) {
         if (BoardCheck::settled()) return true;
-        step();
+        frame();
     }
     return BoardCheck::settled();
+}
+
+void PlayHarness::frame() {
+    eng.frame(1.0f / 60);
+    wakes.afterFrame(eng);
+    eng.input().beginFrame();
 }
 
 engine::Vec2 PlayHarness::screenOfWorld(engine::Vec2 world) const {

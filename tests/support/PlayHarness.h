@@ -10,6 +10,7 @@
 #include "platform/core/ObjectRef.h"
 #include "platform/core/Vec2.h"
 #include "platform/storage/Prefs.h"
+#include "WakeWatch.h"
 
 class PlayHarness {
 public:
@@ -22,6 +23,7 @@ public:
 
     engine::Engine eng;
     engine::Prefs& prefs = eng.prefs();
+    WakeWatch wakes;
 
     // One frame of 1/60 s; scripted pointer edges are seen by that frame and cleared after it.
     void step(int frames = 1);
@@ -43,4 +45,7 @@ public:
     static void paintBoard(int kind = 7);
     // The cells of a path that snakes along the rows from (0, 0): each one a neighbour of the one before.
     static std::vector<engine::ObjectRef> snake(int length, int fromRow = 0);
+
+private:
+    void frame();
 };

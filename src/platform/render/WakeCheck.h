@@ -21,6 +21,9 @@ public:
     // Call once after each frame, with a canvas to record the drawing calls on (nothing is put down). Returns what went wrong, or "" for a
     // frame a window would have drawn too (or skipped with nothing new to show).
     std::string afterFrame(Engine& e, Canvas& canvas, const std::function<void(Canvas&)>& draw);
+    // Something from outside the frames changed the game before the next one (a test's own step), as
+    // input would: that frame ends any sleep.
+    void woken() { woken_ = true; }
 
     uint64_t misses() const { return misses_; }
 
@@ -33,6 +36,7 @@ private:
     Input::State lastInput_{};
     uint16_t lastNav_ = 0;
     uint64_t misses_ = 0;
+    bool woken_ = false;
 };
 
 }  // namespace engine
