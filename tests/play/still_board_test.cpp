@@ -2,7 +2,7 @@
 // once the board is paused and still.
 #include <gtest/gtest-spi.h>
 
-#include "../flow/FlowFixture.h"
+#include "../support/GameFixture.h"
 #include "board/GlobalValues.h"
 #include "flow/touchSceen.h"
 #include "platform/core/Time.h"
@@ -26,9 +26,9 @@ private:
     double at_ = 0;
 };
 
-struct StillBoardTest : FlowFixture {
+struct StillBoardTest : GameFixture {
     void SetUp() override {
-        FlowFixture::SetUp();
+        GameFixture::SetUp();
         Settings::current().adFillRate = 0;
         Settings::current().videoAdFillRate = 0;
         startLevel(2, 200, 100000);

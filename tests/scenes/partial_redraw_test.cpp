@@ -1,13 +1,14 @@
 // A window on the software renderer redraws only where its picture changed. Over a played level, the
 // menu and every panel the menu opens, each frame so redrawn is compared with the same frame drawn
-// whole: they must match pixel for pixel, every frame.
+// whole: they must match pixel for pixel, every frame, whether a box is drawn call by call or starts
+// from the still layer under what moves.
 #include <SDL.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "../flow/FlowFixture.h"
+#include "../support/GameFixture.h"
 #include "platform/render/FrameRecorder.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/headless/HeadlessSurface.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-struct PartialRedraw : FlowFixture {
+struct PartialRedraw : GameFixture {
     // Both drawn as in a window; one keeps its pixels and redraws what changed, one draws it all.
     engine::HeadlessSurface partial{540, 960}, whole{540, 960};
     engine::FrameRecorder recorder, wholeRecorder;
@@ -27,7 +28,7 @@ struct PartialRedraw : FlowFixture {
     double drawnShare = 0;
 
     void SetUp() override {
-        FlowFixture::SetUp();
+        GameFixture::SetUp();
         ASSERT_TRUE(partial.ok() && whole.ok());
         partial.canvas().setWindowMode(true);
         whole.canvas().setWindowMode(true);
@@ -42,7 +43,7 @@ struct PartialRedraw : FlowFixture {
 
     // One frame of the game, then its picture both ways.
     void frame() {
-        FlowFixture::step(1);
+        GameFixture::step(1);
         // The sharper rasters made on the worker are taken up by both at the same picture.
         partial.canvas().textures().waitForRasters();
         whole.canvas().textures().waitForRasters();
@@ -95,6 +96,9 @@ TEST_F(PartialRedraw, MatchesWholeFramesOverAPlayedLevel) {
     seconds(4);
     EXPECT_GT(recorder.partialFrames(), recorder.drawnFrames() / 2) << "most frames were redrawn in part";
     EXPECT_LT(recorder.redrawnPixels(), recorder.outputPixels() / 2);
+    // The backdrop and the board under the tiles were taken from the still layer, and the comparison
+    // above covered those frames.
+    EXPECT_GT(recorder.layeredFrames(), recorder.partialFrames() / 2);
 }
 
 TEST_F(PartialRedraw, MatchesWholeFramesOverTheMenuAndItsPanels) {

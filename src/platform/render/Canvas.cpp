@@ -53,6 +53,7 @@ Canvas::Canvas(SDL_Renderer* renderer)
 }
 
 Canvas::~Canvas() {
+    dropLayer();
     if (kept_) SDL_DestroyTexture(kept_);
 }
 
@@ -75,6 +76,7 @@ void Canvas::makeTurnedArt() {
 }
 
 void Canvas::setRenderer(SDL_Renderer* renderer) {
+    dropLayer();  // it belongs to the old renderer
     auto folder = textures_->folder();
     textures_ = std::make_unique<TextureCache>(renderer, memory_);
     textures_->setFolder(folder);
@@ -146,6 +148,56 @@ void Canvas::fillPixels(const Footprint::Box& b, Color c) {
                           static_cast<int>(cut_.h)};
         SDL_RenderSetClipRect(renderer_, &cr);
     }
+}
+
+bool Canvas::drawLayer(const std::function<void()>& draw) {
+    const int w = width(), h = height();
+    if (!renderer_ || w <= 0 || h <= 0) return false;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE)) return false;
+    if (layer_ && (layerW_ != w || layerH_ != h)) dropLayer();
+    if (!layer_) {
+        // In the output's own format, so that what is drawn into it blends as it would on the output
+        // and copying it back moves the pixels as they are.
+        const uint32_t format = policy_.outputFormat ? policy_.outputFormat : static_cast<uint32_t>(SDL_PIXELFORMAT_ARGB8888);
+        layer_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!layer_) return false;
+        SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+        layerW_ = w, layerH_ = h;
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    cutting_ = false;
+    if (SDL_SetRenderTarget(renderer_, layer_) != 0) {
+        dropLayer();
+        return false;
+    }
+    draw();
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    cutting_ = false;
+    return true;
+}
+
+void Canvas::copyLayer(const Footprint::Box& b) {
+    if (!layer_) return;
+    const SDL_Rect r{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, layer_, &r, &r);
+    const bool wasCut = cutting_;
+    cutting_ = false;
+    count(static_cast<float>(r.w), static_cast<float>(r.h));
+    cutting_ = wasCut;
+    if (cutting_) {
+        const SDL_Rect cr{static_cast<int>(cut_.x), static_cast<int>(cut_.y), static_cast<int>(cut_.w),
+                          static_cast<int>(cut_.h)};
+        SDL_RenderSetClipRect(renderer_, &cr);
+    }
+}
+
+void Canvas::dropLayer() {
+    if (layer_) SDL_DestroyTexture(layer_);
+    layer_ = nullptr;
+    layerW_ = layerH_ = 0;
 }
 
 void Canvas::beginPicture() {

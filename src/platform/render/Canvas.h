@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -119,6 +120,14 @@ public:
     // What clear() does for the caches and counts, without touching a pixel: a picture redrawn only
     // where it changed begins with this.
     void beginPicture();
+    // A picture of the whole output kept aside, in the output's format: `draw` puts pixels into it
+    // instead of the output, and copyLayer() puts a box of it back as it is. False (nothing drawn)
+    // where the renderer cannot draw into a texture.
+    bool drawLayer(const std::function<void()>& draw);
+    void copyLayer(const Footprint::Box& b);
+    void dropLayer();
+    bool hasLayer() const { return layer_ != nullptr; }
+    size_t layerBytes() const { return layer_ ? 4ull * layerW_ * layerH_ : 0; }
     // Writes `c` over the box as it is (no blending, no cut), as clear() does over the whole output.
     void fillPixels(const Footprint::Box& box, Color c);
 
@@ -209,6 +218,8 @@ private:
     uint64_t frame_ = 0;
     bool cutting_ = false;
     RasterPolicy policy_;
+    SDL_Texture* layer_ = nullptr;
+    int layerW_ = 0, layerH_ = 0;
     std::string cover_;
     const void* scene_ = nullptr;
     RectF cut_;
