@@ -67,6 +67,9 @@ void UiSystem::layout(Engine& e) {
         if (o->activeInHierarchy()) visit(*o, nullptr);
     }
     std::erase_if(shown_, [this](const Shown& s) { return s.serial != serial_ && !fadingOut(s); });
+    // What is left of the hidden ones fades out frame by frame.
+    for (const Shown& s : shown_)
+        if (s.serial != serial_) return wakeNextFrame();
 }
 
 void UiSystem::noteShown(UiRect& r) {
@@ -90,10 +93,6 @@ std::vector<UiSystem::Closing> UiSystem::closing() const {
     for (const Shown& s : shown_)
         if (fadingOut(s)) out.push_back({s.root, static_cast<float>(std::max(0.0, now - s.at) / s.seconds)});
     return out;
-}
-
-double UiSystem::nextChange() const {
-    return std::any_of(shown_.begin(), shown_.end(), [this](const Shown& s) { return fadingOut(s); }) ? 0 : kNever;
 }
 
 void UiSystem::forEachPlaced(Engine& e, const std::function<void(UiRect&, bool shown)>& fn) {
