@@ -10,6 +10,7 @@
 #include "platform/core/ObjectRef.h"
 #include "platform/render/SpriteDisplay.h"
 #include "platform/core/Vec2.h"
+#include "platform/core/ProcessState.h"
 
 class fruitSpawn : public engine::Cloneable<fruitSpawn, engine::Behaviour> {
 public:
@@ -68,4 +69,7 @@ public:
 
 private:
     int32_t kindDraw(engine::SceneObject& tmpl);
+
+    // Every static field above, put back as a new start of the program has it (ProcessState).
+    static inline const engine::ProcessState::Kept kept_{PLUMTANGLE_KEPT(fruitSpawn::DestroyListPos)};
 };

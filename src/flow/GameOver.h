@@ -8,6 +8,7 @@
 #include "platform/ui/UiSlider.h"
 #include "platform/ui/UiText.h"
 #include "platform/core/Behaviour.h"
+#include "platform/core/ProcessState.h"
 
 class GameManager;
 
@@ -118,4 +119,8 @@ private:
     void playSound(engine::Ref<engine::AudioSource>& src);
     void endPauseUnlessHeld();
     engine::Routine buttonRoutine(float delay);
+
+    // Every static field above, put back as a new start of the program has it (ProcessState).
+    static inline const engine::ProcessState::Kept kept_{PLUMTANGLE_KEPT(GameOver::videoTimeMultiplier),
+        PLUMTANGLE_KEPT(GameOver::instane)};
 };

@@ -3,6 +3,7 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/net/video_ads.h"
+#include "platform/core/ProcessState.h"
 
 namespace engine {
 class Engine;
@@ -75,4 +76,7 @@ private:
     bool bannerPending = true;
     bool interstitialRequestCheck = false;
     bool rewardedVideoRequestCheck = false;
+
+    // Every static field above, put back as a new start of the program has it (ProcessState).
+    static inline const engine::ProcessState::Kept kept_{PLUMTANGLE_KEPT(GameManager::rewardedVideoListener)};
 };

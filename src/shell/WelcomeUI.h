@@ -6,6 +6,7 @@
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiText.h"
 #include "platform/core/Behaviour.h"
+#include "platform/core/ProcessState.h"
 
 class GameManager;
 
@@ -72,4 +73,7 @@ private:
     engine::Ref<GameManager> gm;
     bool startLoadingCheck = false;
     bool stopLoadingCheck = false;
+
+    // Every static field above, put back as a new start of the program has it (ProcessState).
+    static inline const engine::ProcessState::Kept kept_{PLUMTANGLE_KEPT(WelcomeUI::instance)};
 };

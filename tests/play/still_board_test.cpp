@@ -1,15 +1,15 @@
 // Whether a window may sleep over the play screen: not while the level clock counts, and until input
 // once the board is paused and still.
-#include "../flow/FlowFixture.h"
+#include "../support/GameFixture.h"
 #include "board/GlobalValues.h"
 #include "flow/touchSceen.h"
 #include "platform/net/VideoAdNetwork.h"
 
 namespace {
 
-struct StillBoardTest : FlowFixture {
+struct StillBoardTest : GameFixture {
     void SetUp() override {
-        FlowFixture::SetUp();
+        GameFixture::SetUp();
         Settings::current().adFillRate = 0;
         Settings::current().videoAdFillRate = 0;
         startLevel(2, 200, 100000);

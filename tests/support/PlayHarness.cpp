@@ -1,7 +1,6 @@
 #include "PlayHarness.h"
 
 #include "board/BoardCheck.h"
-#include "board/fruitSpawn.h"
 #include "levels/Data.h"
 #include "levels/PlayerInfo.h"
 #include "board/GlobalValues.h"
@@ -17,20 +16,9 @@ PlayHarness::PlayHarness(int level, uint64_t seed, bool openBoard, const std::fu
     engine::Random::seed(seed);
     GlobalValues::Maps = Data::DefaultRecords();
     GlobalValues::level = level;
-    GlobalValues::Score = 0;
-    GlobalValues::FruitSelect.clear();
-    GlobalValues::Lines.clear();
-    fruitSpawn::DestroyListPos.clear();
     registerAllScenes(eng);
     eng.loadSceneNow("Play");
     if (openBoard) step();
-}
-
-PlayHarness::~PlayHarness() {
-    GlobalValues::FruitMap.clear();
-    GlobalValues::FruitSelect.clear();
-    GlobalValues::Lines.clear();
-    fruitSpawn::DestroyListPos.clear();
 }
 
 void PlayHarness::step(int frames) {

@@ -10,6 +10,7 @@
 #include "platform/core/ObjectRef.h"
 #include "platform/core/Vec2.h"
 #include "platform/storage/Prefs.h"
+#include "FreshProcess.h"
 
 class PlayHarness {
 public:
@@ -18,8 +19,8 @@ public:
     // (preferences, settings) before the scene is built.
     explicit PlayHarness(int level = 1, uint64_t seed = 7, bool openBoard = true,
                          const std::function<void(engine::Engine&)>& beforeLoad = {});
-    ~PlayHarness();
 
+    FreshProcess process;
     engine::Engine eng;
     engine::Prefs& prefs = eng.prefs();
 
