@@ -68,6 +68,9 @@ void UiSystem::layout(Engine& e) {
     }
     const double now = e.clock().unscaledTime;
     std::erase_if(shown_, [&](const Shown& s) { return s.serial != serial_ && now - s.at >= s.seconds; });
+    // What is left of the hidden ones fades out frame by frame.
+    for (const Shown& s : shown_)
+        if (s.serial != serial_) return wakeNextFrame();
 }
 
 void UiSystem::noteShown(UiRect& r) {
@@ -88,13 +91,6 @@ std::vector<UiSystem::Closing> UiSystem::closing() const {
         if (s.serial != serial_ && now - s.at < s.seconds)
             out.push_back({s.root, static_cast<float>(std::max(0.0, now - s.at) / s.seconds)});
     return out;
-}
-
-double UiSystem::nextChange() const {
-    const double now = engine_->clock().unscaledTime;
-    for (const Shown& s : shown_)
-        if (s.serial != serial_ && now - s.at < s.seconds) return 0;
-    return kNever;
 }
 
 void UiSystem::forEachPlaced(Engine& e, const std::function<void(UiRect&, bool shown)>& fn) {

@@ -55,10 +55,9 @@ public:
     };
     std::vector<Closing> closing() const;
 
+    // Presses, drags and the wheel are input, and the layout follows what frames change; while a
+    // hidden element's picture fades out it asks for the next frame.
     void poll() override;
-    // Presses, drags and the wheel are input, and the layout follows what frames change; a hidden
-    // element's picture fading out needs the next frame.
-    double nextChange() const override;
 
     // Counts this system's layouts, so an element can tell whether the latest one placed it.
     uint64_t layoutSerial() const { return serial_; }
