@@ -57,8 +57,6 @@ public:
     void references(engine::RefVisitor& v) override { v(gameBackground, gameForeground, fruits, screenscale); }
     void onStart() override;
     void onFrame() override;
-    // Now while cleared places wait for new tiles or its counts have not caught up.
-    double nextChange() const override;
 
     // Gives the mark `power` to `c` distinct plain tiles of the starting grid.
     void addEffect(int32_t c, int32_t power);

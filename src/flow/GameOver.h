@@ -68,9 +68,8 @@ public:
 
     void onCreate() override;
     void onStart() override;
+    // Asks for the next frame while the level clock or the extra-time offer counts down.
     void onFrame() override;
-    // Now while the level clock or the extra-time offer counts down.
-    double nextChange() const override;
 
     void showVideoButton();
     void addWatchSuccessfull();

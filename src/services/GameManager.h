@@ -39,9 +39,9 @@ public:
 
     void onCreate() override;
     void onStart() override;
+    // Asks for the next advert once one is used up (what uses one asks for this frame step); the
+    // answers come through the networks.
     void onFrame() override;
-    // Now when its next frame step would ask for an advert; the answers come through the networks.
-    double nextChange() const override;
     void onDestroy() override;
 
     void showBanner();

@@ -30,9 +30,8 @@ public:
     void bindMethods() override;
     void onCreate() override;
     void onStart() override;
-    void onFrame() override;
     // The loading bar fills frame by frame; otherwise only the back key moves anything here.
-    double nextChange() const override { return startLoadingCheck ? 0 : engine::kNever; }
+    void onFrame() override;
     void onDestroy() override;
 
     void playGameButton();

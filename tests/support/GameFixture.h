@@ -29,6 +29,7 @@
 #include "session/Settings.h"
 #include "session/TraverseScreenScript.h"
 #include "FreshProcess.h"
+#include "WakeWatch.h"
 
 struct GameFixture : ::testing::Test {
     // A fresh engine brings fresh preferences, random sequence, settings, device and share sheet; the
@@ -40,6 +41,7 @@ struct GameFixture : ::testing::Test {
     engine::AudioDevice& audio = eng.setAudio(std::make_unique<engine::AudioDevice>());
     std::filesystem::path dir;
     engine::Log::Capture logs;
+    WakeWatch wakes;
 
     void SetUp() override {
         Settings& s = settings();
@@ -82,8 +84,10 @@ struct GameFixture : ::testing::Test {
 
     // Input scripted before a step is seen by that frame and forgotten after it, as the runner does.
     void step(int frames = 1) {
+        wakes.stepBegins();
         for (int i = 0; i < frames; ++i) {
             eng.frame(1.0f / 60);
+            wakes.afterFrame(eng);
             eng.input().beginFrame();
         }
     }

@@ -22,18 +22,23 @@ PlayHarness::PlayHarness(int level, uint64_t seed, bool openBoard, const std::fu
 }
 
 void PlayHarness::step(int frames) {
-    for (int i = 0; i < frames; ++i) {
-        eng.frame(1.0f / 60);
-        eng.input().beginFrame();
-    }
+    wakes.stepBegins();
+    for (int i = 0; i < frames; ++i) frame();
 }
 
 bool PlayHarness::settle(int maxFrames) {
+    wakes.stepBegins();
     for (int i = 0; i < maxFrames; ++i) {
         if (BoardCheck::settled()) return true;
-        step();
+        frame();
     }
     return BoardCheck::settled();
+}
+
+void PlayHarness::frame() {
+    eng.frame(1.0f / 60);
+    wakes.afterFrame(eng);
+    eng.input().beginFrame();
 }
 
 engine::Vec2 PlayHarness::screenOfWorld(engine::Vec2 world) const {

@@ -11,6 +11,7 @@
 #include "platform/core/Vec2.h"
 #include "platform/storage/Prefs.h"
 #include "FreshProcess.h"
+#include "WakeWatch.h"
 
 class PlayHarness {
 public:
@@ -23,6 +24,7 @@ public:
     FreshProcess process;
     engine::Engine eng;
     engine::Prefs& prefs = eng.prefs();
+    WakeWatch wakes;
 
     // One frame of 1/60 s; scripted pointer edges are seen by that frame and cleared after it.
     void step(int frames = 1);
@@ -44,4 +46,7 @@ public:
     static void paintBoard(int kind = 7);
     // The cells of a path that snakes along the rows from (0, 0): each one a neighbour of the one before.
     static std::vector<engine::ObjectRef> snake(int length, int fromRow = 0);
+
+private:
+    void frame();
 };

@@ -35,10 +35,12 @@ Afterimages& Afterimages::of(Engine& e) {
 Afterimages::Afterimages(Engine& e) : engine_(e), scene_(e.activeScene()) {}
 
 void Afterimages::poll() {
-    if (engine_.activeScene() == scene_) return;
-    scene_ = engine_.activeScene();
-    sceneAt_ = engine_.clock().unscaledTime;
-    pictures_.clear();  // the old scene's picture fades out whole
+    if (engine_.activeScene() != scene_) {
+        scene_ = engine_.activeScene();
+        sceneAt_ = engine_.clock().unscaledTime;
+        pictures_.clear();  // the old scene's picture fades out whole
+    }
+    if (sceneFadeAlpha() > 0) wakeNextFrame();
 }
 
 float Afterimages::sceneFadeAlpha() const {
@@ -51,8 +53,6 @@ bool Afterimages::fading() const {
     const UiSystem* ui = engine_.system<UiSystem>();
     return ui && !ui->closing().empty();
 }
-
-double Afterimages::nextChange() const { return sceneFadeAlpha() > 0 ? 0 : kNever; }
 
 void Afterimages::beginUi(Canvas&, RectF playArea, const std::vector<UiRect*>& list, size_t first) {
     playArea_ = playArea;
