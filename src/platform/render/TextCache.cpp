@@ -104,6 +104,7 @@ void TextCache::setFontFile(std::string path) {
     for (auto& [k, f] : fonts_) TTF_CloseFont(f.font);
     fonts_.clear();
     override_ = std::move(path);
+    widths_.clear();
     loggedMissing_ = false;
 }
 
@@ -161,11 +162,18 @@ int TextCache::lineSkip(const TextStyle& style) {
 }
 
 int TextCache::lineWidth(std::string_view utf8, const TextStyle& style) {
-    TTF_Font* f = font(pixelSize(style.sizePx), style.bold, 0);
+    const int px = pixelSize(style.sizePx);
+    TTF_Font* f = font(px, style.bold, 0);
     if (!f || utf8.empty()) return 0;
+    std::string key = std::to_string(px) + (style.bold ? 'b' : 'r');
+    key += utf8;
+    if (auto it = widths_.find(key); it != widths_.end()) return it->second;
+    if (widths_.size() > 4096) widths_.clear();  // texts that never come back (a counting score)
     int w = 0, h = 0;
-    std::string s(utf8);
-    return TTF_SizeUTF8(f, s.c_str(), &w, &h) == 0 ? w : 0;
+    const std::string s(utf8);
+    if (TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) w = 0;
+    widths_.emplace(std::move(key), w);
+    return w;
 }
 
 TextCache::Line TextCache::line(std::string_view utf8, const TextStyle& style) {

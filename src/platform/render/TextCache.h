@@ -96,6 +96,9 @@ private:
     bool loggedMissing_ = false;
     std::list<Entry> lru_;
     std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+    // Measured line widths by pixel size, weight and text: a label is measured every frame it is
+    // laid out, and shaping it again each time costs more than drawing it.
+    std::unordered_map<std::string, int> widths_;
 };
 
 }  // namespace engine
