@@ -80,7 +80,6 @@ public:
     // they are drawn or recorded.
     void setCopy(FrameRecorder* copy) { copy_ = copy; }
 
-
     // Where a drawing call would put pixels, for redrawing only what changed between two pictures.
     struct Footprint {
         struct Box {
