@@ -107,8 +107,14 @@ void SceneRenderer::drawSprites(Engine& e, Canvas& canvas, MainCamera& cam, Rect
     const float ppu = view.pixelsPerUnit(pa);
     static std::vector<SpriteDisplay*> sprites_;  // reused between frames
     sprites_.clear();
-    for (SpriteDisplay* s : e.findAll<SpriteDisplay>())
-        if (s->visible()) sprites_.push_back(s);
+    // Walked in place, every frame: most objects carry no sprite, which their remembered lookup tells
+    // without a search.
+    e.forEachLive([](SceneObject& o) {
+        if (o.isTemplate() || !o.get<SpriteDisplay>() || !o.activeInHierarchy()) return false;
+        for (const auto& c : o.components())
+            if (auto* s = dynamic_cast<SpriteDisplay*>(c.get()); s && s->visible()) sprites_.push_back(s);
+        return false;
+    });
     std::stable_sort(sprites_.begin(), sprites_.end(), [](SpriteDisplay* a, SpriteDisplay* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->object().position().z > b->object().position().z;
