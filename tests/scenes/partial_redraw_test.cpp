@@ -32,6 +32,10 @@ struct PartialRedraw : GameFixture {
         ASSERT_TRUE(partial.ok() && whole.ok());
         partial.canvas().setWindowMode(true);
         whole.canvas().setWindowMode(true);
+        // Room for all the art, so both caches hold the same rasters: the partial side does not
+        // look up what its still layer holds, and what a budget then drops would differ.
+        partial.canvas().setTextureBudget(size_t{256} << 20);
+        whole.canvas().setTextureBudget(size_t{256} << 20);
         recorder.setPartial(true);
     }
 

@@ -83,6 +83,7 @@ private:
     std::vector<Shown> shown_;
     const void* shownScene_ = nullptr;  // a new scene starts with none: its first picture replaces them all
     void noteShown(UiRect& r);
+    bool fadingOut(const Shown& s) const;
     RectF playArea_{0, 0, 540, 960};
     std::vector<UiRect*> drawList_;
     // The objects that carry a UiRect under no parent with one, in creation order: a layout starts
