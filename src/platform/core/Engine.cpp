@@ -656,7 +656,8 @@ double Engine::unscaledSecondsFor(double gameSeconds) const {
 }
 
 double Engine::nextChange() const {
-    if (pendingLoad_ || !pendingDestroy_.empty() || !deferred_.empty()) return 0;
+    // A scene just loaded is shown from the next frame, whether or not anything in it has a start step.
+    if (pendingLoad_ || sceneStarting_ || !pendingDestroy_.empty() || !deferred_.empty()) return 0;
     for (const Behaviour* b : pendingStart_)
         if (b) return 0;
     double soonest = kNever;

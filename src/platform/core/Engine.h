@@ -160,9 +160,9 @@ public:
     // game time stands still (a time scale of 0, or held), 0 for a time already reached.
     double unscaledSecondsFor(double gameSeconds) const;
     // Moves both clocks on by `seconds` of unscaled time that the window slept through, without a
-    // frame: nothing had asked to be woken in it, so game time keeps step with the
-    // wall clock and what falls due after the sleep runs in the next frame, on time. Frame count,
-    // frame times and physics stay as they are (nothing was moving).
+    // frame: nothing had asked to be woken in it, so game time keeps step with the wall clock and
+    // what falls due after the sleep runs in the next frame, on time. Frame count, frame times and
+    // physics stay as they are (nothing was moving).
     void skipIdleTime(double seconds);
 
     // Systems are owned by the engine and driven by the frame loop.
