@@ -198,7 +198,11 @@ bool Session::frame() {
     engine.frame(dt);
     audio.pump();
     prefs.commit();  // what the frame stored, in one transaction
+#ifdef __EMSCRIPTEN__
+    if (frames && frames->show(engine)) WebPage::frameShown(engine.activeSceneName(), !frames->recorder().changed().empty());
+#else
     if (frames) frames->show(engine);
+#endif
     if (wakeCheck)
         if (const std::string miss = wakeCheck->afterFrame(engine, surface->canvas(),
                                                            [this](engine::Canvas& c) { draw(engine, c); });
@@ -336,6 +340,7 @@ int runGame(const RunOptions& given) {
         s->finish();
         delete s;
     };
+    WebPage::onCheckKept = [] { return web && web->frames ? web->frames->checkKeptPicture() : -1LL; };
     emscripten_set_main_loop(
         [] {
             const double begun = emscripten_get_now();

@@ -53,6 +53,10 @@ public:
     double redrawnPixels() const { return redrawnPixels_; }
     double outputPixels() const { return outputPixels_; }
 
+    // Draws the last picture kept here again, whole, from the same rasters (to compare a picture drawn in
+    // parts with it).
+    void redrawWhole(Canvas& canvas);
+
     void keep(Command c) { current_.push_back(std::move(c)); }
     uint64_t drawnFrames() const { return drawn_; }
     uint64_t skippedFrames() const { return skipped_; }

@@ -48,9 +48,10 @@ public:
     // (the software renderer): the rest of the window keeps what it showed. Elsewhere, or with no
     // boxes, the whole picture is presented.
     void present(const std::vector<Canvas::Footprint::Box>& boxes);
-    // Whether the renderer draws into the window's own pixels, which stay from one picture to the
-    // next, so a picture may be redrawn only where it changed.
-    bool keepsPixels() const { return rendererName_ == "software"; }
+    // Whether what the renderer drew stays from one picture to the next (the software renderer's window
+    // surface; in the browser, a WebGL canvas that keeps its drawing buffer), so a picture may be redrawn
+    // only where it changed.
+    bool keepsPixels() const { return rendererName_ == "software" || keptBuffer_; }
     // True once after the window was exposed, resized or restored: what it shows must be drawn again.
     bool takeRedrawRequest();
 
@@ -104,6 +105,7 @@ private:
     Placement windowed_;  // where the window was before it went fullscreen
     bool redraw_ = true;
     bool vsync_ = false;
+    bool keptBuffer_ = false;  // a GPU renderer whose drawing buffer is kept between pictures
     std::string rendererName_;
 };
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <thread>
+#include <vector>
+
+#include <SDL.h>
 
 #include "platform/render/Canvas.h"
 #include "platform/core/Engine.h"
@@ -144,6 +147,23 @@ bool WindowFrames::show(Engine& engine) {
         nextMemoryLog_ = now + std::chrono::seconds(60);
     }
     return true;
+}
+
+long long WindowFrames::checkKeptPicture() {
+    Canvas& canvas = window_.canvas();
+    SDL_Renderer* renderer = canvas.renderer();
+    int w = 0, h = 0;
+    if (!renderer || recorder_.drawnFrames() == 0 || SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0)
+        return -1;
+    std::vector<uint32_t> kept(static_cast<size_t>(w) * h), whole(kept.size());
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, kept.data(), w * 4) != 0) return -1;
+    recorder_.redrawWhole(canvas);
+    const bool read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, whole.data(), w * 4) == 0;
+    window_.present();
+    if (!read) return -1;
+    long long differ = 0;
+    for (size_t i = 0; i < kept.size(); ++i) differ += kept[i] != whole[i];
+    return differ;
 }
 
 void WindowFrames::logSummary() const {

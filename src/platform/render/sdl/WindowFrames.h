@@ -29,6 +29,9 @@ public:
     bool maySleep() const { return pace_ && !drewLast_; }
     // Draws and presents the engine's picture if it changed; true when it was presented.
     bool show(Engine& engine);
+    // Reads the picture on screen, draws the same picture again whole and presents it: the pixels that
+    // differ (0 when the frames drawn in part left exactly the whole picture), -1 when it cannot read.
+    long long checkKeptPicture();
     // One log line: frames drawn and skipped, sleeps, the worst interval between frame starts,
     // texture memory.
     void logSummary() const;
