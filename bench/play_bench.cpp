@@ -19,7 +19,6 @@ struct PlayScene {
     engine::Engine eng;
     PlayScene() {
         engine::Random::seed(17);
-        Data::randomRange = [](int lo, int hi) { return engine::Random::range(lo, hi); };
         GlobalValues::Maps = Data::DefaultRecords();
         GlobalValues::level = 17;
         fruitSpawn::DestroyListPos.clear();
@@ -30,7 +29,6 @@ struct PlayScene {
     ~PlayScene() {
         GlobalValues::FruitMap.clear();
         fruitSpawn::DestroyListPos.clear();
-        Data::randomRange = nullptr;
     }
     void frame() {
         eng.input().beginFrame();

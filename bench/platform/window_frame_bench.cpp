@@ -28,7 +28,6 @@ struct PlayScreen {
     engine::HeadlessSurface surface{540, 960};
     PlayScreen() {
         engine::Random::seed(1);
-        Data::randomRange = [](int lo, int hi) { return engine::Random::range(lo, hi); };
         GlobalValues::Maps = Data::DefaultRecords();
         GlobalValues::level = 1;
         fruitSpawn::DestroyListPos.clear();
@@ -47,7 +46,6 @@ struct PlayScreen {
     ~PlayScreen() {
         GlobalValues::FruitMap.clear();
         fruitSpawn::DestroyListPos.clear();
-        Data::randomRange = nullptr;
     }
     void draw(Canvas& c) { engine::SceneRenderer::draw(eng, c); }
 };

@@ -12,7 +12,7 @@
 #include "play/Autoplayer.h"
 #include "board/GlobalValues.h"
 #include "scenes/Scenes.h"
-#include "scenes/FrontEndUi.h"
+#include "scenes/SceneBasics.h"
 #include "services/GameManager.h"
 #include "shell/LanguageChoice.h"
 #include "shell/MenuAutoplay.h"
@@ -46,7 +46,7 @@ void GameStart::apply(engine::Engine& engine, const RunOptions& o) {
     if (isPlayScene(s)) {
         pickLevel(o.level);
         // What the menu would have made by now: the music player and, once per run, the ads manager.
-        frontui::musicPlayer(engine);
+        buildMusicPlayer(engine);
         GameManager::createOncePerRun(engine, GameManager::buildTemplate(engine));
     }
     const bool numeric = !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });

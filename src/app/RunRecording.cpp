@@ -26,10 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-uint64_t frameNow() {
-    engine::Engine* e = engine::Engine::current();
-    return e ? e->frameCount() : 0;
-}
+uint64_t frameNow() { return engine::Engine::active().frameCount(); }
 
 // A start file's path in the data folder.
 std::string inDataFolder(const std::string& path) {

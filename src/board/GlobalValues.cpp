@@ -104,8 +104,7 @@ void GlobalValues::DestroyFruit(engine::ObjectRef soundboli) {
 }
 
 void GlobalValues::DestroyLines() {
-    engine::Engine* eng = engine::Engine::current();
     for (const auto& l : Lines)
-        if (eng && l) eng->destroy(l.get());
+        if (engine::SceneObject* line = l.get()) line->engine().destroy(line);
     Lines.clear();
 }

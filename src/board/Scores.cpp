@@ -31,8 +31,6 @@ void Scores::ScoreEffectSpawn(int32_t Scrore, engine::SceneObject& obj, const st
 void Scores::ScoreBonusSpawn(const std::vector<engine::ObjectRef>& ObjAnimation, int32_t temp,
                              const std::vector<engine::ObjectRef>& soundeff) {
     if (temp < 2) return;
-    engine::Engine* eng = engine::Engine::current();
-    if (!eng) return;
     if (TraverseScreenScript::isMusic) {
         if (engine::SceneObject* s = element(soundeff, 1)) {
             // the chain's sound sits where the chain lies across the board
@@ -46,7 +44,10 @@ void Scores::ScoreBonusSpawn(const std::vector<engine::ObjectRef>& ObjAnimation,
     if (temp < 6) return;
 
     const bool big = temp >= 10;
-    if (engine::SceneObject* fx = element(ObjAnimation, big ? 1 : 0)) eng->destroy(&eng->spawn(*fx), 0.7f);
+    if (engine::SceneObject* fx = element(ObjAnimation, big ? 1 : 0)) {
+        engine::Engine& eng = fx->engine();
+        eng.destroy(&eng.spawn(*fx), 0.7f);
+    }
     GlobalValues::Score += big ? 200 : 100;
     if (big) GlobalValues::isBonus = true;
     const int32_t power = TilePower::awardFor(temp);

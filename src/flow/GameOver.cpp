@@ -78,7 +78,7 @@ void GameOver::onStart() {
     } else {
         showInteractionLayer(true);
     }
-    gm = GameManager::instance;
+    gm = GameManager::of(object().engine());
     videoTimeMultiplier = 0;
     setShown(GameOverUI, false);
     gameover = false;
@@ -378,7 +378,7 @@ engine::Routine GameOver::showAdvertInterStitial(float waitTime) {
 }
 
 void GameOver::enableUIButtons() {
-    GameManager* m = GameManager::instance;
+    GameManager* m = gm.get();
     const float delay = m && (m->isInterstitialAdvertReady() || m->isVideoAdvertReady()) ? 1.f : 0.f;
     startRoutine(buttonRoutine(delay));
 }

@@ -25,7 +25,7 @@ void GameOverUI::showLines() {
 }
 
 void GameOverUI::onStart() {
-    gm = GameManager::instance;
+    gm = GameManager::of(object().engine());
     if (camComponent) camComponent->setEnabled(false);
     GlobalValues::isGameoverUI = true;
     buttonClickAudio = object().get<engine::AudioSource>();

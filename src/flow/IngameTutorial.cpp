@@ -90,6 +90,6 @@ double IngameTutorial::nextChange() const {
 void IngameTutorial::onEnable() {
     showPage();
     showButtons();
-    TutorialText::pausePlay(true, this);
+    TutorialText::pausePlay(true, *this);
 }
-void IngameTutorial::onDisable() { TutorialText::pausePlay(false, this); }
+void IngameTutorial::onDisable() { TutorialText::pausePlay(false, *this); }

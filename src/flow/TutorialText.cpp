@@ -17,15 +17,15 @@ void TutorialText::fill() {
 
 void TutorialText::onStart() { fill(); }
 
-void TutorialText::pausePlay(bool shown, const engine::Behaviour* panel) {
-    if (!shown)
-        if (engine::Engine* e = engine::Engine::current()) {
-            auto stillShown = [panel](auto* other) { return other != panel && other->enabled(); };
-            for (auto* t : e->findAll<TutorialText>())
-                if (stillShown(t)) return;
-            for (auto* t : e->findAll<IngameTutorial>())
-                if (stillShown(t)) return;
-        }
+void TutorialText::pausePlay(bool shown, const engine::Behaviour& panel) {
+    if (!shown) {
+        engine::Engine& e = panel.object().engine();
+        auto stillShown = [&panel](auto* other) { return other != &panel && other->enabled(); };
+        for (auto* t : e.findAll<TutorialText>())
+            if (stillShown(t)) return;
+        for (auto* t : e.findAll<IngameTutorial>())
+            if (stillShown(t)) return;
+    }
     if (GameOver* g = GameOver::instane) g->showInteractionLayer(shown);
     GlobalValues::isPause = shown;
 }
@@ -33,6 +33,6 @@ void TutorialText::pausePlay(bool shown, const engine::Behaviour* panel) {
 // Filled as soon as it is shown, so the panel's first frame already carries its texts.
 void TutorialText::onEnable() {
     fill();
-    pausePlay(true, this);
+    pausePlay(true, *this);
 }
-void TutorialText::onDisable() { pausePlay(false, this); }
+void TutorialText::onDisable() { pausePlay(false, *this); }

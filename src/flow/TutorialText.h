@@ -17,7 +17,7 @@ public:
 
     // Both tutorial panels: raise or drop the level flow's input-blocking layer and the pause flag.
     // Hiding one while the other is still shown (the rules over the paged tutorial) keeps play paused.
-    static void pausePlay(bool shown, const engine::Behaviour* panel = nullptr);
+    static void pausePlay(bool shown, const engine::Behaviour& panel);
 
 private:
     void fill();

@@ -28,7 +28,7 @@ void WinUI::showLines() {
 }
 
 void WinUI::onStart() {
-    gm = GameManager::instance;
+    gm = GameManager::of(object().engine());
     i = 0;
     if (camComponent) camComponent->setEnabled(false);
     for (auto& s : stars)

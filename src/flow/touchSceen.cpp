@@ -49,7 +49,7 @@ void touchSceen::onStart() {
         if (engine::SceneObject* o = soundButton[1].get()) o->setActive(!on);
     }
     TraverseScreenScript::playMusic(playTheme(GlobalValues::level));
-    gm = GameManager::instance ? engine::ObjectRef(&GameManager::instance->object()) : engine::ObjectRef();
+    gm = GameManager::of(object().engine());
 }
 
 double touchSceen::nextChange() const {
@@ -196,7 +196,7 @@ engine::Routine touchSceen::PlayAudioClipAndResume() {
 }
 
 void touchSceen::enableUIButtons() {
-    GameManager* m = gm ? gm->get<GameManager>() : nullptr;
+    GameManager* m = gm.get();
     if (m) m->watchSkipableVideoAd();
     const float wait = m && (m->isInterstitialAdvertReady() || m->isVideoAdvertReady()) ? 1.0f : 0.0f;
     startRoutine(revealUIButtons(wait));

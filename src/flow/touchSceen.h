@@ -9,6 +9,8 @@
 #include "platform/core/ObjectRef.h"
 #include "platform/core/Vec2.h"
 
+class GameManager;
+
 class touchSceen : public engine::Cloneable<touchSceen, engine::Behaviour> {
 public:
     bool isHold = false;
@@ -21,7 +23,7 @@ public:
     engine::ObjectRef ObjStart;  // the anchor tile
     int32_t typeF = 0;
     engine::Ref<engine::AudioSource> buttonClickAudio;
-    engine::ObjectRef gm;
+    engine::Ref<GameManager> gm;
     engine::ObjectRef pauseButtonUi;
     std::vector<engine::ObjectRef> soundButton = std::vector<engine::ObjectRef>(2);
 

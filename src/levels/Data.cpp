@@ -50,18 +50,13 @@ constexpr std::array<Row, Data::totalLevels> buildTable() {
 
 constexpr std::array<std::array<int32_t, 5>, Data::totalLevels> Data::temp = buildTable();
 
-int Data::draw(int lo, int hiExclusive) {
-    if (randomRange) return randomRange(lo, hiExclusive);
-    return engine::Random::range(lo, hiExclusive);
-}
-
 std::shared_ptr<Map> Data::DefaultRecord(int i) {
     auto m = std::make_shared<Map>();
     m->Level = i + 1;
     m->LimitTime = 71.0f + 2.0f * static_cast<float>(i);
     m->TargetScore = i <= 20 ? 1500 + 100 * i : 1700 + 100 * i;
     m->Fruits.assign(temp[i].begin(), temp[i].end());
-    m->Freeze = i <= 20 ? draw(0, 3) : 5;
+    m->Freeze = i <= 20 ? engine::Random::range(0, 3) : 5;
     m->Stars = 0;
     m->Locked = i != 0;
     m->Power1 = i >= 16 ? 1 : 0;

@@ -3,7 +3,6 @@
 // file. The level list screen calls LoadOrCreateMaps() when it starts, then builds its buttons from `maps`.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,10 +25,6 @@ public:
     static inline std::shared_ptr<MapList> maps;
     // The five tile kinds of every level, row i for level i + 1.
     static const std::array<std::array<int32_t, 5>, totalLevels> temp;
-
-    // Uniform integer in [lo, hiExclusive) for the random frozen-tile counts; unset, the engine's seeded
-    // generator is used.
-    static inline std::function<int(int lo, int hiExclusive)> randomRange;
 
     std::string path;
 
@@ -65,7 +60,6 @@ private:
     bool write(const std::shared_ptr<MapList>& records);
     std::shared_ptr<MapList> recover(const std::string& why);
     std::shared_ptr<MapList> repaired(std::shared_ptr<MapList> records, const std::string& from, bool isMainFile);
-    static int draw(int lo, int hiExclusive);
 
     std::shared_ptr<MapList> lastBuilt_;  // what defaultMap/reInitializeMap built, for when writing fails
 };

@@ -6,11 +6,11 @@
 #include "platform/core/Engine.h"
 #include "platform/ui/Language.h"
 #include "platform/ui/ui.h"
-#include "scenes/FrontEndUi.h"
+#include "scenes/UiBuilder.h"
 #include "shell/LanguageChoice.h"
 
 using namespace engine;
-using namespace frontui;
+using namespace palette;
 
 namespace {
 
@@ -25,14 +25,15 @@ void markChoice(Engine& e, const std::vector<std::pair<ObjectRef, std::string>>&
 }  // namespace
 
 SceneObject& buildLanguagePanel(Engine& e, SceneObject* parent) {
+    UiBuilder ui{e};
     constexpr float rowH = 62, gap = 10, top = 100;
     const float height = top + float(Language::kChoices.size() + 1) * (rowH + gap) + 60;
-    SceneObject& panel = dialog(e, parent, "LanguageSettings", "Language", {470, height}, {0, 0});
+    SceneObject& panel = ui.dialog(parent, "LanguageSettings", "Language", {470, height}, {0, 0});
     SceneObject& screen = *panel.parent();
     auto rows = std::make_shared<std::vector<std::pair<ObjectRef, std::string>>>();
     auto row = [&](const std::string& name, const std::string& caption, const std::string& code, int i) {
-        SceneObject& b = wideButton(e, &panel, name, caption, "button_wide", {0.5f, 0},
-                                    {0, top + rowH / 2 + float(i) * (rowH + gap)}, {380, rowH}, {}, "");
+        SceneObject& b = ui.button(&panel, name, caption, "button_wide", {0.5f, 0},
+                                   {0, top + rowH / 2 + float(i) * (rowH + gap)}, {380, rowH}, {});
         rows->push_back({b.ref(), code});
         b.get<UiButton>()->onClick = [&e, code, rows] {
             LanguageChoice::choose(e, code);
@@ -43,7 +44,7 @@ SceneObject& buildLanguagePanel(Engine& e, SceneObject* parent) {
     int i = 1;
     for (const Language::Choice& c : Language::kChoices) row(std::string("Language_") + c.code, c.name, c.code, i++);
     markChoice(e, *rows);
-    closeButton(e, panel);
+    ui.closeButton(panel);
     screen.setActive(false);
     return screen;
 }

@@ -7,17 +7,12 @@
 #include "platform/ui/GridLayout.h"
 #include "platform/ui/TextOutline.h"
 #include "platform/ui/ui.h"
+#include "scenes/UiBuilder.h"
 #include "ui/UiTextStyle.h"
 
 using namespace engine;
 
 namespace {
-
-SceneObject& uiObject(Engine& e, const char* name, SceneObject* parent, UiRect rect) {
-    SceneObject& o = e.create(name, parent);
-    o.add<UiRect>(rect);
-    return o;
-}
 
 SceneObject& buttonTemplate(Engine& e, AudioSource& locked) {
     SceneObject& t = e.createTemplate("LevelButton");
@@ -43,26 +38,26 @@ SceneObject& buttonTemplate(Engine& e, AudioSource& locked) {
 }  // namespace
 
 void buildLevelList(Engine& e, SceneObject& parent) {
+    UiBuilder ui{e};
     // Clear of the advert banner along the bottom of the screen.
-    SceneObject& panel = uiObject(e, "LevelListPanel", &parent, UiRect({0.5f, 0.5f}, {0, 0}, {510, 760}));
+    SceneObject& panel = ui.area(&parent, "LevelListPanel", {0.5f, 0.5f}, {0, 0}, {510, 760});
     panel.add<UiImage>("panel");
     auto& locked = panel.add<AudioSource>();
     locked.clip = "locked";
 
     // The title and the scrolled buttons keep inside the panel's inner frame.
-    SceneObject& title = uiObject(e, "LevelListTitle", &panel, UiRect({0.5f, 0}, {0, 92}, {400, 64}));
+    SceneObject& title = ui.area(&panel, "LevelListTitle", {0.5f, 0}, {0, 92}, {400, 64});
     textstyle::kLevelListTitle.addTo(title, "SELECT LEVEL");
 
-    SceneObject& view = uiObject(e, "LevelScroll", &panel, UiRect({0.5f, 0}, {0, 410}, {420, 556}));
+    SceneObject& view = ui.area(&panel, "LevelScroll", {0.5f, 0}, {0, 410}, {420, 556});
     view.get<UiRect>()->pivot = {0.5f, 0.5f};
     auto& scroll = view.add<ScrollArea>();
 
-    SceneObject& content = uiObject(e, "LevelContent", &view, UiRect());
+    // As wide as the view, growing downwards from its top edge with the rows.
+    SceneObject& content = ui.area(&view, "LevelContent", {0, 0}, {0, 0}, {0, 0});
     auto& cr = *content.get<UiRect>();
-    cr.anchorMin = {0, 0};
     cr.anchorMax = {1, 0};
     cr.pivot = {0.5f, 0};
-    cr.size = {0, 0};
     scroll.content = content.ref();
     auto& grid = content.add<GridLayout>();
     grid.columns = 5;

@@ -16,6 +16,7 @@
 #include "flow/touchSceen.h"
 #include "ui/Palette.h"
 #include "ui/UiTextStyle.h"
+#include "scenes/UiBuilder.h"
 #include "scenes/TutorialPanel.h"
 #include "shell/DimFade.h"
 #include "shell/PanelMotion.h"
@@ -27,63 +28,6 @@ namespace {
 
 using namespace palette;
 
-struct Builder {
-    Engine& e;
-
-    SceneObject& node(const std::string& name, SceneObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
-        SceneObject& o = e.create(name, parent);
-        o.add<UiRect>(anchor, pos, size);
-        return o;
-    }
-    SceneObject& image(const std::string& name, SceneObject* parent, const std::string& img, Vec2 anchor, Vec2 pos,
-                       Vec2 size, bool blocks = false) {
-        SceneObject& o = node(name, parent, anchor, pos, size);
-        o.add<UiImage>(img).raycastTarget = blocks;
-        return o;
-    }
-    SceneObject& fullScreen(const std::string& name, SceneObject* parent, Color c, bool blocks) {
-        SceneObject& o = e.create(name, parent);
-        o.add<UiRect>().stretch();
-        auto& im = o.add<UiImage>("", c);
-        im.raycastTarget = blocks;
-        return o;
-    }
-    UiText& text(const std::string& name, SceneObject* parent, const std::string& t, const UiTextStyle& style, Vec2 pos,
-                 Vec2 box, Vec2 anchor = {0.5f, 0.5f}) {
-        SceneObject& o = node(name, parent, anchor, pos, box);
-        return style.addTo(o, t);
-    }
-    // A wide button with a caption, or a round one with an icon.
-    SceneObject& button(const std::string& name, SceneObject* parent, const std::string& face, const std::string& label,
-                        Vec2 pos, Vec2 size, std::function<void()> onClick) {
-        SceneObject& b = node(name, parent, {0.5f, 0.5f}, pos, size);
-        b.add<UiImage>(face);
-        b.add<UiButton>(std::move(onClick));
-        if (label.rfind("icon_", 0) == 0) {
-            image("Icon", &b, label, {0.5f, 0.5f}, {0, -2}, size * 0.58f);
-        } else {
-            text("Label", &b, label, textstyle::kPlayButton.sized(size.y * textstyle::kButtonSizeOfHeight), {0, -4},
-                 {size.x - 20, size.y - 10});
-        }
-        return b;
-    }
-    SceneObject& panel(const std::string& name, const std::string& title, Vec2 size, float y = 0) {
-        SceneObject& root = e.create(name);
-        root.add<UiRect>().stretch();
-        fullScreen("Dim", &root, kDim, true);
-        SceneObject& p = image("Panel", &root, "panel", {0.5f, 0.5f}, {0, y}, size, true);
-        root.add<PanelMotion>().card = p.ref();
-        const Vec2 ribbon{size.x * 0.86f, size.x * 0.215f};
-        SceneObject& h = image("Header", &p, "panel_header", {0.5f, 0.0f}, {0, 10}, ribbon);
-        // The title keeps to the ribbon's band, between its folds.
-        text("Title", &h, title, textstyle::kPlayTitle, {0, ribbon.y * textstyle::kRibbonBandLift},
-             {ribbon.x * textstyle::kRibbonBand, ribbon.y * textstyle::kRibbonBandHeight})
-            .margin = 1;
-        return root;
-    }
-    AudioSource& sound(SceneObject& on, const std::string& clip) { return on.add<AudioSource>(clip); }
-};
-
 // Pops a notice in, holds it and takes it away again (with reduced motion it fades in and out where it
 // stands); it restarts whenever the notice is shown.
 AnimationClip noticeClip(Engine& e, float length) {
@@ -93,29 +37,30 @@ AnimationClip noticeClip(Engine& e, float length) {
     return ReducedMotion::on(e) ? ReducedMotion::stillFading(std::move(c), 0.3f, AnimProperty::RectAlpha, 0.2f, 0.25f) : c;
 }
 
-GameOver& buildLevelFlow(Builder& b) {
-    SceneObject& flow = b.e.create("GameOver");
+GameOver& buildLevelFlow(UiBuilder& ui) {
+    SceneObject& flow = ui.engine().create("GameOver");
     GameOver& go = flow.add<GameOver>();
-    go.buttonAudioSource = &b.sound(flow, "click");
-    go.inGameAudio = &b.sound(flow, "notice");
-    go.timeAudio = &b.sound(flow, "clock_tick");
-    SceneObject& lose = b.e.createTemplate("LoseSound");
+    go.buttonAudioSource = &flow.add<AudioSource>("click");
+    go.inGameAudio = &flow.add<AudioSource>("notice");
+    go.timeAudio = &flow.add<AudioSource>("clock_tick");
+    SceneObject& lose = ui.engine().createTemplate("LoseSound");
     lose.add<AudioSource>("lose").playOnEnable = true;
     go.sound = lose.ref();
     return go;
 }
 
 // Time bar under the HUD, with its caption.
-void buildTimeBar(Builder& b, GameOver& go) {
-    SceneObject& bar = b.node("TimeBar", nullptr, {0.5f, 0.0f}, {0, 178}, {420, 46});
-    go.timerLabelText = &b.text("Caption", &bar, "Level Time", textstyle::kPlayCaption, {0, -38}, {300, 36});
+void buildTimeBar(UiBuilder& ui, GameOver& go) {
+    SceneObject& bar = ui.area(nullptr, "TimeBar", {0.5f, 0.0f}, {0, 178}, {420, 46});
+    go.timerLabelText = &ui.label(&bar, "Caption", "Level Time", textstyle::kPlayCaption, {0.5f, 0.5f}, {0, -38},
+                                  {300, 36});
     go.timerLabelText->margin = 2;
-    b.image("Frame", &bar, "timebar_frame", {0.5f, 0.5f}, {0, 0}, {420, 46});
-    SceneObject& fill = b.image("Fill", &bar, "timebar_fill", {0.5f, 0.5f}, {0, 0}, {396, 28});
+    ui.image(&bar, "Frame", "timebar_frame", {0.5f, 0.5f}, {0, 0}, {420, 46});
+    SceneObject& fill = ui.image(&bar, "Fill", "timebar_fill", {0.5f, 0.5f}, {0, 0}, {396, 28});
     auto& fillImage = *fill.get<UiImage>();
     fillImage.style.fillMethod = ImageStyle::FillMethod::Horizontal;
     fillImage.color = go.green;
-    auto& clockText = b.text("TimeLeft", &bar, "", textstyle::kClock, {0, -1}, {396, 40});
+    auto& clockText = ui.label(&bar, "TimeLeft", "", textstyle::kClock, {0.5f, 0.5f}, {0, -1}, {396, 40});
     clockText.margin = 2;
     bar.add<TimeLeftText>().text = &clockText;
     auto& slider = bar.add<UiSlider>();
@@ -124,112 +69,116 @@ void buildTimeBar(Builder& b, GameOver& go) {
     go.timeSliderBar = &fillImage;
 }
 
-void buildOverlays(Builder& b, GameOver& go) {
-    go.blurImage = b.fullScreen("Blur", nullptr, kDim, false).ref();
-    SceneObject& fade = b.fullScreen("BlurFade", nullptr, kDim, false);
+void buildOverlays(UiBuilder& ui, GameOver& go) {
+    go.blurImage = ui.fill(nullptr, "Blur", "", kDim, false).ref();
+    SceneObject& fade = ui.fill(nullptr, "BlurFade", "", kDim, false);
     fade.get<UiRect>()->alpha = 0;
     fade.add<DimFade>().dim = go.blurImage;
     go.blurImage->setActive(false);
     // Transparent, but it catches every press meant for the buttons beneath.
-    go.interactionUI = b.fullScreen("InteractionUI", nullptr, kClear, true).ref();
+    go.interactionUI = ui.fill(nullptr, "InteractionUI", "", kClear, true).ref();
     go.interactionUI->setActive(false);
 }
 
-void buildNotices(Builder& b, GameOver& go) {
-    SceneObject& notice = b.image("TargetNotice", nullptr, "notice_box", {0.5f, 0.5f}, {0, -60}, {460, 172});
+void buildNotices(UiBuilder& ui, GameOver& go) {
+    SceneObject& notice = ui.image(nullptr, "TargetNotice", "notice_box", {0.5f, 0.5f}, {0, -60}, {460, 172});
     // The message comes first: the flow writes into the first text it finds on the box. The box is
     // deep plum: cream and gold read on it.
-    b.text("Message", &notice, "", textstyle::kNotice, {0, 22}, {420, 70});
-    go.targetAchievedTextTopBar = &b.text("TopBar", &notice, "", textstyle::kNoticeHeading, {0, -42}, {400, 44});
+    ui.label(&notice, "Message", "", textstyle::kNotice, {0.5f, 0.5f}, {0, 22}, {420, 70});
+    go.targetAchievedTextTopBar = &ui.label(&notice, "TopBar", "", textstyle::kNoticeHeading, {0.5f, 0.5f}, {0, -42},
+                                            {400, 44});
     auto& pop = notice.add<ClipPlayer>();
-    pop.addClip(noticeClip(b.e, 2.0f));
+    pop.addClip(noticeClip(ui.engine(), 2.0f));
     pop.playOnStart = "appear";
     notice.setActive(false);
     go.targetAchievedTextBackground = notice.ref();
 
-    SceneObject& extra = b.image("ExtraTimeNotice", nullptr, "notice_box", {0.5f, 0.5f}, {0, -60}, {460, 172});
-    b.text("Message", &extra, "", textstyle::kNoticeSmall, {0, 0}, {400, 120});
+    SceneObject& extra = ui.image(nullptr, "ExtraTimeNotice", "notice_box", {0.5f, 0.5f}, {0, -60}, {460, 172});
+    ui.label(&extra, "Message", "", textstyle::kNoticeSmall, {0.5f, 0.5f}, {0, 0}, {400, 120});
     auto& hide = extra.add<ClipPlayer>();
     AnimationClip away("away", 0.4f);
     for (AnimProperty p : {AnimProperty::ScaleX, AnimProperty::ScaleY}) away.track(p).key(0, 1).key(0.12f, 1.1f).key(0.4f, 0);
-    hide.addClip(ReducedMotion::on(b.e) ? ReducedMotion::stillFading(std::move(away), 0, AnimProperty::RectAlpha, 0, 0.4f)
-                                        : away);
+    hide.addClip(ReducedMotion::on(ui.engine())
+                     ? ReducedMotion::stillFading(std::move(away), 0, AnimProperty::RectAlpha, 0, 0.4f)
+                     : away);
     extra.setActive(false);
     go.extraTimeTextBackground = extra.ref();
 }
 
 // The video offer, with its ten-second acceptance clock.
-void buildVideoOffer(Builder& b, GameOver& go) {
-    SceneObject& offer = b.image("VideoOffer", nullptr, "panel", {0.5f, 0.5f}, {0, -20}, {440, 510}, true);
+void buildVideoOffer(UiBuilder& ui, GameOver& go) {
+    SceneObject& offer = ui.image(nullptr, "VideoOffer", "panel", {0.5f, 0.5f}, {0, -20}, {440, 510}, true);
     offer.add<PanelMotion>().card = offer.ref();
     // The icons are white glyphs: plum on the cream card.
-    b.image("Video", &offer, "icon_video", {0.5f, 0.0f}, {0, 92}, {110, 110}).get<UiImage>()->color = kIconPlum;
-    go.videoTimerText = &b.text("OfferText", &offer, "", textstyle::kPlayBody, {0, 0}, {380, 90});
+    ui.image(&offer, "Video", "icon_video", {0.5f, 0.0f}, {0, 92}, {110, 110}).get<UiImage>()->color = kIconPlum;
+    go.videoTimerText = &ui.label(&offer, "OfferText", "", textstyle::kPlayBody, {0.5f, 0.5f}, {0, 0}, {380, 90});
     go.videoTimerText->object().get<UiRect>()->position = {0, 5};
-    SceneObject& clock = b.image("Clock", &offer, "clock", {0.5f, 0.5f}, {-120, 118}, {96, 96});
-    SceneObject& hand = b.image("Left", &clock, "disc", {0.5f, 0.5f}, {0, 0}, {70, 70});
+    SceneObject& clock = ui.image(&offer, "Clock", "clock", {0.5f, 0.5f}, {-120, 118}, {96, 96});
+    SceneObject& hand = ui.image(&clock, "Left", "disc", {0.5f, 0.5f}, {0, 0}, {70, 70});
     auto& handImage = *hand.get<UiImage>();
     handImage.color = kClockHand;
     handImage.style.fillMethod = ImageStyle::FillMethod::Radial360;
     handImage.style.fillOrigin = ImageStyle::RadialTop;
     go.adSliderImage = &handImage;
     go.watchVideoButton =
-        b.button("WatchVideoButton", &offer, "button_wide_green", "Watch", {50, 118}, {220, 76}, [r = Ref<GameOver>(&go)] {
-             if (r) r->showVideoButton();
-         }).ref();
-    auto& err = b.text("VideoError", &offer, "The video could not be shown.", textstyle::kError, {50, 118}, {260, 76});
+        ui.button(&offer, "WatchVideoButton", "Watch", "button_wide_green", {0.5f, 0.5f}, {50, 118}, {220, 76},
+                  [r = Ref<GameOver>(&go)] { if (r) r->showVideoButton(); })
+            .ref();
+    auto& err = ui.label(&offer, "VideoError", "The video could not be shown.", textstyle::kError, {0.5f, 0.5f},
+                         {50, 118}, {260, 76});
     err.object().setActive(false);
     go.videoErrorText = &err;
     // The way to decline: it ends the offer as the lapse of its clock would.
-    SceneObject& noThanks = b.node("NoThanksButton", &offer, {0.5f, 0.5f}, {0, 188}, {220, 44});
+    SceneObject& noThanks = ui.area(&offer, "NoThanksButton", {0.5f, 0.5f}, {0, 188}, {220, 44});
     noThanks.add<UiButton>([r = Ref<GameOver>(&go)] {
         if (r) r->noThanksButton();
     });
-    b.text("Label", &noThanks, "No thanks", textstyle::kPlayLink, {0, 0}, {220, 44});
+    ui.label(&noThanks, "Label", "No thanks", textstyle::kPlayLink, {0.5f, 0.5f}, {0, 0}, {220, 44});
     go.noThanksButtonObject = noThanks.ref();
     offer.setActive(false);
     go.watchVideoButtonObject = offer.ref();
 }
 
 // Win panel: empty star frames, the stars that light up over them, the lines and its buttons.
-WinUI& buildWinPanel(Builder& b, GameOver& go) {
+WinUI& buildWinPanel(UiBuilder& ui, GameOver& go) {
     // The panels over a level stand low enough for their ribbons to clear the time bar.
-    SceneObject& win = b.panel("WinUI", "Level Complete!", {470, 600}, 66);
-    SceneObject* winPanel = win.findChild("Panel");
+    SceneObject& winPanel = ui.dialog(nullptr, "WinUI", "Level Complete!", {470, 600}, {0, 66});
+    SceneObject& win = *winPanel.parent();
     WinUI& wu = win.add<WinUI>();
-    b.sound(win, "click");
-    wu.inGameAudio = &b.sound(*winPanel, "star");
-    SceneObject& winSound = b.e.createTemplate("WinSound");
+    win.add<AudioSource>("click");
+    wu.inGameAudio = &winPanel.add<AudioSource>("star");
+    SceneObject& winSound = ui.engine().createTemplate("WinSound");
     winSound.add<AudioSource>("win").playOnEnable = true;
     wu.sound = winSound.ref();
     const float starX[3] = {-120, 0, 120}, starY[3] = {190, 168, 190}, starS[3] = {104, 128, 104};
     for (int k = 0; k < 3; ++k) {
-        wu.emptyStars.push_back(b.image("EmptyStar" + std::to_string(k + 1), winPanel, "star_empty", {0.5f, 0.0f},
-                                        {starX[k], starY[k]}, {starS[k], starS[k]})
+        wu.emptyStars.push_back(ui.image(&winPanel, "EmptyStar" + std::to_string(k + 1), "star_empty", {0.5f, 0.0f},
+                                         {starX[k], starY[k]}, {starS[k], starS[k]})
                                     .ref());
-        SceneObject& s = b.image("Star" + std::to_string(k + 1), winPanel, "star_full", {0.5f, 0.0f},
-                                 {starX[k], starY[k]}, {starS[k], starS[k]});
+        SceneObject& s = ui.image(&winPanel, "Star" + std::to_string(k + 1), "star_full", {0.5f, 0.0f},
+                                  {starX[k], starY[k]}, {starS[k], starS[k]});
         auto& twinkle = s.add<ClipPlayer>();
         AnimationClip in("light", 0.3f);
         for (AnimProperty p : {AnimProperty::ScaleX, AnimProperty::ScaleY}) in.track(p).key(0, 1.6f).key(0.3f, 1);
-        twinkle.addClip(ReducedMotion::on(b.e) ? ReducedMotion::stillFading(std::move(in), 0.3f, AnimProperty::ImageAlpha, 0.3f, 0)
-                                               : in);
+        twinkle.addClip(ReducedMotion::on(ui.engine())
+                            ? ReducedMotion::stillFading(std::move(in), 0.3f, AnimProperty::ImageAlpha, 0.3f, 0)
+                            : in);
         twinkle.playOnStart = "light";
         s.setActive(false);
         wu.stars.push_back(s.ref());
     }
-    wu.scoreText = &b.text("Score", winPanel, "", textstyle::kScore, {0, 290}, {400, 44}, {0.5f, 0.0f});
-    wu.targetText = &b.text("Target", winPanel, "", textstyle::kTarget, {0, 334}, {400, 40}, {0.5f, 0.0f});
-    SceneObject& winButtons = b.node("WinButtons", winPanel, {0.5f, 1.0f}, {0, -145}, {440, 180});
+    wu.scoreText = &ui.label(&winPanel, "Score", "", textstyle::kScore, {0.5f, 0.0f}, {0, 290}, {400, 44});
+    wu.targetText = &ui.label(&winPanel, "Target", "", textstyle::kTarget, {0.5f, 0.0f}, {0, 334}, {400, 40});
+    SceneObject& winButtons = ui.area(&winPanel, "WinButtons", {0.5f, 1.0f}, {0, -145}, {440, 180});
     Ref<WinUI> wr(&wu);
-    b.button("NextLevelButton", &winButtons, "button_wide_green", "Next Level", {0, -40}, {300, 84},
-             [wr] { if (wr) wr->nextLevelGameButton(); });
-    b.button("RestartButton", &winButtons, "button_round", "icon_restart", {-120, 50}, {76, 76},
-             [wr] { if (wr) wr->restartGameButton(); });
-    b.button("MenuButton", &winButtons, "button_round", "icon_home", {0, 50}, {76, 76},
-             [wr] { if (wr) wr->mainMenuButton(); });
-    b.button("ShareButton", &winButtons, "button_round", "icon_share", {120, 50}, {76, 76},
-             [wr] { if (wr) wr->shareGameButton(); });
+    ui.button(&winButtons, "NextLevelButton", "Next Level", "button_wide_green", {0.5f, 0.5f}, {0, -40}, {300, 84},
+              [wr] { if (wr) wr->nextLevelGameButton(); });
+    ui.iconButton(&winButtons, "RestartButton", "icon_restart", {0.5f, 0.5f}, {-120, 50}, 76,
+                  [wr] { if (wr) wr->restartGameButton(); });
+    ui.iconButton(&winButtons, "MenuButton", "icon_home", {0.5f, 0.5f}, {0, 50}, 76,
+                  [wr] { if (wr) wr->mainMenuButton(); });
+    ui.iconButton(&winButtons, "ShareButton", "icon_share", {0.5f, 0.5f}, {120, 50}, 76,
+                  [wr] { if (wr) wr->shareGameButton(); });
     winButtons.setActive(false);
     win.setActive(false);
     go.WinUI = win.ref();
@@ -237,22 +186,22 @@ WinUI& buildWinPanel(Builder& b, GameOver& go) {
     return wu;
 }
 
-::GameOverUI& buildGameOverPanel(Builder& b, GameOver& go) {
-    SceneObject& lost = b.panel("GameOverUI", "Time's Up!", {470, 580}, 60);
-    SceneObject* lostPanel = lost.findChild("Panel");
+::GameOverUI& buildGameOverPanel(UiBuilder& ui, GameOver& go) {
+    SceneObject& lostPanel = ui.dialog(nullptr, "GameOverUI", "Time's Up!", {470, 580}, {0, 60});
+    SceneObject& lost = *lostPanel.parent();
     ::GameOverUI& gu = lost.add<::GameOverUI>();
-    b.sound(lost, "click");
-    b.image("Clock", lostPanel, "clock", {0.5f, 0.0f}, {0, 190}, {120, 120});
-    gu.scoreText = &b.text("Score", lostPanel, "", textstyle::kScore, {0, 290}, {400, 44}, {0.5f, 0.0f});
-    gu.targetText = &b.text("Target", lostPanel, "", textstyle::kTarget, {0, 334}, {400, 40}, {0.5f, 0.0f});
-    SceneObject& lostButtons = b.node("GameOverButtons", lostPanel, {0.5f, 1.0f}, {0, -140}, {440, 170});
+    lost.add<AudioSource>("click");
+    ui.image(&lostPanel, "Clock", "clock", {0.5f, 0.0f}, {0, 190}, {120, 120});
+    gu.scoreText = &ui.label(&lostPanel, "Score", "", textstyle::kScore, {0.5f, 0.0f}, {0, 290}, {400, 44});
+    gu.targetText = &ui.label(&lostPanel, "Target", "", textstyle::kTarget, {0.5f, 0.0f}, {0, 334}, {400, 40});
+    SceneObject& lostButtons = ui.area(&lostPanel, "GameOverButtons", {0.5f, 1.0f}, {0, -140}, {440, 170});
     Ref<::GameOverUI> gr(&gu);
-    b.button("RestartButton", &lostButtons, "button_wide", "Try Again", {0, -36}, {300, 84},
-             [gr] { if (gr) gr->restartGameButton(); });
-    b.button("MenuButton", &lostButtons, "button_round", "icon_home", {-60, 52}, {76, 76},
-             [gr] { if (gr) gr->mainMenuButton(); });
-    b.button("ShareButton", &lostButtons, "button_round", "icon_share", {60, 52}, {76, 76},
-             [gr] { if (gr) gr->shareGameButton(); });
+    ui.button(&lostButtons, "RestartButton", "Try Again", "button_wide", {0.5f, 0.5f}, {0, -36}, {300, 84},
+              [gr] { if (gr) gr->restartGameButton(); });
+    ui.iconButton(&lostButtons, "MenuButton", "icon_home", {0.5f, 0.5f}, {-60, 52}, 76,
+                  [gr] { if (gr) gr->mainMenuButton(); });
+    ui.iconButton(&lostButtons, "ShareButton", "icon_share", {0.5f, 0.5f}, {60, 52}, 76,
+                  [gr] { if (gr) gr->shareGameButton(); });
     lostButtons.setActive(false);
     lost.setActive(false);
     go.GameOverUI = lost.ref();
@@ -261,21 +210,25 @@ WinUI& buildWinPanel(Builder& b, GameOver& go) {
 }
 
 // Rate prompt: "do you like it?" first, then the invitation to rate.
-void buildRatePanel(Builder& b, GameOver& go) {
+void buildRatePanel(UiBuilder& ui, GameOver& go) {
     // Over the win panel, below its ribbon.
-    SceneObject& rate = b.panel("RateMeWindow", "Rate Us", {440, 420}, 80);
-    SceneObject* ratePanel = rate.findChild("Panel");
+    SceneObject& ratePanel = ui.dialog(nullptr, "RateMeWindow", "Rate Us", {440, 420}, {0, 80});
+    SceneObject& rate = *ratePanel.parent();
     Ref<GameOver> gor(&go);
-    SceneObject& like = b.node("LikeGame", ratePanel, {0.5f, 0.5f}, {0, 40}, {420, 300});
-    b.text("Question", &like, "Do you like playing Plumtangle?", textstyle::kQuestion, {0, -40}, {380, 90});
-    b.button("YesButton", &like, "button_wide_green", "Yes", {-95, 70}, {170, 72}, [gor] { if (gor) gor->likeGameYes(); });
-    b.button("NoButton", &like, "button_wide_red", "No", {95, 70}, {170, 72}, [gor] { if (gor) gor->likeGameNo(); });
-    SceneObject& rateNow = b.node("RateGame", ratePanel, {0.5f, 0.5f}, {0, 40}, {420, 300});
-    go.rateGameText = &b.text("RateText", &rateNow, "", textstyle::kPlayBody, {0, -50}, {380, 100});
-    b.button("RateButton", &rateNow, "button_wide_green", "Rate", {-95, 70}, {170, 72},
-             [gor] { if (gor) gor->rateGameFun(); });
+    SceneObject& like = ui.area(&ratePanel, "LikeGame", {0.5f, 0.5f}, {0, 40}, {420, 300});
+    ui.label(&like, "Question", "Do you like playing Plumtangle?", textstyle::kQuestion, {0.5f, 0.5f}, {0, -40},
+             {380, 90});
+    ui.button(&like, "YesButton", "Yes", "button_wide_green", {0.5f, 0.5f}, {-95, 70}, {170, 72},
+              [gor] { if (gor) gor->likeGameYes(); });
+    ui.button(&like, "NoButton", "No", "button_wide_red", {0.5f, 0.5f}, {95, 70}, {170, 72},
+              [gor] { if (gor) gor->likeGameNo(); });
+    SceneObject& rateNow = ui.area(&ratePanel, "RateGame", {0.5f, 0.5f}, {0, 40}, {420, 300});
+    go.rateGameText = &ui.label(&rateNow, "RateText", "", textstyle::kPlayBody, {0.5f, 0.5f}, {0, -50}, {380, 100});
+    ui.button(&rateNow, "RateButton", "Rate", "button_wide_green", {0.5f, 0.5f}, {-95, 70}, {170, 72},
+              [gor] { if (gor) gor->rateGameFun(); });
     // "Later" puts the question back on the first page and asks again some levels on.
-    b.button("LaterButton", &rateNow, "button_wide", "Later", {95, 70}, {170, 72}, [gor] { if (gor) gor->likeGameNo(); });
+    ui.button(&rateNow, "LaterButton", "Later", "button_wide", {0.5f, 0.5f}, {95, 70}, {170, 72},
+              [gor] { if (gor) gor->likeGameNo(); });
     rateNow.setActive(false);
     rate.setActive(false);
     go.windowRateMeScreen = rate.ref();
@@ -284,26 +237,26 @@ void buildRatePanel(Builder& b, GameOver& go) {
 }
 
 // Pause panel and the pause object on the board.
-void buildPausePanel(Builder& b, GameOver& go, touchSceen* touch, WinUI& wu, ::GameOverUI& gu) {
-    SceneObject& pause = b.panel("PauseUI", "Paused", {440, 560}, 46);
-    SceneObject* pausePanel = pause.findChild("Panel");
+void buildPausePanel(UiBuilder& ui, GameOver& go, touchSceen* touch, WinUI& wu, ::GameOverUI& gu) {
+    SceneObject& pausePanel = ui.dialog(nullptr, "PauseUI", "Paused", {440, 560}, {0, 46});
+    SceneObject& pause = *pausePanel.parent();
     PauseScrips& ps = pause.add<PauseScrips>();
-    b.sound(pause, "click");
+    pause.add<AudioSource>("click");
     Ref<PauseScrips> pr(&ps);
     Ref<touchSceen> tr(touch);
-    SceneObject& pauseButtons = b.node("PauseButtons", pausePanel, {0.5f, 0.5f}, {0, 20}, {420, 420});
-    b.button("ResumeButton", &pauseButtons, "button_wide_green", "Resume", {0, -110}, {300, 80},
-             [pr] { if (pr) pr->resumeGameButton(); });
-    b.button("RestartButton", &pauseButtons, "button_wide", "Restart", {0, -20}, {300, 80},
-             [pr] { if (pr) pr->restartGameButton(); });
-    b.button("MainMenuButton", &pauseButtons, "button_wide", "Main Menu", {0, 70}, {300, 80},
-             [pr] { if (pr) pr->mainMenuButton(); });
-    b.button("MoreGamesButton", &pauseButtons, "button_round", "icon_more", {-70, 165}, {76, 76},
-             [pr] { if (pr) pr->moreGamesButton(); });
-    SceneObject& soundOn = b.button("SoundOnButton", &pauseButtons, "button_round", "icon_sound_on", {70, 165}, {76, 76},
-                                    [tr] { if (tr) tr->SoundOnButton(); });
-    SceneObject& soundOff = b.button("SoundOffButton", &pauseButtons, "button_round", "icon_sound_off", {70, 165},
-                                     {76, 76}, [tr] { if (tr) tr->SoundOffButton(); });
+    SceneObject& pauseButtons = ui.area(&pausePanel, "PauseButtons", {0.5f, 0.5f}, {0, 20}, {420, 420});
+    ui.button(&pauseButtons, "ResumeButton", "Resume", "button_wide_green", {0.5f, 0.5f}, {0, -110}, {300, 80},
+              [pr] { if (pr) pr->resumeGameButton(); });
+    ui.button(&pauseButtons, "RestartButton", "Restart", "button_wide", {0.5f, 0.5f}, {0, -20}, {300, 80},
+              [pr] { if (pr) pr->restartGameButton(); });
+    ui.button(&pauseButtons, "MainMenuButton", "Main Menu", "button_wide", {0.5f, 0.5f}, {0, 70}, {300, 80},
+              [pr] { if (pr) pr->mainMenuButton(); });
+    ui.iconButton(&pauseButtons, "MoreGamesButton", "icon_more", {0.5f, 0.5f}, {-70, 165}, 76,
+                  [pr] { if (pr) pr->moreGamesButton(); });
+    SceneObject& soundOn = ui.iconButton(&pauseButtons, "SoundOnButton", "icon_sound_on", {0.5f, 0.5f}, {70, 165}, 76,
+                                         [tr] { if (tr) tr->SoundOnButton(); });
+    SceneObject& soundOff = ui.iconButton(&pauseButtons, "SoundOffButton", "icon_sound_off", {0.5f, 0.5f}, {70, 165},
+                                          76, [tr] { if (tr) tr->SoundOffButton(); });
     pause.setActive(false);
     go.pausePanel = pause.ref();
     if (touch) {
@@ -311,7 +264,7 @@ void buildPausePanel(Builder& b, GameOver& go, touchSceen* touch, WinUI& wu, ::G
         touch->PauseUI = pause.ref();
         touch->pauseButtonUi = pauseButtons.ref();
         touch->soundButton = {soundOn.ref(), soundOff.ref()};
-        SceneObject& clickSound = b.e.create("PauseClick", &touch->object());
+        SceneObject& clickSound = ui.engine().create("PauseClick", &touch->object());
         touch->buttonClickAudio = &clickSound.add<AudioSource>("click");
         wu.camComponent = touch;
         gu.camComponent = touch;
@@ -321,16 +274,16 @@ void buildPausePanel(Builder& b, GameOver& go, touchSceen* touch, WinUI& wu, ::G
 }  // namespace
 
 void buildPlayFlowUi(Engine& engine) {
-    Builder b{engine};
+    UiBuilder ui{engine, uilook::kPlay};
     touchSceen* touch = engine.findBehaviour<touchSceen>();
-    GameOver& go = buildLevelFlow(b);
-    buildTimeBar(b, go);
-    buildOverlays(b, go);
-    buildNotices(b, go);
-    buildVideoOffer(b, go);
-    WinUI& wu = buildWinPanel(b, go);
-    ::GameOverUI& gu = buildGameOverPanel(b, go);
-    buildRatePanel(b, go);
-    buildPausePanel(b, go, touch, wu, gu);
+    GameOver& go = buildLevelFlow(ui);
+    buildTimeBar(ui, go);
+    buildOverlays(ui, go);
+    buildNotices(ui, go);
+    buildVideoOffer(ui, go);
+    WinUI& wu = buildWinPanel(ui, go);
+    ::GameOverUI& gu = buildGameOverPanel(ui, go);
+    buildRatePanel(ui, go);
+    buildPausePanel(ui, go, touch, wu, gu);
     go.tutorialScreen = buildTutorialPanel(engine, nullptr).ref();
 }

@@ -26,6 +26,7 @@
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
 #include "scenes/PlayFlowUi.h"
+#include "scenes/UiBuilder.h"
 #include "session/ReducedMotion.h"
 #include "ui/UiTextStyle.h"
 
@@ -199,17 +200,11 @@ std::vector<fruitSpawn::themes> boardThemes() {
     return out;
 }
 
-UiText& hudLabel(Engine& e, SceneObject& hud, const std::string& name, float x) {
-    SceneObject& o = e.create(name, &hud);
-    o.add<UiRect>(Vec2{0, 0}, Vec2{x, 84}, Vec2{128, 92});
-    SceneObject& back = e.create(name + "_back", &o);
-    auto& br = back.add<UiRect>();
-    br.stretch();
-    auto& bi = back.add<UiImage>("notice_box", palette::kHudPlate);
-    bi.raycastTarget = false;
-    SceneObject& label = e.create(name + "_text", &o);
-    label.add<UiRect>().stretch();
-    return textstyle::kHud.addTo(label, "");
+// A HUD figure on its plate.
+UiText& hudLabel(UiBuilder& ui, SceneObject& hud, const std::string& name, float x) {
+    SceneObject& o = ui.area(&hud, name, {0, 0}, {x, 84}, {128, 92});
+    ui.fill(&o, name + "_back", "notice_box", palette::kHudPlate, false);
+    return textstyle::kHud.addTo(ui.cover(&o, name + "_text"), "");
 }
 
 }  // namespace
@@ -267,12 +262,12 @@ void buildPlayScene(Engine& e) {
     builder.screenscale = root.ref();
     builder.setThemes(boardThemes(), &bgSprite, &fgSprite);
 
-    SceneObject& hud = e.create("HUD");
-    hud.add<UiRect>().stretch();
+    UiBuilder ui{e, uilook::kPlay};
+    SceneObject& hud = ui.cover(nullptr, "HUD");
     auto& show = hud.add<NumberShow>();
-    show.levelText = &hudLabel(e, hud, "level", 78);
-    show.targetText = &hudLabel(e, hud, "target", 212);
-    show.scoreText = &hudLabel(e, hud, "score", 346);
+    show.levelText = &hudLabel(ui, hud, "level", 78);
+    show.targetText = &hudLabel(ui, hud, "target", 212);
+    show.scoreText = &hudLabel(ui, hud, "score", 346);
 
     SceneObject& touch = e.create("touch");
     touch.add<AudioSource>("select");

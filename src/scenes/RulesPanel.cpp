@@ -4,14 +4,15 @@
 
 #include "platform/core/Engine.h"
 #include "platform/ui/ui.h"
-#include "scenes/FrontEndUi.h"
+#include "scenes/UiBuilder.h"
 #include "flow/TutorialText.h"
 
 using namespace engine;
-using namespace frontui;
+using namespace palette;
 
 SceneObject& buildRulesPanel(Engine& e, SceneObject* parent) {
-    SceneObject& panel = dialog(e, parent, "RulesPanel", "Rules", {500, 790}, {0, -20});
+    UiBuilder ui{e};
+    SceneObject& panel = ui.dialog(parent, "RulesPanel", "Rules", {500, 790}, {0, -20});
     SceneObject& screen = *panel.parent();
     auto& rules = screen.add<TutorialText>();
 
@@ -21,11 +22,11 @@ SceneObject& buildRulesPanel(Engine& e, SceneObject* parent) {
     constexpr float kHeights[5] = {50, 50, 72, 210, 170};
     float y = kTop;
     for (size_t i = 0; i < 5; ++i) {
-        SceneObject& row = node(e, &panel, "Rule" + std::to_string(i + 1), {0.5f, 0}, {0, y + kHeights[i] / 2},
-                                {kRowWidth, kHeights[i]});
-        picture(e, &row, "Bullet", "page_dot_on", {0, 0}, {9, 14}, {18, 18});
-        auto& t = label(e, &row, "Text", "", textstyle::kRuleText, {0, 0.5f}, {kIndent + (kRowWidth - kIndent) / 2, 0},
-                        {kRowWidth - kIndent, kHeights[i]});
+        SceneObject& row = ui.area(&panel, "Rule" + std::to_string(i + 1), {0.5f, 0}, {0, y + kHeights[i] / 2},
+                                   {kRowWidth, kHeights[i]});
+        ui.image(&row, "Bullet", "page_dot_on", {0, 0}, {9, 14}, {18, 18});
+        auto& t = ui.label(&row, "Text", "", textstyle::kRuleText, {0, 0.5f}, {kIndent + (kRowWidth - kIndent) / 2, 0},
+                           {kRowWidth - kIndent, kHeights[i]});
         t.bold = false;
         t.margin = 2;
         t.hAlign = TextStyle::HAlign::Left;
@@ -34,8 +35,8 @@ SceneObject& buildRulesPanel(Engine& e, SceneObject* parent) {
         y += kHeights[i] + kGap;
     }
 
-    SceneObject& close = wideButton(e, &panel, "RulesCloseButton", "OK", "button_wide_green", {0.5f, 1}, {0, -107},
-                                    {200, 76}, {}, "");
+    SceneObject& close = ui.button(&panel, "RulesCloseButton", "OK", "button_wide_green", {0.5f, 1}, {0, -107},
+                                   {200, 76}, {});
     close.get<UiButton>()->cancel = true;  // the back key closes the page as this button does
     close.get<UiButton>()->onClick = [screenRef = screen.ref()] {
         if (auto* s = screenRef.get()) s->setActive(false);

@@ -6,11 +6,11 @@
 #include "platform/animation/ClipPlayer.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/ui.h"
-#include "scenes/FrontEndUi.h"
+#include "scenes/UiBuilder.h"
 #include "services/SpinWheel.h"
 
 using namespace engine;
-using namespace frontui;
+using namespace palette;
 
 namespace {
 
@@ -24,47 +24,48 @@ constexpr Segment kSegments[8] = {{10, 4}, {20, 3}, {5, 4}, {30, 2}, {15, 3}, {6
 }  // namespace
 
 SceneObject& buildSpinWheelPanel(Engine& e, SceneObject* parent, SceneObject& badge, SceneObject& menu) {
+    UiBuilder ui{e};
     // Clear of the advert banner along the bottom of the screen.
-    SceneObject& panel = dialog(e, parent, "SpinWheelScreen", "Daily Spin", {500, 770}, {0, 0});
+    SceneObject& panel = ui.dialog(parent, "SpinWheelScreen", "Daily Spin", {500, 770}, {0, 0});
     SceneObject& screen = *panel.parent();
 
     // The wheel image's first segment starts at the top; turned half a segment back, segment i is
     // centred under the pointer when the wheel stands at i * 45 degrees.
-    SceneObject& wheel = node(e, &panel, "Wheel", {0.5f, 0}, {0, 330}, {400, 400});
-    SceneObject& face = picture(e, &wheel, "Face", "wheel", {0.5f, 0.5f}, {0, 0}, {400, 400});
+    SceneObject& wheel = ui.area(&panel, "Wheel", {0.5f, 0}, {0, 330}, {400, 400});
+    SceneObject& face = ui.image(&wheel, "Face", "wheel", {0.5f, 0.5f}, {0, 0}, {400, 400});
     face.localRotation = 22.5f;
     for (int i = 0; i < 8; ++i) {
         // Each segment's slot turns with it, so its icon and prize read outwards along the segment.
-        SceneObject& slot = node(e, &wheel, "Slot" + std::to_string(i), {0.5f, 0.5f}, {0, 0}, {10, 10});
+        SceneObject& slot = ui.area(&wheel, "Slot" + std::to_string(i), {0.5f, 0.5f}, {0, 0}, {10, 10});
         slot.localRotation = -45.0f * i;
-        picture(e, &slot, "Icon" + std::to_string(i), "clock", {0.5f, 0.5f}, {0, -132}, {44, 44});
-        label(e, &slot, "Prize", "+" + std::to_string(kSegments[i].seconds) + "s", textstyle::kWheelPrize, {0.5f, 0.5f},
-              {0, -88}, {80, 30});
+        ui.image(&slot, "Icon" + std::to_string(i), "clock", {0.5f, 0.5f}, {0, -132}, {44, 44});
+        ui.label(&slot, "Prize", "+" + std::to_string(kSegments[i].seconds) + "s", textstyle::kWheelPrize, {0.5f, 0.5f},
+                 {0, -88}, {80, 30});
     }
-    picture(e, &panel, "Hub", "wheel_hub", {0.5f, 0}, {0, 330}, {96, 96});
+    ui.image(&panel, "Hub", "wheel_hub", {0.5f, 0}, {0, 330}, {96, 96});
 
-    SceneObject& pointer = picture(e, &panel, "Pointer", "wheel_pointer", {0.5f, 0}, {0, 126}, {66, 66});
+    SceneObject& pointer = ui.image(&panel, "Pointer", "wheel_pointer", {0.5f, 0}, {0, 126}, {66, 66});
     auto& tick = pointer.add<ClipPlayer>();
     AnimationClip clip("PointerTick", 1.0f);
     clip.track(AnimProperty::Rotation).key(0, 0).key(0.42f, 0).key(0.52f, 22).key(0.75f, 0).key(1, 0);
     tick.addClip(clip);
 
-    SceneObject& status = node(e, &panel, "StatusText", {0.5f, 1}, {0, -205}, {440, 70});
+    SceneObject& status = ui.area(&panel, "StatusText", {0.5f, 1}, {0, -205}, {440, 70});
     auto& statusText = status.add<UiText>("Ready!", 28, kInk);
     statusText.bold = true;
 
-    SceneObject& spin = wideButton(e, &panel, "SpinButton", "SPIN!", "button_wide_green", {0.5f, 1}, {0, -118},
-                                   {300, 96}, screen.ref(), "Spin");
+    SceneObject& spin = ui.button(&panel, "SpinButton", "SPIN!", "button_wide_green", {0.5f, 1}, {0, -118},
+                                  {300, 96}, {screen.ref(), "Spin"});
 
     // Inside the panel's rim; the long prize line wraps within the box.
-    SceneObject& prize = node(e, &panel, "PrizeMessage", {0.5f, 1}, {0, -118}, {440, 124});
+    SceneObject& prize = ui.area(&panel, "PrizeMessage", {0.5f, 1}, {0, -118}, {440, 124});
     prize.add<UiImage>("notice_box").raycastTarget = false;
-    auto& prizeText = label(e, &prize, "Text", "", textstyle::kPrizeText, {0.5f, 0.5f}, {0, 0}, {400, 104});
+    auto& prizeText = ui.label(&prize, "Text", "", textstyle::kPrizeText, {0.5f, 0.5f}, {0, 0}, {400, 104});
     prizeText.bold = true;
     prize.setActive(false);
 
-    SceneObject& close = roundButton(e, &panel, "CloseButton", "icon_close", {1, 0}, {-20, 20}, 80, menu.ref(),
-                                     "giftMenuBackFun");
+    SceneObject& close = ui.iconButton(&panel, "CloseButton", "icon_close", {1, 0}, {-20, 20}, 80,
+                                       {menu.ref(), "giftMenuBackFun"});
     close.get<UiButton>()->cancel = true;
 
     auto& source = screen.add<AudioSource>();

@@ -1,6 +1,7 @@
 #include "services/GameManager.h"
 
 #include "levels/PlayerInfo.h"
+#include "platform/core/Engine.h"
 #include "platform/device/Device.h"
 #include "platform/core/Time.h"
 #include "platform/net/ads.h"
@@ -10,14 +11,20 @@
 #include "session/ProductInfo.h"
 #include "session/Settings.h"
 
-GameManager::~GameManager() {
-    if (instance == this) instance = nullptr;
-}
+namespace {
+struct RunsManager {
+    engine::Ref<GameManager> manager;
+};
+}  // namespace
+
+GameManager::~GameManager() = default;
+
+GameManager* GameManager::of(engine::Engine& e) { return e.state<RunsManager>().manager.get(); }
 
 engine::VideoAdNetwork& GameManager::videoAds() const { return engine::VideoAdNetwork::of(object().engine()); }
 
 void GameManager::onCreate() {
-    instance = this;
+    object().engine().state<RunsManager>().manager = this;
     adsScript = object().get<AdsScript>();
     const Settings& s = Settings::current();
     auto& ads = engine::AdNetwork::of(object().engine());

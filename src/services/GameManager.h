@@ -30,7 +30,6 @@ public:
     engine::Ref<AdsScript> adsScript;
     bool interStitialCheck = false;
     bool rewardedVideoCheck = false;
-    static inline GameManager* instance = nullptr;
     static inline RewardedVideoListener rewardedVideoListener;
 
     GameManager() = default;
@@ -65,6 +64,8 @@ public:
     // The hidden template the menu spawns the ads manager from: the manager, its wrapper, the
     // keep-alive behaviour and the on-screen look of the test adverts.
     static engine::SceneObject& buildTemplate(engine::Engine& e);
+    // The run's ads manager once it has been shown, else null; how every other behaviour reaches it.
+    static GameManager* of(engine::Engine& e);
     // Spawns the ads manager, named "GameManager", the first time a run asks for it.
     static void createOncePerRun(engine::Engine& e, const engine::SceneObject& tmpl);
 

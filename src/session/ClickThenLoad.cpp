@@ -12,5 +12,5 @@ float playClick(engine::AudioSource* click) {
 
 engine::Routine PlayAudioClipAndLoadLevel(engine::AudioSource* click, std::string levelName) {
     co_await engine::wait_seconds(playClick(click));
-    if (engine::Engine* e = engine::Engine::current()) e->loadScene(levelName);
+    engine::Engine::active().loadScene(levelName);
 }

@@ -76,7 +76,7 @@ UiButton* MenuAutoplay::shownButton(Engine& e, std::string_view name) {
 
 UiButton* MenuAutoplay::shownButtonIn(SceneObject& root, std::string_view name) {
     if (!root.activeInHierarchy()) return nullptr;
-    if (Engine* e = Engine::current()) layOut(*e);
+    layOut(root.engine());
     SceneObject* o = root.findChild(name);
     auto* b = o ? o->get<UiButton>() : nullptr;
     return b && onScreen(*b) ? b : nullptr;

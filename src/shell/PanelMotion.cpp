@@ -15,6 +15,18 @@ void PanelMotion::onEnable() {
     still_ = ReducedMotion::on(e);
     t_ = e.clock().frame <= builtFrame_ + 2 ? seconds : 0;
     apply();
+    leaveAsGhost();
+}
+
+void PanelMotion::onDisable() { leaveAsGhost(); }
+
+void PanelMotion::leaveAsGhost() {
+    // Hidden, the layer leaves its last picture fading out as it came in, the card shrinking a
+    // little unless motion is reduced (the switch may have changed while the panel was up).
+    const bool still = ReducedMotion::on(object().engine());
+    if (auto* r = object().get<engine::UiRect>()) r->fadeOutSeconds = seconds;
+    if (engine::SceneObject* c = card.get())
+        if (auto* r = c->get<engine::UiRect>()) r->fadeOutScale = still ? 1 : fromScale;
 }
 
 void PanelMotion::onFrame() {

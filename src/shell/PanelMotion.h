@@ -2,8 +2,9 @@
 // Brings a panel in each time it is shown: the whole layer fades up from clear and its card grows
 // from a little smaller, both eased, in about a fifth of a second of real time. Only the picture
 // moves: the panel takes presses from its first frame and no rule waits for it. A panel that comes
-// up with its scene comes with it, whole. With reduced motion on, the card does not grow: the layer
-// only fades up.
+// up with its scene comes with it, whole. Hidden, it goes the same way back: its last picture
+// fades out and its card shrinks (engine::Afterimages), while the panel itself is gone at once.
+// With reduced motion on, the card neither grows nor shrinks: the layer only fades.
 #include <cstdint>
 
 #include "platform/core/Behaviour.h"
@@ -18,6 +19,7 @@ public:
     void bindMethods() override;
     void onEnable() override;
     void onFrame() override;
+    void onDisable() override;
     double nextChange() const override { return t_ < seconds ? 0 : engine::kNever; }
     void references(engine::RefVisitor& v) override { v(card); }
 
@@ -26,6 +28,7 @@ public:
 
 private:
     void apply();
+    void leaveAsGhost();
 
     float t_ = 1e9f;
     bool still_ = false;  // reduced motion: fade only

@@ -73,7 +73,7 @@ void WelcomeUI::onDestroy() {
 
 void WelcomeUI::onStart() {
     startLoadingCheck = true;
-    gm = GameManager::instance;
+    gm = GameManager::of(object().engine());
     if (auto* bar = loadingBarSlider.get()) bar->setFillAmount(0);
     if (auto* t = loadingPercentageText.get()) t->text = "0%";
     show(loadingScreen, true);

@@ -86,7 +86,7 @@ struct UnaskedPause : FlowFixture, ::testing::WithParamInterface<UnaskedCase> {
 TEST_P(UnaskedPause, OpensThePanelAloneAndAtOnce) {
     startLevel(2, 60, 100000);
     stepSeconds(1);
-    ASSERT_TRUE(GameManager::instance->isVideoAdvertReady());
+    ASSERT_TRUE(GameManager::of(eng)->isVideoAdvertReady());
     const size_t clicks = played("click");
     if (GetParam().minimised) eng.input().setWindowHidden(true);
     eng.input().scriptFocusLost();

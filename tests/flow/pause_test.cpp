@@ -5,7 +5,7 @@
 #include "platform/render/MainCamera.h"
 #include "platform/device/Input.h"
 #include "flow/touchSceen.h"
-#include "scenes/FrontEndUi.h"
+#include "scenes/SceneBasics.h"
 
 namespace {
 
@@ -176,7 +176,7 @@ TEST_F(Pause, NoticeEndingUnderThePanelKeepsThePause) {
 }
 
 TEST_F(Pause, SoundSwitchesMuteTheMusicAndStoreTheChoice) {
-    frontui::musicPlayer(eng);
+    buildMusicPlayer(eng);
     start(false);
     engine::SceneObject* music = eng.find("SoundEff");
     ASSERT_NE(music, nullptr);

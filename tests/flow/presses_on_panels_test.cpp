@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         PanelCase{"Advert",
                   [](auto& t) {
-                      GameManager::instance->watchSkipableVideoAd();
+                      GameManager::of(t.eng)->watchSkipableVideoAd();
                       t.step(2);
                       ASSERT_TRUE(t.shown(AdScreen::kScreenName));
                   },

@@ -101,8 +101,8 @@ TEST_F(Panels, AdvertThenButtonsAfterTheStars) {
 TEST_F(Panels, StarsLightOnlyOnceAnAdvertOverThePanelHasClosed) {
     finishWith(1, 1200);
     ASSERT_EQ(GlobalValues::Stars, 3);
-    ASSERT_TRUE(GameManager::instance->isInterstitialAdvertReady());
-    GameManager::instance->watchSkipableVideoAd();  // an advert comes up as the panel opens
+    ASSERT_TRUE(GameManager::of(eng)->isInterstitialAdvertReady());
+    GameManager::of(eng)->watchSkipableVideoAd();  // an advert comes up as the panel opens
     step();
     ASSERT_NE(ads().onScreen(), nullptr);
     const WinUI& wu = *findAny("WinUI")->get<WinUI>();

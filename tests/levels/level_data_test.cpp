@@ -18,6 +18,7 @@
 #include "levels/NrbfWriter.h"
 #include "levels/PlayerInfo.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Random.h"
 #include "platform/device/ShareSheet.h"
 #include "platform/ui/UiText.h"
 #include "platform/storage/Files.h"
@@ -35,13 +36,12 @@ protected:
         dir_ = mkdtemp(tmpl);
         oldFolder_ = Files::dataFolder();
         Files::setDataFolder(dir_);
-        Data::randomRange = [this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(rng_); };
+        engine::Random::seed(42);
         Data::maps.reset();
     }
     void TearDown() override {
         Files::faultHook = nullptr;
         FileUtils::unsavedMaps.reset();
-        Data::randomRange = nullptr;
         Files::setDataFolder(oldFolder_);
         fs::remove_all(dir_);
     }
@@ -70,7 +70,7 @@ protected:
     }
 
     std::string dir_, oldFolder_;
-    std::mt19937 rng_{42};
+    engine::Engine eng_;
 };
 
 TEST_F(LevelData, TableRowsAndDefaultRecords) {

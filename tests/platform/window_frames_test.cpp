@@ -62,10 +62,17 @@ TEST(WindowFrames, ANewSceneIsFirstShownAfterItsStartSteps) {
     EXPECT_FALSE(frames.show(e)) << "the menu as built, its dialog still open, is not shown";
     EXPECT_GT(pixel(window).r, 0.9f) << "the last picture stays";
 
+    // The loading screen's last picture fades out over the menu: the dialog never shows through.
     e.frame(1.0f / 60);
     EXPECT_FALSE(e.sceneStarting());
     ASSERT_TRUE(frames.show(e));
+    EXPECT_GT(pixel(window).r, 0.9f) << "the new scene starts under the old picture";
+    for (int i = 0; i < 20; ++i) {
+        e.frame(1.0f / 60);
+        frames.show(e);
+        EXPECT_LT(pixel(window).g, 0.1f) << "the dialog put away before the first picture, frame " << i;
+    }
     const Color c = pixel(window);
     EXPECT_GT(c.b, 0.9f);
-    EXPECT_LT(c.g, 0.1f) << "the dialog put away before the first picture";
+    EXPECT_LT(c.r, 0.1f);
 }

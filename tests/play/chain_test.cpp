@@ -16,7 +16,7 @@
 #include "flow/touchSceen.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
-#include "scenes/FrontEndUi.h"
+#include "scenes/SceneBasics.h"
 #include "session/TraverseScreenScript.h"
 #include "platform/core/SceneObject.h"
 #include "platform/device/Input.h"
@@ -336,7 +336,7 @@ TEST(ChainSound, TileSoundsArePlacedByTheirColumn) {
 TEST(PlayMusic, ThemesTakeTurnsEveryFewLevels) {
     EXPECT_EQ(touchSceen::playTheme(7), 1u) << "without a music player, the first play theme";
     PlayHarness h(1, 11);
-    frontui::musicPlayer(h.eng);  // the one the menu would have brought
+    buildMusicPlayer(h.eng);  // the one the menu would have brought
     h.step();
     ASSERT_NE(TraverseScreenScript::traverScreen.get(), nullptr);
     ASSERT_EQ(TraverseScreenScript::traverScreen->musicClips.size(), 3u);

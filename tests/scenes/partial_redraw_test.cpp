@@ -1,6 +1,7 @@
 // A window on the software renderer redraws only where its picture changed. Over a played level, the
 // menu and every panel the menu opens, each frame so redrawn is compared with the same frame drawn
-// whole: they must match pixel for pixel, every frame.
+// whole: they must match pixel for pixel, every frame, whether a box is drawn call by call or starts
+// from the still layer under what moves.
 #include <SDL.h>
 
 #include <cstring>
@@ -95,6 +96,9 @@ TEST_F(PartialRedraw, MatchesWholeFramesOverAPlayedLevel) {
     seconds(4);
     EXPECT_GT(recorder.partialFrames(), recorder.drawnFrames() / 2) << "most frames were redrawn in part";
     EXPECT_LT(recorder.redrawnPixels(), recorder.outputPixels() / 2);
+    // The backdrop and the board under the tiles were taken from the still layer, and the comparison
+    // above covered those frames.
+    EXPECT_GT(recorder.layeredFrames(), recorder.partialFrames() / 2);
 }
 
 TEST_F(PartialRedraw, MatchesWholeFramesOverTheMenuAndItsPanels) {

@@ -11,6 +11,7 @@
 #include "../flow/FlowFixture.h"
 #include "../support/ScreenCheck.h"
 #include "flow/touchSceen.h"
+#include "platform/render/Afterimages.h"
 #include "platform/storage/AssetFolder.h"
 #include "platform/ui/Language.h"
 #include "services/AdScreen.h"
@@ -46,11 +47,12 @@ struct Screens : FlowFixture, ::testing::WithParamInterface<ScreenCase> {
         return !letters || p == "+%ds" || p == "OK" || english.rfind("Country Code: ", 0) == 0;
     }
 
-    // A panel on its way in is looked at once it stands, as a player reads it.
+    // A panel on its way in is looked at once it stands, as a player reads it, and once the
+    // pictures of what just left (a closed panel, the last scene) have faded.
     bool panelMoving() {
         for (PanelMotion* m : eng.findAll<PanelMotion>())
             if (m->enabled() && m->object().activeInHierarchy() && m->progress() < 1) return true;
-        return false;
+        return engine::Afterimages::of(eng).fading();
     }
     void look(const std::string& name) {
         for (int i = 0; i < 30 && panelMoving(); ++i) step();

@@ -19,7 +19,7 @@ struct AdsManager : FlowFixture {
         FlowFixture::SetUp();
         GDPR_Implementation::NPA = 0;
         GameManager::createOncePerRun(eng, GameManager::buildTemplate(eng));
-        gm = GameManager::instance;
+        gm = GameManager::of(eng);
         stepSeconds(0.6f);  // everything the manager asked for has loaded
     }
     size_t loadsOf(AdUnit::Format f) const {
@@ -48,7 +48,7 @@ TEST_F(AdsManager, StartsWithABannerShownAndEveryAdvertLoaded) {
     // It stays across scene loads and the banner comes back over the new scene.
     eng.loadSceneNow("welcome");
     step();
-    EXPECT_EQ(GameManager::instance, gm);
+    EXPECT_EQ(GameManager::of(eng), gm);
     EXPECT_TRUE(shown(AdScreen::kBannerName));
 }
 
@@ -162,7 +162,7 @@ TEST_F(AdsManager, AVideoThatEndsAfterTheManagerIsGoneReachesNothing) {
     ASSERT_EQ(video().onScreen(), engine::VideoAdNetwork::kDefaultPlacement);
     eng.destroy(&gm->object());
     step(1);
-    ASSERT_EQ(GameManager::instance, nullptr);
+    ASSERT_EQ(GameManager::of(eng), nullptr);
     video().closeOnScreen();
     step(2);
     EXPECT_EQ(ads().onScreen(), nullptr);  // no interstitial asked for by a dead manager

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -161,6 +163,42 @@ TEST_F(ConsentTest, WithoutALookUpAddressTheAnswerIsEmptyAndTheGameGoesOn) {
     EXPECT_EQ(log.count("noConnection,waiting for connection"), 2u);
     EXPECT_FALSE(prefs.hasKey("consentCheck"));
     EXPECT_FALSE(prefs.hasKey("isEUCountry"));
+}
+
+TEST_F(ConsentTest, WithoutTheNetworkLibraryTheLookUpFailsCleanlyAndTheGameGoesOn) {
+    WebClient::of(eng).library = "libplumtangle-absent.so.0";
+    Log::Capture log;
+    start("/de");
+    runUntilSettled();
+    eng.frame(1.0f / 60);
+    EXPECT_FALSE(asking());
+    EXPECT_EQ(sceneIndex(), 1);
+    EXPECT_EQ(server.hits("/de"), 0);
+    EXPECT_EQ(log.count("web request failed: network unavailable"), 2u);
+    EXPECT_FALSE(prefs.hasKey("consentCheck"));
+    EXPECT_EQ(WebClient::of(eng).inFlight(), 0u);
+}
+
+// In a process of its own (the threadsafe style starts the test binary afresh), so no earlier test has
+// opened the library already.
+TEST(WebClientLibrary, IsOpenedAtTheFirstRequestNotBefore) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto mapped = [] {
+        std::ifstream maps("/proc/self/maps");
+        for (std::string line; std::getline(maps, line);)
+            if (line.find("/libcurl.so") != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_EXIT(
+        {
+            Engine eng;
+            WebClient& web = WebClient::of(eng);
+            eng.frame(1.0f / 60);
+            const bool before = mapped();
+            auto r = web.get("http://127.0.0.1:1/");
+            std::exit(!before && mapped() && !r->done ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ConsentTest, ASettledCheckSkipsTheLookUp) {

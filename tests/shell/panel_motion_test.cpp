@@ -3,6 +3,8 @@
 #include "../flow/FlowFixture.h"
 #include "platform/ui/UiRect.h"
 #include "flow/IngameTutorial.h"
+#include "platform/ui/UiSystem.h"
+#include "session/ReducedMotion.h"
 #include "shell/PanelMotion.h"
 
 namespace {
@@ -49,4 +51,25 @@ TEST_F(PanelMotionTest, APanelUpWithItsSceneStandsWhole) {
     ASSERT_TRUE(tutorial()->activeInHierarchy());
     EXPECT_FLOAT_EQ(alpha(), 1);
     EXPECT_FLOAT_EQ(cardScale(), 1);
+}
+
+TEST_F(PanelMotionTest, AClosedPanelLeavesAPictureThatShrinksUnlessMotionIsReduced) {
+    eng.loadSceneNow("welcome");
+    stepSeconds(4);
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        click("HelpButton");
+        stepSeconds(0.5f);
+        // The switch may change while the panel is up: what counts is how it is when the panel goes.
+        ReducedMotion::choose(eng, reduced);
+        tutorial()->setActive(false);
+        step();
+        EXPECT_FLOAT_EQ(tutorial()->get<engine::UiRect>()->fadeOutSeconds, 0.2f);
+        EXPECT_FLOAT_EQ(tutorial()->findChild("TutorialPanelPanel")->get<engine::UiRect>()->fadeOutScale,
+                        reduced ? 1.f : 0.9f);
+        ASSERT_EQ(engine::UiSystem::of(eng).closing().size(), 1u);
+        EXPECT_TRUE(engine::UiSystem::of(eng).closing()[0].root == tutorial()->ref());
+        stepSeconds(0.25f);
+        EXPECT_TRUE(engine::UiSystem::of(eng).closing().empty());
+    }
 }

@@ -9,7 +9,7 @@
 #include "platform/core/Time.h"
 #include "platform/storage/Prefs.h"
 #include "platform/core/scene.h"
-#include "scenes/FrontEndUi.h"
+#include "scenes/SceneBasics.h"
 #include "scenes/LoadingScene.h"
 #include "shell/Backgrounds.h"
 #include "shell/Fading.h"
@@ -48,8 +48,8 @@ struct ShellTest : ::testing::Test {
 }  // namespace
 
 TEST_F(ShellTest, OneMusicPlayerLivesAcrossSceneLoadsAndGoesOnPlaying) {
-    eng.registerScene(0, {"a"}, [](Engine& e) { frontui::musicPlayer(e); });
-    eng.registerScene(1, {"b"}, [](Engine& e) { frontui::musicPlayer(e); });
+    eng.registerScene(0, {"a"}, [](Engine& e) { buildMusicPlayer(e); });
+    eng.registerScene(1, {"b"}, [](Engine& e) { buildMusicPlayer(e); });
     eng.loadSceneNow("a");
     step(0.1f);
     TraverseScreenScript* first = TraverseScreenScript::traverScreen.get();
@@ -68,7 +68,7 @@ TEST_F(ShellTest, OneMusicPlayerLivesAcrossSceneLoadsAndGoesOnPlaying) {
 
 TEST_F(ShellTest, StoredSoundSwitchDecidesMuteAndIsWrittenBackWhenThePlayerGoes) {
     prefs.setInt(PlayerInfo::SOUND_ON_KEY, 0);
-    eng.registerScene(0, {"a"}, [](Engine& e) { frontui::musicPlayer(e); });
+    eng.registerScene(0, {"a"}, [](Engine& e) { buildMusicPlayer(e); });
     eng.loadSceneNow("a");
     TraverseScreenScript* t = TraverseScreenScript::traverScreen.get();
     ASSERT_NE(t, nullptr);

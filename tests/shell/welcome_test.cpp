@@ -177,7 +177,7 @@ TEST_F(WelcomeTest, BackOpensAndClosesTheQuitWindowButtonsAfterTheAdvertWait) {
         eng->loadSceneNow("welcome");
         step(3.5f);
         ASSERT_TRUE(shown("MainMenu"));
-        ASSERT_EQ(GameManager::instance->isInterstitialAdvertReady() || GameManager::instance->isVideoAdvertReady(),
+        ASSERT_EQ(GameManager::of(*eng)->isInterstitialAdvertReady() || GameManager::of(*eng)->isVideoAdvertReady(),
                   adReady);
         back();
         EXPECT_TRUE(shown("QuitWindow"));

@@ -15,10 +15,7 @@ PlayHarness::PlayHarness(int level, uint64_t seed, bool openBoard, const std::fu
     prefs.setInt(PlayerInfo::TUTORIAL_KEY, 0);
     if (beforeLoad) beforeLoad(eng);
     engine::Random::seed(seed);
-    auto previous = Data::randomRange;
-    Data::randomRange = [](int lo, int hi) { return engine::Random::range(lo, hi); };
     GlobalValues::Maps = Data::DefaultRecords();
-    Data::randomRange = previous;
     GlobalValues::level = level;
     GlobalValues::Score = 0;
     GlobalValues::FruitSelect.clear();

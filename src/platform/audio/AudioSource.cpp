@@ -13,10 +13,11 @@ AudioSource::AudioSource(const AudioSource& o)
     : Cloneable(o), clip(o.clip), loop(o.loop), playOnEnable(o.playOnEnable), pitch(o.pitch), pan(o.pan), volume_(o.volume_),
       mute_(o.mute_) {}
 
+AudioDevice* AudioSource::device() const { return object().engine().audio(); }
+
 double AudioSource::now() const {
-    if (AudioDevice* d = AudioDevice::current()) return d->now();
-    Engine* e = Engine::current();
-    return e ? e->clock().unscaledTime : 0.0;
+    if (AudioDevice* d = device()) return d->now();
+    return object().engine().clock().unscaledTime;
 }
 
 AudioSource::Voice AudioSource::startVoice(const std::string& name, bool looping, float scale) {
@@ -24,7 +25,7 @@ AudioSource::Voice AudioSource::startVoice(const std::string& name, bool looping
     v.start = now();
     v.loop = looping;
     v.scale = scale;
-    AudioDevice* d = AudioDevice::current();
+    AudioDevice* d = device();
     if (d && d->wantsSamples()) {
         // Music rendered ahead on a worker may not be done when a scene starts: played aloud, it comes in
         // once it is rather than holding the frame (and the picture) for the rest of the render. A
@@ -50,12 +51,12 @@ AudioSource::Voice AudioSource::startVoice(const std::string& name, bool looping
 
 bool AudioSource::alive(const Voice& v) const {
     if (v.start < 0) return false;
-    if (AudioDevice* d = AudioDevice::current(); d && v.id >= 0) return d->isPlaying(v.id);
+    if (AudioDevice* d = device(); d && v.id >= 0) return d->isPlaying(v.id);
     return v.loop ? v.length > 0 : now() - v.start < v.length;
 }
 
 void AudioSource::play() {
-    if (AudioDevice* d = AudioDevice::current(); d && main_.id > 0) d->stop(main_.id);
+    if (AudioDevice* d = device(); d && main_.id > 0) d->stop(main_.id);
     main_ = startVoice(clip, loop, 1);
 }
 
@@ -65,7 +66,7 @@ void AudioSource::playOneShot(const std::string& name, float volumeScale) {
 }
 
 void AudioSource::stop() {
-    AudioDevice* d = AudioDevice::current();
+    AudioDevice* d = device();
     if (d && main_.id > 0) d->stop(main_.id);
     for (const Voice& v : shots_)
         if (d && v.id > 0) d->stop(v.id);
@@ -78,7 +79,7 @@ bool AudioSource::isPlaying() const { return main_.start >= 0 && alive(main_); }
 float AudioSource::clipLength() const { return clip.empty() ? 0.f : ClipCache::length(clip); }
 
 void AudioSource::applyVolume() {
-    AudioDevice* d = AudioDevice::current();
+    AudioDevice* d = device();
     if (!d) return;
     if (main_.id > 0) d->setVoiceVolume(main_.id, mute_ ? 0.f : volume_ * main_.scale);
     for (const Voice& v : shots_)
@@ -104,7 +105,7 @@ void AudioSource::onDisable() { stop(); }
 void AudioSource::onFrame() {
     if (!main_.waiting || ClipCache::rendering(main_.name, main_.pitch)) return;
     main_.waiting = false;
-    AudioDevice* d = AudioDevice::current();
+    AudioDevice* d = device();
     if (!d || !d->wantsSamples()) return;
     const PcmClip& pcm = ClipCache::get(main_.name, main_.pitch);
     main_.length = pcm.length();

@@ -7,7 +7,9 @@
 
 namespace engine {
 
-// Plays synthesised clips (a Synth recipe name such as "click") through the current audio device,
+class AudioDevice;
+
+// Plays synthesised clips (a Synth recipe name such as "click") through its engine's audio device,
 // or silently when there is none; lengths and playing state are kept either way. Switching the
 // source off or hiding its object stops it.
 class AudioSource : public Cloneable<AudioSource, Behaviour> {
@@ -62,6 +64,7 @@ private:
     bool alive(const Voice& v) const;
     void applyVolume();
     double now() const;
+    AudioDevice* device() const;  // its engine's sound output, null when it has none
 
     float volume_ = 1;
     bool mute_ = false;

@@ -67,7 +67,7 @@ Engine::~Engine() {
 void Engine::setRecording(std::unique_ptr<Recording> r) { recording_ = std::move(r); }
 
 void Engine::noEngine() {
-    Log::error("A clock, random draw, preference, device or share call was made with no engine running");
+    Log::error("A clock, random draw, preference, device, share, routine or web call was made with no engine running");
     std::abort();
 }
 
@@ -493,15 +493,13 @@ void Engine::suspendCurrentRoutine(std::coroutine_handle<> h, double wakeTime, u
 }
 
 void WaitSeconds::await_suspend(std::coroutine_handle<> h) const {
-    Engine* e = Engine::current();
-    if (!e) return;
-    e->suspendCurrentRoutine(h, e->clock().time + seconds, e->clock().frame + 1);
+    Engine& e = Engine::active();
+    e.suspendCurrentRoutine(h, e.clock().time + seconds, e.clock().frame + 1);
 }
 
 void NextFrame::await_suspend(std::coroutine_handle<> h) const {
-    Engine* e = Engine::current();
-    if (!e) return;
-    e->suspendCurrentRoutine(h, 0, e->clock().frame + 1);
+    Engine& e = Engine::active();
+    e.suspendCurrentRoutine(h, 0, e.clock().frame + 1);
 }
 
 void Engine::runRoutines() {

@@ -53,8 +53,10 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine handles resolve against and the static calls (Time, Random, Prefs::current(),
-    // Device, ShareSheet, Gui) act on. Set by the constructor; tests may switch between engines.
+    // How code reaches its engine: a component through its object (`object().engine()`); a static
+    // call, a system or a routine through active(). current() is the same engine or null, for the
+    // few readings that have an answer without one (WallClock::now, AudioDevice::current(),
+    // Recording::current()). Set by the constructor; tests may switch between engines.
     static Engine* current() { return current_; }
     static void setCurrent(Engine* e) {
         current_ = e;

@@ -22,18 +22,17 @@ bool toClipboard(const ShareSheet& sheet, const std::string& text) {
 }
 
 void showNotice(const std::string& message) {
-    Engine* e = Engine::current();
-    if (!e) return;
-    if (SceneObject* old = e->find(ShareSheet::kNoticeName)) e->destroy(old);
+    Engine& e = Engine::active();
+    if (SceneObject* old = e.find(ShareSheet::kNoticeName)) e.destroy(old);
     // Created last, so it is drawn over everything else on screen.
-    SceneObject& n = e->create(ShareSheet::kNoticeName);
+    SceneObject& n = e.create(ShareSheet::kNoticeName);
     n.add<UiRect>(Vec2{0.5f, 1.0f}, Vec2{0, -150}, Vec2{380, 64});
     auto& bg = n.add<UiImage>("notice_box");
     bg.raycastTarget = false;
-    SceneObject& t = e->create("Text", &n);
+    SceneObject& t = e.create("Text", &n);
     t.add<UiRect>().stretch();
     t.add<UiText>(message, 26, Color{1.0f, 0.96f, 0.88f, 1});  // cream on the deep plum box
-    e->destroy(&n, ShareSheet::kNoticeSeconds);
+    e.destroy(&n, ShareSheet::kNoticeSeconds);
 }
 
 #ifdef __EMSCRIPTEN__

@@ -18,15 +18,12 @@ void WallClock::followGameTime(std::function<double()> gameSeconds, TimePoint st
     c.start_ = start;
 }
 
-bool WallClock::followsGameTime() {
-    Engine* e = Engine::current();
-    return e && e->wallClock().gameSeconds_;
-}
+bool WallClock::followsGameTime() { return bool(Engine::active().wallClock().gameSeconds_); }
 
 int64_t WallClock::seconds() {
     const int64_t live = std::chrono::duration_cast<std::chrono::seconds>(now().time_since_epoch()).count();
-    Engine* e = Engine::current();
-    return e && e->wallClock().secondsReader_ ? e->wallClock().secondsReader_(live) : live;
+    const WallClock& c = Engine::active().wallClock();
+    return c.secondsReader_ ? c.secondsReader_(live) : live;
 }
 
 void WallClock::readSecondsThrough(std::function<int64_t(int64_t live)> reader) {

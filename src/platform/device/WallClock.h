@@ -2,7 +2,8 @@
 // The date and time of day as the game reads them (the spin wheel's wait, reminder times). Windowed play reads
 // the system clock. A headless run reads a fixed moment plus its own game time instead, so that the same
 // command line plays the same game whatever the day, the machine or its load. Each engine has its own
-// (Engine::wallClock()); the static calls read and set the current engine's, and with no engine the system clock.
+// (Engine::wallClock()); the static calls read and set the current engine's, and now() with no engine reads the
+// system clock.
 #include <chrono>
 #include <cstdint>
 #include <functional>

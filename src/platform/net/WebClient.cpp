@@ -5,11 +5,34 @@
 
 #ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <map>
 #include <mutex>
+#include <string>
+#include <type_traits>
 
 namespace engine {
+
+// libcurl and the TLS, Kerberos and LDAP libraries under it are a quarter of the libraries the game would
+// map and several megabytes of its memory, for a request most runs never make: it is opened on the first one.
+struct WebClient::Curl {
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_multi_init) multi_init = nullptr;
+    decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&curl_multi_perform) multi_perform = nullptr;
+    decltype(&curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&curl_multi_poll) multi_poll = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    std::string error;  // why it could not be used; empty when every function was found
+};
 
 struct WebClient::Transfer {
     CURL* easy = nullptr;
@@ -19,9 +42,47 @@ struct WebClient::Transfer {
 
 namespace {
 
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// Each library name is opened once per process and stays open: handles and the library's global state
+// outlive any one client.
+const WebClient::Curl& openCurl(const std::string& library) {
+    static std::mutex lock;
+    static std::map<std::string, WebClient::Curl> opened;
+    std::lock_guard guard(lock);
+    if (auto it = opened.find(library); it != opened.end()) return it->second;
+    WebClient::Curl& c = opened[library];
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        c.error = why ? why : "cannot open " + library;
+        return c;
+    }
+    bool complete = true;
+    auto find = [&](auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
+        if (!fn && complete) {
+            complete = false;
+            c.error = library + " has no " + name;
+        }
+    };
+    find(c.global_init, "curl_global_init");
+    find(c.multi_init, "curl_multi_init");
+    find(c.multi_cleanup, "curl_multi_cleanup");
+    find(c.multi_add_handle, "curl_multi_add_handle");
+    find(c.multi_remove_handle, "curl_multi_remove_handle");
+    find(c.multi_perform, "curl_multi_perform");
+    find(c.multi_info_read, "curl_multi_info_read");
+    find(c.multi_poll, "curl_multi_poll");
+    find(c.easy_init, "curl_easy_init");
+    find(c.easy_setopt, "curl_easy_setopt");
+    find(c.easy_getinfo, "curl_easy_getinfo");
+    find(c.easy_cleanup, "curl_easy_cleanup");
+    find(c.easy_strerror, "curl_easy_strerror");
+    if (complete && c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        complete = false;
+        c.error = library + " did not start";
+    }
+    if (!complete) dlclose(handle);
+    return c;
 }
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
@@ -41,17 +102,15 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
-WebClient::WebClient() {
-    globalInit();
-    multi_ = curl_multi_init();
-}
+WebClient::WebClient() = default;
 
 WebClient::~WebClient() {
+    if (!curl_) return;
     for (auto& t : transfers_) {
-        curl_multi_remove_handle(static_cast<CURLM*>(multi_), t->easy);
-        curl_easy_cleanup(t->easy);
+        curl_->multi_remove_handle(static_cast<CURLM*>(multi_), t->easy);
+        curl_->easy_cleanup(t->easy);
     }
-    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    if (multi_) curl_->multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 WebClient& WebClient::of(Engine& e) {
@@ -71,34 +130,45 @@ std::shared_ptr<WebRequest> WebClient::get(const std::string& url) {
         replayed_.push_back(req);
         return req;
     }
+    if (!curl_) {
+        const Curl& loaded = openCurl(library);
+        if (!loaded.error.empty()) {
+            req->done = true;
+            req->error = "network unavailable: " + loaded.error;
+            return req;
+        }
+        curl_ = &loaded;
+    }
+    const Curl& api = *curl_;
+    if (!multi_) multi_ = api.multi_init();
     auto t = std::make_unique<Transfer>();
     t->request = req;
     t->limit = maxBodyBytes;
-    t->easy = curl_easy_init();
+    t->easy = api.easy_init();
     if (!t->easy || !multi_) {
         req->done = true;
         req->error = "web client unavailable";
-        if (t->easy) curl_easy_cleanup(t->easy);
+        if (t->easy) api.easy_cleanup(t->easy);
         return req;
     }
     CURL* c = t->easy;
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &onBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(c, CURLOPT_PRIVATE, t.get());
-    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), c) != CURLM_OK) {
+    api.easy_setopt(c, CURLOPT_URL, url.c_str());
+    api.easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    api.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    api.easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    api.easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    api.easy_setopt(c, CURLOPT_MAXREDIRS, 3L);
+    api.easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    api.easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    api.easy_setopt(c, CURLOPT_TIMEOUT_MS, timeoutMs);
+    api.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    api.easy_setopt(c, CURLOPT_WRITEFUNCTION, &onBody);
+    api.easy_setopt(c, CURLOPT_WRITEDATA, t.get());
+    api.easy_setopt(c, CURLOPT_PRIVATE, t.get());
+    if (api.multi_add_handle(static_cast<CURLM*>(multi_), c) != CURLM_OK) {
         req->done = true;
         req->error = "could not start the request";
-        curl_easy_cleanup(c);
+        api.easy_cleanup(c);
         return req;
     }
     transfers_.push_back(std::move(t));
@@ -107,44 +177,46 @@ std::shared_ptr<WebRequest> WebClient::get(const std::string& url) {
 
 void WebClient::poll() {
     if (Recording* rec = Recording::current(); rec && !replayed_.empty()) {
-        const uint64_t frame = Engine::current() ? Engine::current()->frameCount() : 0;
+        const uint64_t frame = Engine::active().frameCount();
         while (!replayed_.empty() && rec->replayWebAnswer(frame, *replayed_.front())) replayed_.erase(replayed_.begin());
     }
     if (transfers_.empty()) return;
+    const Curl& api = *curl_;
     auto* m = static_cast<CURLM*>(multi_);
     for (;;) {
         int running = 0;
-        curl_multi_perform(m, &running);
+        api.multi_perform(m, &running);
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(m, &left)) {
+        while (CURLMsg* msg = api.multi_info_read(m, &left)) {
             if (msg->msg != CURLMSG_DONE) continue;
             Transfer* t = nullptr;
-            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+            api.easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
             if (!t) continue;
             finish(*t, msg->data.result);
         }
         // Every transfer carries its own time-out, so this wait ends.
         if (!waitForAnswers || transfers_.empty()) return;
-        curl_multi_poll(m, nullptr, 0, 50, nullptr);
+        api.multi_poll(m, nullptr, 0, 50, nullptr);
     }
 }
 
 void WebClient::finish(Transfer& t, int code) {
+    const Curl& api = *curl_;
     WebRequest& r = *t.request;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
+    api.easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
     if (code == CURLE_WRITE_ERROR && r.truncated) {
         // Cut off on purpose: what arrived up to the limit stands.
     } else if (code != CURLE_OK) {
-        r.error = curl_easy_strerror(static_cast<CURLcode>(code));
+        r.error = api.easy_strerror(static_cast<CURLcode>(code));
         r.body.clear();
     } else if (r.status >= 400) {
         r.error = "HTTP status " + std::to_string(r.status);
         r.body.clear();
     }
     r.done = true;
-    if (Recording* rec = Recording::current()) rec->webAnswer(Engine::current() ? Engine::current()->frameCount() : 0, r);
-    curl_multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
-    curl_easy_cleanup(t.easy);
+    if (Recording* rec = Recording::current()) rec->webAnswer(Engine::active().frameCount(), r);
+    api.multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
+    api.easy_cleanup(t.easy);
     std::erase_if(transfers_, [&](const std::unique_ptr<Transfer>& p) { return p.get() == &t; });
 }
 

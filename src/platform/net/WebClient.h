@@ -23,7 +23,8 @@ struct WebRequest {
 
 // GETs over libcurl's multi interface, driven by poll() once per frame on the main thread: no
 // threads of ours, and results only change between frames. HTTPS certificates and host names are
-// verified; only http and https are spoken, redirects included.
+// verified; only http and https are spoken, redirects included. libcurl is opened at the first request;
+// where it cannot be, every request comes back done with "network unavailable" and the game goes on.
 class WebClient : public EngineSystem {
 public:
     static constexpr long kDefaultTimeoutMs = 5000;
@@ -41,6 +42,9 @@ public:
     std::shared_ptr<WebRequest> get(const std::string& url);
     size_t inFlight() const { return transfers_.size(); }
 
+    // The shared library opened at the first request (desktop builds).
+    static constexpr const char* kLibrary = "libcurl.so.4";
+    std::string library = kLibrary;
     long timeoutMs = kDefaultTimeoutMs;  // whole request, connection included
     size_t maxBodyBytes = kMaxBodyBytes;
     // Headless runs: poll() returns only once every request in flight has its answer or has hit timeoutMs,
@@ -54,6 +58,7 @@ public:
     double nextChange() const override { return transfers_.empty() && replayed_.empty() ? kNever : kPollSeconds; }
 
     struct Transfer;  // one easy handle (in the browser: one fetch) and the request it fills
+    struct Curl;      // libcurl's functions, once opened
 #ifdef __EMSCRIPTEN__
     // The page's answer to fetch number `id`; an answer for a transfer that is gone is dropped.
     static void answer(int id, int status, const char* body, size_t length, bool truncated, const char* error);
@@ -63,7 +68,8 @@ private:
     void finish(Transfer& t, int curlCode);
     std::vector<std::shared_ptr<WebRequest>> replayed_;  // asked during a replay, answered from the recording
 
-    void* multi_ = nullptr;  // CURLM*
+    const Curl* curl_ = nullptr;  // set by the first request that finds libcurl
+    void* multi_ = nullptr;       // CURLM*
     std::vector<std::unique_ptr<Transfer>> transfers_;
 };
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/render/FrameRecorder.h"
@@ -51,7 +52,10 @@ Canvas::Canvas(SDL_Renderer* renderer)
     makeTurnedArt();
 }
 
-Canvas::~Canvas() = default;
+Canvas::~Canvas() {
+    dropLayer();
+    if (kept_) SDL_DestroyTexture(kept_);
+}
 
 RectF Canvas::onPixels(RectF r) const {
     // The software renderer cuts a drawing's corner and size to whole pixels (towards zero) before it
@@ -66,29 +70,32 @@ void Canvas::makeTurnedArt() {
     // need the help, and headless pictures draw as they always have.
     turned_.reset();
     SDL_RendererInfo info;
-    if (windowMode_ && renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && std::strcmp(info.name, "software") == 0 &&
+    if (policy_.windowArt && renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && std::strcmp(info.name, "software") == 0 &&
         (info.flags & SDL_RENDERER_TARGETTEXTURE))
         turned_ = std::make_unique<TurnedArt>(renderer_, memory_);
 }
 
 void Canvas::setRenderer(SDL_Renderer* renderer) {
+    dropLayer();  // it belongs to the old renderer
     auto folder = textures_->folder();
     textures_ = std::make_unique<TextureCache>(renderer, memory_);
     textures_->setFolder(folder);
     texts_ = std::make_unique<TextCache>(renderer, memory_);
-    textures_->setWindowMode(windowMode_);
-    textures_->setOutputFormat(outputFormat_);
+    textures_->setPolicy(policy_);
     renderer_ = renderer;
+    kept_ = nullptr;  // went with the old renderer
     makeTurnedArt();
 }
 
-void Canvas::setOutputFormat(uint32_t format) {
-    outputFormat_ = format;
-    textures_->setOutputFormat(format);
+void Canvas::setRasterPolicy(const RasterPolicy& policy) {
+    const bool art = policy.windowArt != policy_.windowArt;
+    policy_ = policy;
+    textures_->setPolicy(policy);
+    if (art) makeTurnedArt();
 }
 
 void Canvas::setWindowMode(bool on) {
-    windowMode_ = on;
+    policy_.windowArt = on;
     textures_->setWindowMode(on);
     makeTurnedArt();
 }
@@ -143,6 +150,56 @@ void Canvas::fillPixels(const Footprint::Box& b, Color c) {
     }
 }
 
+bool Canvas::drawLayer(const std::function<void()>& draw) {
+    const int w = width(), h = height();
+    if (!renderer_ || w <= 0 || h <= 0) return false;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE)) return false;
+    if (layer_ && (layerW_ != w || layerH_ != h)) dropLayer();
+    if (!layer_) {
+        // In the output's own format, so that what is drawn into it blends as it would on the output
+        // and copying it back moves the pixels as they are.
+        const uint32_t format = policy_.outputFormat ? policy_.outputFormat : static_cast<uint32_t>(SDL_PIXELFORMAT_ARGB8888);
+        layer_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!layer_) return false;
+        SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+        layerW_ = w, layerH_ = h;
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    cutting_ = false;
+    if (SDL_SetRenderTarget(renderer_, layer_) != 0) {
+        dropLayer();
+        return false;
+    }
+    draw();
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    cutting_ = false;
+    return true;
+}
+
+void Canvas::copyLayer(const Footprint::Box& b) {
+    if (!layer_) return;
+    const SDL_Rect r{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, layer_, &r, &r);
+    const bool wasCut = cutting_;
+    cutting_ = false;
+    count(static_cast<float>(r.w), static_cast<float>(r.h));
+    cutting_ = wasCut;
+    if (cutting_) {
+        const SDL_Rect cr{static_cast<int>(cut_.x), static_cast<int>(cut_.y), static_cast<int>(cut_.w),
+                          static_cast<int>(cut_.h)};
+        SDL_RenderSetClipRect(renderer_, &cr);
+    }
+}
+
+void Canvas::dropLayer() {
+    if (layer_) SDL_DestroyTexture(layer_);
+    layer_ = nullptr;
+    layerW_ = layerH_ = 0;
+}
+
 void Canvas::beginPicture() {
     ++frame_;
     if (turned_) turned_->setFrame(frame_);
@@ -167,6 +224,7 @@ void Canvas::count(float w, float h) {
 
 void Canvas::cut(const RectF* r) {
     using K = FrameRecorder::Command::Kind;
+    if (copy_) copy_->keep(r ? FrameRecorder::Command{.kind = K::Cut, .r = *r} : FrameRecorder::Command{.kind = K::NoCut});
     if (recorder_) return recorder_->keep(r ? FrameRecorder::Command{.kind = K::Cut, .r = *r}
                                             : FrameRecorder::Command{.kind = K::NoCut});
     cutting_ = r != nullptr;
@@ -196,12 +254,87 @@ void Canvas::setCover(std::string_view asset) {
 
 void Canvas::setScene(const void* scene) {
     if (scene == scene_) return;
-    if (scene_) memory_->hidePrevious();
+    if (scene_) {
+        keepPicture();
+        memory_->hidePrevious();
+    }
     scene_ = scene;
+}
+
+void Canvas::keepPicture() {
+    const int w = width(), h = height();
+    if (!renderer_ || w <= 0 || h <= 0) return;
+    SDL_Texture* tex = nullptr;
+    if (recorder_) {
+        // Recorded, the picture on screen is the list the recorder drew last (a window on a GPU keeps
+        // no pixels after presenting): drawn once more, into a texture of its own.
+        tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        SDL_Texture* was = SDL_GetRenderTarget(renderer_);
+        if (tex && SDL_SetRenderTarget(renderer_, tex) == 0) {
+            FrameRecorder* rec = std::exchange(recorder_, nullptr);
+            FrameRecorder* copy = std::exchange(copy_, nullptr);
+            const bool wasCutting = cutting_;
+            const RectF wasCut = cut_;
+            rec->drawLast(*this);
+            cut(nullptr);
+            SDL_SetRenderTarget(renderer_, was);
+            if (wasCutting) cut(&wasCut);
+            recorder_ = rec;
+            copy_ = copy;
+        } else if (tex) {
+            SDL_DestroyTexture(tex);
+            tex = nullptr;
+        }
+    } else {
+        // Drawn straight onto a surface that keeps its pixels: they are the last picture.
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (s && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0)
+            tex = SDL_CreateTextureFromSurface(renderer_, s);
+        if (s) SDL_FreeSurface(s);
+    }
+    if (!tex) {
+        Log::warning("No picture of the last scene to fade out: " + std::string(SDL_GetError()));
+        return;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    // Made first: the old one may be part of the picture just kept (a scene left while fading in).
+    if (kept_) SDL_DestroyTexture(kept_);
+    kept_ = tex;
+    ++keptSerial_;
+}
+
+void Canvas::keptPicture(float alpha) {
+    using K = FrameRecorder::Command::Kind;
+    if (!kept_ || alpha <= 0) return;
+    if (recorder_)
+        return recorder_->keep({.kind = K::Picture, .str = "kept picture " + std::to_string(keptSerial_),
+                                .color = Color::white().withAlpha(alpha)});
+    SDL_SetTextureAlphaMod(kept_, Color::toByte(alpha));
+    SDL_RenderCopy(renderer_, kept_, nullptr, nullptr);
+    count(static_cast<float>(width()), static_cast<float>(height()));
+}
+
+void Canvas::dropKeptPicture() {
+    if (kept_) SDL_DestroyTexture(kept_);
+    kept_ = nullptr;
+}
+
+Canvas::Footprint Canvas::keptPictureFootprint() const {
+    Footprint f;
+    if (!kept_) return f;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(kept_, nullptr, nullptr, &tw, &th);
+    f.draws = true;
+    f.bounds = {0, 0, width(), height()};
+    f.art = keptSerial_;
+    // Copied pixel for pixel unless the output has changed size since.
+    f.cutExact = tw == f.bounds.x1 && th == f.bounds.y1;
+    return f;
 }
 
 void Canvas::rect(RectF r, Color c) {
     using K = FrameRecorder::Command::Kind;
+    if (copy_) copy_->keep({.kind = K::Rect, .r = r, .color = c});
     if (recorder_) return recorder_->keep({.kind = K::Rect, .r = onPixels(r), .color = c});
     if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -219,12 +352,12 @@ bool Canvas::planImage(std::string_view asset, RectF dst, float angleDeg, Color 
     if (dst.w <= 0 || dst.h <= 0) return false;
     // Art faded out all the way (a panel on its way in) changes no pixel: in a window it takes no
     // texture either.
-    if (windowMode_ && tint.a <= 0) return false;
+    if (policy_.windowArt && tint.a <= 0) return false;
     float fill = std::clamp(style.fillAmount, 0.f, 1.f);
     if (style.fillMethod != FM::None && fill <= 0) return false;
     plan.radial = style.fillMethod == FM::Radial360 && fill < 1;
     // A window draws a growing popup from one raster; a single headless picture needs no such reuse.
-    const float k = windowMode_ && style.drawnScale > 0 && style.drawnScale < 1 ? style.drawnScale : 1.f;
+    const float k = policy_.windowArt && style.drawnScale > 0 && style.drawnScale < 1 ? style.drawnScale : 1.f;
     plan.img = textures_->get(asset, dst.w / k, dst.h / k, plan.radial);
     plan.parts = 0;
     const TextureCache::Image& img = plan.img;
@@ -247,7 +380,7 @@ bool Canvas::planImage(std::string_view asset, RectF dst, float angleDeg, Color 
             part.y = dst.y + dst.h - part.h;
         }
     }
-    plan.copy = windowMode_ && img.opaque && tint.a >= 1 && angleDeg == 0;
+    plan.copy = policy_.windowArt && img.opaque && tint.a >= 1 && angleDeg == 0;
     // A texture holding the rectangle (cx, cy, cw, ch) of the raster: the share of src in it is drawn
     // where it lies.
     auto add = [&](SDL_Texture* tex, int cx, int cy, int cw, int ch) {
@@ -282,11 +415,13 @@ bool Canvas::planImage(std::string_view asset, RectF dst, float angleDeg, Color 
 
 void Canvas::image(std::string_view asset, RectF dst, float angleDeg, Color tint, const ImageStyle& style) {
     using K = FrameRecorder::Command::Kind;
+    if (copy_)
+        copy_->keep({.kind = K::Image, .str = std::string(asset), .r = dst, .angle = angleDeg, .color = tint, .image = style});
     if (recorder_) {
         // A window turns art in steps that move its corners half a pixel at most: the picture looks the
         // same, and one that turns slowly is drawn again only when it has turned that far.
         float angle = angleDeg;
-        if (windowMode_ && angle != 0) {
+        if (policy_.windowArt && angle != 0) {
             const float step = 0.5f / (0.5f * std::hypot(dst.w, dst.h)) * (180.f / kPi);
             if (step > 0 && std::isfinite(step)) angle = std::round(angle / step) * step;
         }
@@ -538,6 +673,7 @@ TextStyle Canvas::fit(std::string_view utf8, RectF inner, const TextStyle& style
 
 void Canvas::text(std::string_view utf8, RectF box, const TextStyle& requested) {
     using K = FrameRecorder::Command::Kind;
+    if (copy_) copy_->keep({.kind = K::Text, .str = std::string(utf8), .r = box, .text = requested});
     if (recorder_) return recorder_->keep({.kind = K::Text, .str = std::string(utf8), .r = box, .text = requested});
     placeText(utf8, box, requested, nullptr);
 }
@@ -554,7 +690,7 @@ void Canvas::placeText(std::string_view utf8, RectF box, const TextStyle& reques
     if (s > 0 && s < 1) {
         TextStyle full = requested;
         full.drawnScale = 1;
-        if (windowMode_) {
+        if (policy_.windowArt) {
             // Laid out and rendered at full size in the box it grows to, then scaled into this one:
             // one set of textures for the whole animation.
             return layoutText(utf8, {0, 0, box.w / s, box.h / s}, full, box.x, box.y, s, measure);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,6 +76,10 @@ public:
 
     // While set, drawing calls are kept by the recorder instead of drawn.
     void setRecorder(FrameRecorder* recorder) { recorder_ = recorder; }
+    // While set, the calls as made are also kept by `copy` (a picture of part of the screen), whether
+    // they are drawn or recorded.
+    void setCopy(FrameRecorder* copy) { copy_ = copy; }
+
 
     // Where a drawing call would put pixels, for redrawing only what changed between two pictures.
     struct Footprint {
@@ -115,8 +120,25 @@ public:
     // What clear() does for the caches and counts, without touching a pixel: a picture redrawn only
     // where it changed begins with this.
     void beginPicture();
+    // A picture of the whole output kept aside, in the output's format: `draw` puts pixels into it
+    // instead of the output, and copyLayer() puts a box of it back as it is. False (nothing drawn)
+    // where the renderer cannot draw into a texture.
+    bool drawLayer(const std::function<void()>& draw);
+    void copyLayer(const Footprint::Box& b);
+    void dropLayer();
+    bool hasLayer() const { return layer_ != nullptr; }
+    size_t layerBytes() const { return layer_ ? 4ull * layerW_ * layerH_ : 0; }
     // Writes `c` over the box as it is (no blending, no cut), as clear() does over the whole output.
     void fillPixels(const Footprint::Box& box, Color c);
+
+    // The picture that was up when the scene changed (see setScene), drawn over the whole output at
+    // `alpha`, as the old screen fades out over the new one. Nothing without one.
+    void keptPicture(float alpha);
+    bool hasKeptPicture() const { return kept_ != nullptr; }
+    // Frees the kept picture once its fade is over.
+    void dropKeptPicture();
+    // Where keptPicture() puts pixels.
+    Footprint keptPictureFootprint() const;
 
     // What the picture begun by the last clear() has cost: calls and pixels written (after the cut).
     struct DrawStats {
@@ -140,7 +162,8 @@ public:
     const std::string& cover() const { return cover_; }
     // What the last picture drew need no longer be kept for the next one.
     void hideLastPicture() { memory_->hidePrevious(); }
-    // The scene the next picture shows; a new one hides the last picture as a cover does.
+    // The scene the next picture shows; a new one hides the last picture as a cover does, and the
+    // last picture is kept in a texture to fade out over the new scene (keptPicture).
     void setScene(const void* scene);
 
     // PNG of what has been drawn since the last present. False with the reason in *error, leaving no
@@ -150,11 +173,12 @@ public:
 
     void setAssetFolder(std::filesystem::path folder) { textures_->setFolder(std::move(folder)); }
     void setFontFile(std::string path) { texts_->setFontFile(std::move(path)); }
-    // Art prepared and drawn for a window (on unless turned off): see TextureCache::setWindowMode;
-    // opaque art is also copied without blending.
+    // How the surface drawn on wants art made and pictures drawn (the surface sets it once). Window
+    // art also copies opaque art without blending and keeps turned drawings on a software renderer.
+    void setRasterPolicy(const RasterPolicy& policy);
+    const RasterPolicy& rasterPolicy() const { return policy_; }
+    // The policy with window art on or off.
     void setWindowMode(bool on);
-    // What the renderer draws into: see TextureCache::setOutputFormat.
-    void setOutputFormat(uint32_t format);
     TextureCache& textures() { return *textures_; }
     // Null unless turned drawings are kept (see TurnedArt).
     const TurnedArt* turnedArt() const { return turned_.get(); }
@@ -186,11 +210,16 @@ private:
     void makeTurnedArt();
     RectF onPixels(RectF r) const;
     FrameRecorder* recorder_ = nullptr;
+    FrameRecorder* copy_ = nullptr;
+    void keepPicture();
+    SDL_Texture* kept_ = nullptr;
+    uint64_t keptSerial_ = 0;
     DrawStats stats_;
     uint64_t frame_ = 0;
     bool cutting_ = false;
-    bool windowMode_ = true;
-    uint32_t outputFormat_ = 0;
+    RasterPolicy policy_;
+    SDL_Texture* layer_ = nullptr;
+    int layerW_ = 0, layerH_ = 0;
     std::string cover_;
     const void* scene_ = nullptr;
     RectF cut_;

@@ -87,6 +87,9 @@ bool FrameRecorder::frame(Canvas& canvas, const std::function<void(Canvas&)>& dr
         return false;
     }
     if (!partial_) {
+        if (layerCalls_ > 0) canvas.dropLayer();
+        layerCalls_ = 0;
+        stillFrames_ = 0;
         drawAll(canvas);
         changed_.clear();
         current_.swap(shown_);
@@ -99,7 +102,8 @@ bool FrameRecorder::frame(Canvas& canvas, const std::function<void(Canvas&)>& dr
     using K = Command::Kind;
     const int w = canvas.width(), h = canvas.height();
     const Box output{0, 0, w, h};
-    const bool whole = force || drawn_ == 0 || w != outputW_ || h != outputH_;
+    const bool resized = drawn_ > 0 && (w != outputW_ || h != outputH_);
+    const bool whole = force || drawn_ == 0 || resized;
     outputW_ = w, outputH_ = h;
     currentDrawn_.clear();
     Box cut = output;
@@ -130,6 +134,14 @@ bool FrameRecorder::frame(Canvas& canvas, const std::function<void(Canvas&)>& dr
         case K::Text: {
             const Canvas::Footprint f = canvas.textFootprint(c.str, c.r, c.text);
             if (!f.draws) continue;
+            d.bounds = meet(f.bounds, cut);
+            d.cutExact = f.cutExact;
+            break;
+        }
+        case K::Picture: {
+            const Canvas::Footprint f = canvas.keptPictureFootprint();
+            if (!f.draws) continue;
+            d.art = f.art;
             d.bounds = meet(f.bounds, cut);
             d.cutExact = f.cutExact;
             break;
@@ -176,6 +188,17 @@ bool FrameRecorder::frame(Canvas& canvas, const std::function<void(Canvas&)>& dr
         if (total * 10 > area(output) * 7) boxes = {output};
     }
 
+    updateLayer(canvas, resized);
+    if (!boxes.empty() && layerCalls_ == 0 && stillFrames_ >= kLayerFrames) {
+        // Long enough the same: the calls every frame of the run began with go into the layer.
+        const size_t n = stillCalls_;
+        const bool made = canvas.drawLayer([&] {
+            for (size_t i = 0; i < n; ++i) drawCut(canvas, current_[currentDrawn_[i].command], currentDrawn_[i], output);
+        });
+        if (made) layerCalls_ = n;
+        else noLayer_ = true;
+        stillFrames_ = 0;
+    }
     current_.swap(shown_);
     currentDrawn_.swap(shownDrawn_);
     if (boxes.empty()) {
@@ -205,6 +228,23 @@ void FrameRecorder::drawAll(Canvas& canvas) {
         case K::Text: canvas.text(c.str, c.r, c.text); break;
         case K::Cut: canvas.cut(&c.r); break;
         case K::NoCut: canvas.cut(nullptr); break;
+        case K::Picture: canvas.keptPicture(c.color.a); break;
+        }
+    }
+}
+
+void FrameRecorder::drawLast(Canvas& canvas) const {
+    using K = Command::Kind;
+    const Box output{0, 0, canvas.width(), canvas.height()};
+    for (const Command& c : shown_) {
+        switch (c.kind) {
+        case K::Clear: canvas.fillPixels(output, c.color); break;
+        case K::Image: canvas.image(c.str, c.r, c.angle, c.color, c.image); break;
+        case K::Rect: canvas.rect(c.r, c.color); break;
+        case K::Text: canvas.text(c.str, c.r, c.text); break;
+        case K::Cut: canvas.cut(&c.r); break;
+        case K::NoCut: canvas.cut(nullptr); break;
+        case K::Picture: canvas.keptPicture(c.color.a); break;
         }
     }
 }
@@ -225,9 +265,7 @@ bool FrameRecorder::match(std::vector<char>& oldKept, std::vector<char>& newKept
     std::vector<Drawn>& b = currentDrawn_;
     oldKept.assign(a.size(), 0);
     newKept.assign(b.size(), 0);
-    auto same = [&](size_t i, size_t j) {
-        return a[i].art == b[j].art && a[i].cut == b[j].cut && shown_[a[i].command] == current_[b[j].command];
-    };
+    auto same = [&](size_t i, size_t j) { return FrameRecorder::same(a[i], shown_, b[j], current_); };
     auto keep = [&](size_t i, size_t j) {
         oldKept[i] = newKept[j] = 1;
         // The same call under the same cut from the same raster: it lands where it did.
@@ -272,27 +310,59 @@ bool FrameRecorder::match(std::vector<char>& oldKept, std::vector<char>& newKept
     return true;
 }
 
-void FrameRecorder::drawOnly(Canvas& canvas, const std::vector<Box>& boxes) {
+bool FrameRecorder::same(const Drawn& a, const std::vector<Command>& aList, const Drawn& b,
+                         const std::vector<Command>& bList) const {
+    return a.art == b.art && a.cut == b.cut && aList[a.command] == bList[b.command];
+}
+
+void FrameRecorder::updateLayer(Canvas& canvas, bool resized) {
+    size_t shared = 0;
+    while (shared < shownDrawn_.size() && shared < currentDrawn_.size() &&
+           same(shownDrawn_[shared], shown_, currentDrawn_[shared], current_))
+        ++shared;
+    if (layerCalls_ > 0 && (resized || shared < layerCalls_)) {
+        canvas.dropLayer();
+        layerCalls_ = 0;
+    }
+    // Only a list that begins by clearing the whole output leaves nothing of the layer undrawn.
+    const bool clears = !currentDrawn_.empty() && current_[currentDrawn_[0].command].kind == Command::Kind::Clear;
+    if (noLayer_ || !clears || shared < kLayerCalls) {
+        stillFrames_ = 0;
+        return;
+    }
+    stillCalls_ = stillFrames_ == 0 ? shared : std::min(stillCalls_, shared);
+    ++stillFrames_;
+}
+
+void FrameRecorder::drawCut(Canvas& canvas, const Command& c, const Drawn& d, const Box& box) {
     using K = Command::Kind;
+    if (c.kind == K::Clear) {
+        canvas.fillPixels(box, c.color);
+        return;
+    }
+    const Box cut = meet(d.cut, box);
+    if (empty(cut)) return;
+    const RectF r{static_cast<float>(cut.x0), static_cast<float>(cut.y0), static_cast<float>(cut.x1 - cut.x0),
+                  static_cast<float>(cut.y1 - cut.y0)};
+    canvas.cut(&r);
+    switch (c.kind) {
+    case K::Image: canvas.drawImage(d.plan, c.r, c.angle, c.color, c.image); break;
+    case K::Rect: canvas.rect(c.r, c.color); break;
+    case K::Text: canvas.text(c.str, c.r, c.text); break;
+    case K::Picture: canvas.keptPicture(c.color.a); break;
+    default: break;
+    }
+}
+
+void FrameRecorder::drawOnly(Canvas& canvas, const std::vector<Box>& boxes) {
+    // The layer holds the first layerCalls_ entries drawn whole: a box starts from its pixels.
+    const size_t first = canvas.hasLayer() ? std::min(layerCalls_, shownDrawn_.size()) : 0;
+    if (first > 0) ++layeredFrames_;
     for (const Box& box : boxes) {
-        for (const Drawn& d : shownDrawn_) {
-            if (!touches(d.bounds, box)) continue;
-            const Command& c = shown_[d.command];
-            if (c.kind == K::Clear) {
-                canvas.fillPixels(box, c.color);
-                continue;
-            }
-            const Box cut = meet(d.cut, box);
-            if (empty(cut)) continue;
-            const RectF r{static_cast<float>(cut.x0), static_cast<float>(cut.y0), static_cast<float>(cut.x1 - cut.x0),
-                          static_cast<float>(cut.y1 - cut.y0)};
-            canvas.cut(&r);
-            switch (c.kind) {
-            case K::Image: canvas.drawImage(d.plan, c.r, c.angle, c.color, c.image); break;
-            case K::Rect: canvas.rect(c.r, c.color); break;
-            case K::Text: canvas.text(c.str, c.r, c.text); break;
-            default: break;
-            }
+        if (first > 0) canvas.copyLayer(box);
+        for (size_t i = first; i < shownDrawn_.size(); ++i) {
+            const Drawn& d = shownDrawn_[i];
+            if (touches(d.bounds, box)) drawCut(canvas, shown_[d.command], d, box);
         }
     }
     canvas.cut(nullptr);

@@ -21,10 +21,14 @@ namespace engine {
 // calls are matched in order, and only the pixels that a call of one list and not of the other
 // touches are drawn again, by every call of the new list that reaches them, cut to them. What is
 // left is the same picture, pixel for pixel, as drawing the whole list again.
+//
+// The calls a list begins with that stay the same frame after frame (a backdrop, a board under the
+// pieces that move on it) are then drawn once into a layer of the canvas: a box drawn again takes
+// their pixels from there with one copy instead of drawing each of them over it.
 class FrameRecorder {
 public:
     struct Command {
-        enum class Kind : uint8_t { Clear, Image, Rect, Text, Cut, NoCut };
+        enum class Kind : uint8_t { Clear, Image, Rect, Text, Cut, NoCut, Picture };  // Picture: Canvas::keptPicture
         Kind kind = Kind::Clear;
         std::string str = {};  // the asset or the text
         RectF r = {};
@@ -58,14 +62,27 @@ public:
     void redrawWhole(Canvas& canvas);
 
     void keep(Command c) { current_.push_back(std::move(c)); }
+    // The calls kept since the last frame() or clearKept(): a recorder used as a Canvas copy.
+    const std::vector<Command>& kept() const { return current_; }
+    void clearKept() { current_.clear(); }
+    // Draws the picture drawn last again, as it was, onto the canvas's present target (without
+    // beginning a picture): what a window shows until the next frame is drawn.
+    void drawLast(Canvas& canvas) const;
     uint64_t drawnFrames() const { return drawn_; }
     uint64_t skippedFrames() const { return skipped_; }
     uint64_t partialFrames() const { return partialFrames_; }
+    // Frames drawn on top of the still layer, and the calls the layer holds now (0: none).
+    uint64_t layeredFrames() const { return layeredFrames_; }
+    size_t layerCalls() const { return layerCalls_; }
 
     // Past this many rectangles the changed area is drawn in fewer, larger ones.
     static constexpr size_t kMaxBoxes = 12;
     // Lists further apart than this many calls added or taken away are redrawn whole.
     static constexpr int kMaxEdits = 256;
+    // The layer is made of the calls every frame began with over this many frames running, when
+    // they are at least kLayerCalls (the clear and two drawings: fewer save nothing over a copy).
+    static constexpr int kLayerFrames = 30;
+    static constexpr size_t kLayerCalls = 3;
 
 private:
     // A call that puts pixels on the output, with what decides them besides the call itself.
@@ -82,6 +99,12 @@ private:
     // False when they differ in more than kMaxEdits calls.
     bool match(std::vector<char>& oldKept, std::vector<char>& newKept);
     void drawOnly(Canvas& canvas, const std::vector<Box>& boxes);
+    // Keeps the still layer true to the new list (currentDrawn_, before it is shown): drops it when
+    // a call it holds changed, makes it when the same calls have begun the list long enough.
+    void updateLayer(Canvas& canvas, bool resized);
+    // Draws the call cut to `box` (a clear fills the box).
+    static void drawCut(Canvas& canvas, const Command& c, const Drawn& d, const Box& box);
+    bool same(const Drawn& a, const std::vector<Command>& aList, const Drawn& b, const std::vector<Command>& bList) const;
 
     std::vector<Command> current_, shown_;
     std::vector<Drawn> currentDrawn_, shownDrawn_;
@@ -90,6 +113,11 @@ private:
     int outputW_ = 0, outputH_ = 0;
     uint64_t drawn_ = 0, skipped_ = 0, partialFrames_ = 0;
     double redrawnPixels_ = 0, outputPixels_ = 0;
+    size_t layerCalls_ = 0;  // the leading entries of the shown list the canvas's layer holds
+    size_t stillCalls_ = 0;  // the fewest leading calls shared with the frame before, this run
+    int stillFrames_ = 0;
+    bool noLayer_ = false;  // the canvas cannot keep one
+    uint64_t layeredFrames_ = 0;
 };
 
 }  // namespace engine

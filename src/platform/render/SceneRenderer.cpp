@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/render/Afterimages.h"
 #include "platform/render/Canvas.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Gui.h"
@@ -84,76 +85,81 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
     ui.setPlayArea(pa);
 
     canvas.setScene(e.activeScene());
-#ifdef __EMSCRIPTEN__
-    // In the browser the bands beside the portrait picture show the page behind the canvas (the game's
-    // sky), as phone games fill a tall screen; inside the picture every scene draws an opaque backdrop.
-    canvas.clear(Color::black().withAlpha(0));
-#else
-    canvas.clear(Color::black());
-#endif
+    canvas.clear(canvas.rasterPolicy().transparentBands ? Color::black().withAlpha(0) : Color::black());
     setCut(canvas, pa);
     MainCamera* cam = MainCamera::current(e);
-    bool backdropNeeded = true;
 
     ui.layout(e);
-    const int cover = canvas.textures().windowMode() ? lastCover(canvas, ui.drawList(), pa) : -1;
-    if (cover >= 0) backdropNeeded = false;
-
-    if (cam && cover < 0) {
-        const Camera view = cam->camera();
-        const float ppu = view.pixelsPerUnit(pa);
-        static std::vector<SpriteDisplay*> sprites_;  // reused between frames
-        sprites_.clear();
-        for (SpriteDisplay* s : e.findAll<SpriteDisplay>())
-            if (s->visible()) sprites_.push_back(s);
-        std::stable_sort(sprites_.begin(), sprites_.end(), [](SpriteDisplay* a, SpriteDisplay* b) {
-            if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-            return a->object().position().z > b->object().position().z;
-        });
-        RectF spriteCut = pa;
-        for (SpriteDisplay* s : sprites_) {
-            SceneObject& o = s->object();
-            RectF want = pa;
-            if (const SpriteCut* c = SpriteCut::above(o)) {
-                const Vec3 cp = c->object().position();
-                const Vec2 lo = view.worldToScreen({cp.x + c->offset.x - c->size.x / 2, cp.y + c->offset.y - c->size.y / 2}, pa);
-                const Vec2 hi = view.worldToScreen({cp.x + c->offset.x + c->size.x / 2, cp.y + c->offset.y + c->size.y / 2}, pa);
-                want = intersect(pa, {std::min(lo.x, hi.x), std::min(lo.y, hi.y), std::abs(hi.x - lo.x), std::abs(hi.y - lo.y)});
-                if (want.w <= 0 || want.h <= 0) continue;
-            }
-            Vec3 p = o.position();
-            Vec3 sc = o.lossyScale();
-            Vec2 at = view.worldToScreen({p.x, p.y}, pa);
-            float w = std::abs(s->size.x * sc.x) * ppu, h = std::abs(s->size.y * sc.y) * ppu;
-            const float reach = std::max(w, h) * 1.5f;  // covers any rotation
-            if (!overlaps(RectF::centeredAt(at, reach, reach), pa)) continue;
-            RectF dst = RectF::centeredAt(at, w, h);
-            ImageStyle style;
-            style.flipX = s->flipX != (sc.x < 0);
-            style.brighten = s->brighten;
-            if (backdropNeeded) {
-                // The camera's colour is only seen where the first sprite leaves gaps.
-                const bool covers = want == pa && o.rotation() == 0 && s->color.a >= 1 && dst.x <= pa.x && dst.y <= pa.y &&
-                                    dst.x + dst.w >= pa.x + pa.w && dst.y + dst.h >= pa.y + pa.h;
-                if (!covers || !canvas.textures().get(s->image, w, h).opaque) canvas.rect(pa, cam->clearColor);
-                backdropNeeded = false;
-            }
-            if (!(want == spriteCut)) {
-                spriteCut = want;
-                setCut(canvas, want);
-            }
-            canvas.image(s->image, dst, o.rotation(), s->color, style);
-        }
-        if (!(spriteCut == pa)) setCut(canvas, pa);
-    }
-
+    const int cover = canvas.rasterPolicy().windowArt ? lastCover(canvas, ui.drawList(), pa) : -1;
+    // Nothing shows of the camera's picture under a cover.
+    bool backdropNeeded = cover < 0;
+    if (cam && cover < 0) drawSprites(e, canvas, *cam, pa, backdropNeeded);
     if (backdropNeeded) canvas.rect(pa, cam ? cam->clearColor : Color::black());
+    drawUi(e, canvas, pa, cover < 0 ? 0 : static_cast<size_t>(cover));
+    setCut(canvas, pa);
+    drawGui(e, canvas, pa);
+    canvas.cut(nullptr);
+    Afterimages::of(e).sceneFade(canvas);
+}
 
+void SceneRenderer::drawSprites(Engine& e, Canvas& canvas, MainCamera& cam, RectF pa, bool& backdropNeeded) {
+    const Camera view = cam.camera();
+    const float ppu = view.pixelsPerUnit(pa);
+    static std::vector<SpriteDisplay*> sprites_;  // reused between frames
+    sprites_.clear();
+    for (SpriteDisplay* s : e.findAll<SpriteDisplay>())
+        if (s->visible()) sprites_.push_back(s);
+    std::stable_sort(sprites_.begin(), sprites_.end(), [](SpriteDisplay* a, SpriteDisplay* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->object().position().z > b->object().position().z;
+    });
+    RectF spriteCut = pa;
+    for (SpriteDisplay* s : sprites_) {
+        SceneObject& o = s->object();
+        RectF want = pa;
+        if (const SpriteCut* c = SpriteCut::above(o)) {
+            const Vec3 cp = c->object().position();
+            const Vec2 lo = view.worldToScreen({cp.x + c->offset.x - c->size.x / 2, cp.y + c->offset.y - c->size.y / 2}, pa);
+            const Vec2 hi = view.worldToScreen({cp.x + c->offset.x + c->size.x / 2, cp.y + c->offset.y + c->size.y / 2}, pa);
+            want = intersect(pa, {std::min(lo.x, hi.x), std::min(lo.y, hi.y), std::abs(hi.x - lo.x), std::abs(hi.y - lo.y)});
+            if (want.w <= 0 || want.h <= 0) continue;
+        }
+        Vec3 p = o.position();
+        Vec3 sc = o.lossyScale();
+        Vec2 at = view.worldToScreen({p.x, p.y}, pa);
+        float w = std::abs(s->size.x * sc.x) * ppu, h = std::abs(s->size.y * sc.y) * ppu;
+        const float reach = std::max(w, h) * 1.5f;  // covers any rotation
+        if (!overlaps(RectF::centeredAt(at, reach, reach), pa)) continue;
+        RectF dst = RectF::centeredAt(at, w, h);
+        ImageStyle style;
+        style.flipX = s->flipX != (sc.x < 0);
+        style.brighten = s->brighten;
+        if (backdropNeeded) {
+            // The camera's colour is only seen where the first sprite leaves gaps.
+            const bool covers = want == pa && o.rotation() == 0 && s->color.a >= 1 && dst.x <= pa.x && dst.y <= pa.y &&
+                                dst.x + dst.w >= pa.x + pa.w && dst.y + dst.h >= pa.y + pa.h;
+            if (!covers || !canvas.textures().get(s->image, w, h).opaque) canvas.rect(pa, cam.clearColor);
+            backdropNeeded = false;
+        }
+        if (!(want == spriteCut)) {
+            spriteCut = want;
+            setCut(canvas, want);
+        }
+        canvas.image(s->image, dst, o.rotation(), s->color, style);
+    }
+    if (!(spriteCut == pa)) setCut(canvas, pa);
+}
+
+void SceneRenderer::drawUi(Engine& e, Canvas& canvas, RectF pa, size_t first) {
+    UiSystem& ui = UiSystem::of(e);
     const float k = ui.unitsToPixels();
     RectF cut = pa;
     const std::vector<UiRect*>& list = ui.drawList();
-    for (size_t i = cover < 0 ? 0 : static_cast<size_t>(cover); i < list.size(); ++i) {
+    Afterimages& after = Afterimages::of(e);
+    after.beginUi(canvas, pa, list, first);
+    for (size_t i = first; i < list.size(); ++i) {
         UiRect* r = list[i];
+        after.item(canvas, list, i, cut);
         if (!(r->cut_ == cut)) {
             cut = r->cut_;
             setCut(canvas, cut);
@@ -163,58 +169,68 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
         const RectF box = r->screenRect();
         const float reach = std::max(box.w, box.h);
         if (!overlaps(RectF::centeredAt(box.center(), reach, reach), cut)) continue;
-
-        if (auto* img = o.get<UiImage>(); img && img->enabled()) {
-            const Color tint = imageTint(*r, o, *img);
-            if (img->image.empty()) {
-                if (img->style.fillMethod == ImageStyle::FillMethod::None || img->style.fillAmount >= 1)
-                    canvas.rect(box, tint);
-                else if (img->style.fillMethod == ImageStyle::FillMethod::Horizontal) {
-                    float w = box.w * img->style.fillAmount;
-                    bool fromRight = img->style.fillOrigin == ImageStyle::Right;
-                    canvas.rect({fromRight ? box.x + box.w - w : box.x, box.y, w, box.h}, tint);
-                } else if (img->style.fillMethod == ImageStyle::FillMethod::Vertical) {
-                    float h = box.h * img->style.fillAmount;
-                    bool fromTop = img->style.fillOrigin == ImageStyle::Top;
-                    canvas.rect({box.x, fromTop ? box.y : box.y + box.h - h, box.w, h}, tint);
-                } else if (img->style.fillAmount > 0) {
-                    canvas.rect(box, tint);
-                }
-            } else {
-                ImageStyle style = img->style;
-                if (auto* b = o.get<UiButton>(); b && b->hovered() && !b->pressed()) style.brighten = b->hoverBrighten;
-                const float s = std::max(std::abs(r->scale_.x), std::abs(r->scale_.y));
-                if (s > 0 && s < 1) style.drawnScale = s;
-                canvas.image(img->image, box, r->angle_, tint, style);
-            }
-        }
-        if (auto* t = o.get<UiText>(); t && t->enabled() && !t->text.empty()) {
-            const float s = std::abs(r->scale_.y);
-            // Shrunk (a popup on its way in), the style keeps its full sizes and says how far down
-            // it is drawn.
-            const bool shrunk = s > 0 && s < 1;
-            const float f = shrunk ? 1.f : s;
-            TextStyle style;
-            style.sizePx = t->fontSize * k * f;
-            style.color = t->color;
-            style.color.a *= r->drawnAlpha();
-            style.hAlign = t->hAlign;
-            style.vAlign = t->vAlign;
-            style.bold = t->bold;
-            style.marginPx = t->margin * k * f;
-            style.minSizePx = t->shrinkLimit() * k * f;
-            if (shrunk) style.drawnScale = s;
-            if (auto* ol = o.get<TextOutline>(); ol && ol->enabled()) {
-                style.outline = true;
-                style.outlineColor = ol->color;
-                style.outlineColor.a *= r->drawnAlpha();
-                style.outlineWidthPx = std::max(1.f, ol->width * k * f);
-            }
-            if (t->fontSize * k * s >= 1) canvas.text(e.state<Language>().show(t->text), box, style);
-        }
+        if (auto* img = o.get<UiImage>(); img && img->enabled()) drawUiImage(canvas, *r, *img);
+        if (auto* t = o.get<UiText>(); t && t->enabled() && !t->text.empty()) drawUiText(e, canvas, *r, *t, k);
     }
-    setCut(canvas, pa);
+    after.endUi(canvas);
+}
 
+void SceneRenderer::drawUiImage(Canvas& canvas, UiRect& r, const UiImage& img) {
+    SceneObject& o = r.object();
+    const RectF box = r.screenRect();
+    const Color tint = imageTint(r, o, img);
+    if (!img.image.empty()) {
+        ImageStyle style = img.style;
+        if (auto* b = o.get<UiButton>(); b && b->hovered() && !b->pressed()) style.brighten = b->hoverBrighten;
+        const float s = std::max(std::abs(r.scale_.x), std::abs(r.scale_.y));
+        if (s > 0 && s < 1) style.drawnScale = s;
+        canvas.image(img.image, box, r.angle_, tint, style);
+        return;
+    }
+    // A plain colour, filled in part from one side when the style says so.
+    const ImageStyle& st = img.style;
+    if (st.fillMethod == ImageStyle::FillMethod::None || st.fillAmount >= 1) {
+        canvas.rect(box, tint);
+    } else if (st.fillMethod == ImageStyle::FillMethod::Horizontal) {
+        float w = box.w * st.fillAmount;
+        bool fromRight = st.fillOrigin == ImageStyle::Right;
+        canvas.rect({fromRight ? box.x + box.w - w : box.x, box.y, w, box.h}, tint);
+    } else if (st.fillMethod == ImageStyle::FillMethod::Vertical) {
+        float h = box.h * st.fillAmount;
+        bool fromTop = st.fillOrigin == ImageStyle::Top;
+        canvas.rect({box.x, fromTop ? box.y : box.y + box.h - h, box.w, h}, tint);
+    } else if (st.fillAmount > 0) {
+        canvas.rect(box, tint);
+    }
+}
+
+void SceneRenderer::drawUiText(Engine& e, Canvas& canvas, UiRect& r, const UiText& t, float k) {
+    SceneObject& o = r.object();
+    const float s = std::abs(r.scale_.y);
+    // Shrunk (a popup on its way in), the style keeps its full sizes and says how far down it is
+    // drawn.
+    const bool shrunk = s > 0 && s < 1;
+    const float f = shrunk ? 1.f : s;
+    TextStyle style;
+    style.sizePx = t.fontSize * k * f;
+    style.color = t.color;
+    style.color.a *= r.drawnAlpha();
+    style.hAlign = t.hAlign;
+    style.vAlign = t.vAlign;
+    style.bold = t.bold;
+    style.marginPx = t.margin * k * f;
+    style.minSizePx = t.shrinkLimit() * k * f;
+    if (shrunk) style.drawnScale = s;
+    if (auto* ol = o.get<TextOutline>(); ol && ol->enabled()) {
+        style.outline = true;
+        style.outlineColor = ol->color;
+        style.outlineColor.a *= r.drawnAlpha();
+        style.outlineWidthPx = std::max(1.f, ol->width * k * f);
+    }
+    if (t.fontSize * k * s >= 1) canvas.text(e.state<Language>().show(t.text), r.screenRect(), style);
+}
+
+void SceneRenderer::drawGui(Engine& e, Canvas& canvas, RectF pa) {
     e.gui().begin();
     e.guiPass();
     for (const Gui::Overlay& ov : e.gui().sorted()) {
@@ -225,12 +241,12 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
             canvas.rect({b.x - w, b.y + b.h, b.w + 2 * w, w}, ov.tint);
             canvas.rect({b.x - w, b.y, w, b.h}, ov.tint);
             canvas.rect({b.x + b.w, b.y, w, b.h}, ov.tint);
-        } else if (ov.image.empty())
+        } else if (ov.image.empty()) {
             canvas.rect(pa, ov.tint);
-        else
+        } else {
             canvas.image(ov.image, pa, 0, ov.tint);
+        }
     }
-    canvas.cut(nullptr);
 }
 
 int SceneRenderer::prefetchHidden(Engine& e, Canvas& canvas) {

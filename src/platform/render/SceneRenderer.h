@@ -7,7 +7,10 @@ namespace engine {
 
 class Engine;
 class Canvas;
+class MainCamera;
+class UiImage;
 class UiRect;
+class UiText;
 
 // One picture of the scene: letterbox bars and the camera's clear colour, the sprites by sorting
 // order then z (further back first), the UI in hierarchy order, then the GUI pass and its overlays.
@@ -24,6 +27,15 @@ private:
     // full-screen advert), or -1. In a window nothing before it is drawn: its textures can go, and
     // so can the time spent drawing what no one sees.
     static int lastCover(Canvas& canvas, const std::vector<UiRect*>& list, RectF pa);
+    // The camera's sprites, further back first; the first one paints the camera's colour under it
+    // unless it covers the play area with opaque pixels (`backdropNeeded` is then cleared).
+    static void drawSprites(Engine& e, Canvas& canvas, MainCamera& cam, RectF pa, bool& backdropNeeded);
+    // The UI from entry `first` of the draw list on, each inside its own cut.
+    static void drawUi(Engine& e, Canvas& canvas, RectF pa, size_t first);
+    static void drawUiImage(Canvas& canvas, UiRect& r, const UiImage& img);
+    static void drawUiText(Engine& e, Canvas& canvas, UiRect& r, const UiText& t, float unitsToPixels);
+    // The immediate-mode GUI and its overlays over everything.
+    static void drawGui(Engine& e, Canvas& canvas, RectF pa);
 };
 
 }  // namespace engine

@@ -159,7 +159,9 @@ void TextureCache::setFolder(std::filesystem::path folder) {
 }
 
 void TextureCache::setWindowMode(bool on) {
-    windowMode_ = on;
+    RasterPolicy p = policy_;
+    p.windowArt = on;
+    setPolicy(p);
     clear();
 }
 
@@ -220,17 +222,21 @@ float TextureCache::aspect(std::string_view asset) { return source(asset).aspect
 
 int TextureCache::opaqueArt(std::string_view asset) { return source(asset).opaque; }
 
-void TextureCache::setOutputFormat(uint32_t format) {
+void TextureCache::setPolicy(const RasterPolicy& policy) {
     // The 32-bit layouts whose colour bytes lie where the output's do.
     uint32_t alpha = 0, opaque = 0;
-    switch (format) {
+    switch (policy.outputFormat) {
     case SDL_PIXELFORMAT_RGB888:
     case SDL_PIXELFORMAT_ARGB8888: alpha = SDL_PIXELFORMAT_ARGB8888, opaque = SDL_PIXELFORMAT_RGB888; break;
     case SDL_PIXELFORMAT_BGR888:
     case SDL_PIXELFORMAT_ABGR8888: alpha = SDL_PIXELFORMAT_ABGR8888, opaque = SDL_PIXELFORMAT_BGR888; break;
     default: break;
     }
-    if (alpha == alphaFormat_ && opaque == opaqueFormat_) return;
+    const bool changed = policy.windowArt != windowMode_ || alpha != alphaFormat_ || opaque != opaqueFormat_ ||
+                         policy.rasterWorker != policy_.rasterWorker;
+    policy_ = policy;
+    if (!changed) return;
+    windowMode_ = policy.windowArt;
     alphaFormat_ = alpha, opaqueFormat_ = opaque;
     clear();
 }
@@ -329,120 +335,136 @@ const TextureCache::Image* TextureCache::install(Source& src, const std::string&
     return &lru_.front().image;
 }
 
-TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, float pixelH, bool whole) {
-    Source& src = source(asset);
-    if (src.missing) return {};
-    auto found = [this](const std::string& key) -> const Image* {
-        auto it = index_.find(key);
-        if (it == index_.end()) return nullptr;
-        it->second->used = frame_;
-        lru_.splice(lru_.begin(), lru_, it->second);
-        return &it->second->image;
-    };
-    const bool crop = windowMode_ && !whole;
+namespace {
+
+// The whole pixels the renderer places a drawing of pixelW x pixelH on.
+int wholePixels(float size) { return std::max(1, static_cast<int>(std::abs(size))); }
+
+std::string exactKey(std::string_view asset, int w, int h, bool whole) {
+    return fileName(asset) + '#' + std::to_string(w) + 'x' + std::to_string(h) + (whole ? "w" : "");
+}
+
+}  // namespace
+
+const TextureCache::Image* TextureCache::held(const std::string& key) {
+    auto it = index_.find(key);
+    if (it == index_.end()) return nullptr;
+    it->second->used = frame_;
+    lru_.splice(lru_.begin(), lru_, it->second);
+    return &it->second->image;
+}
+
+int TextureCache::steppedWidth(const Source& src, float pixelW, float pixelH) {
+    if (!src.svg) return 0;
     // Raster width that covers both sides of the drawing even when it is stretched.
     const float needed = std::max(std::abs(pixelW), std::abs(pixelH) * src.aspect);
-    int width = src.svg ? bucket(needed) : 0;
-    if (windowMode_ && src.svg && outputW_ == 0 && renderer_)
-        SDL_GetRendererOutputSize(renderer_, &outputW_, &outputH_);
-    if (windowMode_ && src.svg && outputW_ > 0 && outputH_ > 0) {
+    int width = bucket(needed);
+    if (!windowMode_) return width;
+    if (outputW_ == 0 && renderer_) SDL_GetRendererOutputSize(renderer_, &outputW_, &outputH_);
+    if (outputW_ > 0 && outputH_ > 0) {
         // A step up from a drawing the size of the window would hold pixels no screen shows.
         const int most = std::max(static_cast<int>(std::ceil(needed)),
                                   std::min(outputW_, static_cast<int>(std::floor(outputH_ * src.aspect))));
         width = std::min(width, std::max(1, most));
     }
-    std::string key = fileName(asset) + '#' + std::to_string(width) + (whole ? "w" : "");
-    int height = 0;
+    return width;
+}
+
+TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, float pixelH, bool whole) {
+    Source& src = source(asset);
+    if (src.missing) return {};
+    Want want;
+    want.width = steppedWidth(src, pixelW, pixelH);
+    want.key = fileName(asset) + '#' + std::to_string(want.width) + (whole ? "w" : "");
+    want.whole = whole;
     if (windowMode_ && src.svg) {
-        // The whole pixels the renderer places the drawing on.
-        const int w = std::max(1, static_cast<int>(std::abs(pixelW))), h = std::max(1, static_cast<int>(std::abs(pixelH)));
-        std::string exact = fileName(asset) + '#' + std::to_string(w) + 'x' + std::to_string(h) + (whole ? "w" : "");
-        if (const Image* img = found(exact)) return *img;
-        if (src.rasters == 0 && !jobs_.count(exact)) {
-            // Art seen for the first time (a screen coming up) is most likely to stay at the size it
-            // first shows at: made at that size at once, it needs no second raster.
-            key = std::move(exact);
-            width = w;
-            height = h;
-        } else if (auto job = jobs_.find(exact); job != jobs_.end()) {
-            job->second->asked = frame_;
-            Raster ready;
-            {
-                std::unique_lock lock(mutex_);
-                // Art made ahead that the worker is making is waited for: that costs less than
-                // making it again here. Not started yet, it is made here instead.
-                if (job->second->prefetch && !job->second->started) std::erase(queue_, job->second);
-                else if (job->second->prefetch) finished_.wait(lock, [&] { return job->second->done; });
-                // A sharper raster is taken up from the picture after the one that asked for it, so
-                // every drawing of the art in one picture comes from the same raster.
-                if (job->second->done && (job->second->prefetch || job->second->queuedIn < frame_))
-                    std::swap(ready, job->second->result);
-            }
-            if (job->second->prefetch) {
-                prefetchBytes_ -= 4ull * job->second->width * job->second->height;
-                if (!ready.part) {
-                    // The worker could not make it: made here as at first sight.
-                    jobs_.erase(job);
-                    key = std::move(exact);
-                    width = w;
-                    height = h;
-                }
-            }
-            if (ready.part) {
-                const std::string stepped = job->second->stepped;
-                jobs_.erase(job);
-                // The stepped raster served until now goes, unless this frame drew it elsewhere.
-                if (auto it = index_.find(stepped); it != index_.end() && it->second->used != frame_) evict(it->second);
-                if (const Image* img = install(src, exact, ready)) return *img;
-            }
-        } else {
-            if (askedSizes_.size() > 1024) askedSizes_.clear();
-            auto [asked, fresh] = askedSizes_.try_emplace(exact, Asked{frame_, frame_});
-            if (asked->second.last + 1 < frame_) asked->second.first = frame_;  // a gap: count afresh
-            asked->second.last = frame_;
-            if (frame_ - asked->second.first >= kSteadyFrames) {
-                // A size that holds: worth a raster of its own, unless the stepped one is that size.
-                auto it = index_.find(key);
-                const bool same = it != index_.end() && it->second->image.width == w && it->second->image.height == h;
-                if (same) {
-                    askedSizes_.erase(asked);
-                } else {
-#ifdef __EMSCRIPTEN__
-                    // No threads to rasterise on: one exact raster a frame, so a screen full of newly
-                    // steady sizes is spread out.
-                    if (exactMadeIn_ != frame_) {
-                        exactMadeIn_ = frame_;
-                        askedSizes_.erase(asked);
-                        if (it != index_.end() && it->second->used != frame_) evict(it->second);
-                        key = std::move(exact);
-                        width = w;
-                        height = h;
-                    }
-#else
-                    askedSizes_.erase(asked);
-                    auto job = std::make_shared<Job>();
-                    job->key = exact;
-                    job->stepped = key;
-                    job->bytes = src.bytes;
-                    job->svg = true;
-                    job->whole = whole;
-                    job->crop = crop;
-                    job->width = w;
-                    job->height = h;
-                    job->alphaFormat = alphaFormat_;
-                    job->opaqueFormat = opaqueFormat_;
-                    job->asked = job->queuedIn = frame_;
-                    jobs_.emplace(std::move(exact), job);
-                    queue(std::move(job));
-#endif
-                }
-            }
+        if (const Image* img = exactRaster(src, asset, pixelW, pixelH, want)) return *img;
+    }
+    if (const Image* img = held(want.key)) return *img;
+    return make(src, asset, want);
+}
+
+const TextureCache::Image* TextureCache::exactRaster(Source& src, std::string_view asset, float pixelW, float pixelH,
+                                                     Want& want) {
+    const int w = wholePixels(pixelW), h = wholePixels(pixelH);
+    std::string exact = exactKey(asset, w, h, want.whole);
+    if (const Image* img = held(exact)) return img;
+    auto job = jobs_.find(exact);
+    if (src.rasters == 0 && job == jobs_.end()) {
+        // Art seen for the first time (a screen coming up) is most likely to stay at the size it
+        // first shows at: made at that size at once, it needs no second raster.
+        want.exactly(std::move(exact), w, h);
+        return nullptr;
+    }
+    if (job != jobs_.end()) return takeJob(src, job, want);
+    if (steadySize(exact)) {
+        // A size that holds: worth a raster of its own, unless the stepped one is that size.
+        auto it = index_.find(want.key);
+        if (it != index_.end() && it->second->image.width == w && it->second->image.height == h) {
+            askedSizes_.erase(exact);
+        } else if (policy_.rasterWorker) {
+            askedSizes_.erase(exact);
+            auto made = newJob(src, exact, w, h, want.whole);
+            made->stepped = want.key;
+            made->queuedIn = frame_;
+            jobs_.emplace(std::move(exact), made);
+            queue(std::move(made));
+        } else if (exactMadeIn_ != frame_) {
+            // No thread to rasterise on: one exact raster a picture, so a screen full of newly
+            // steady sizes is spread out.
+            exactMadeIn_ = frame_;
+            askedSizes_.erase(exact);
+            if (it != index_.end() && it->second->used != frame_) evict(it->second);
+            want.exactly(std::move(exact), w, h);
         }
     }
-    if (const Image* img = found(key)) return *img;
-    Raster r = prepare(*src.bytes, src.svg, width, height, crop, windowMode_ ? alphaFormat_ : 0,
+    return nullptr;
+}
+
+bool TextureCache::steadySize(const std::string& exact) {
+    if (askedSizes_.size() > 1024) askedSizes_.clear();
+    auto asked = askedSizes_.try_emplace(exact, Asked{frame_, frame_}).first;
+    if (asked->second.last + 1 < frame_) asked->second.first = frame_;  // a gap: count afresh
+    asked->second.last = frame_;
+    return frame_ - asked->second.first >= kSteadyFrames;
+}
+
+const TextureCache::Image* TextureCache::takeJob(Source& src, JobMap::iterator job, Want& want) {
+    Job& j = *job->second;
+    j.asked = frame_;
+    Raster ready;
+    {
+        std::unique_lock lock(mutex_);
+        // Art made ahead that the worker is making is waited for: that costs less than making it
+        // again here. Not started yet, it is made here instead.
+        if (j.prefetch && !j.started) std::erase(queue_, job->second);
+        else if (j.prefetch) finished_.wait(lock, [&] { return j.done; });
+        // A sharper raster is taken up from the picture after the one that asked for it, so every
+        // drawing of the art in one picture comes from the same raster.
+        if (j.done && (j.prefetch || j.queuedIn < frame_)) std::swap(ready, j.result);
+    }
+    if (j.prefetch) {
+        prefetchBytes_ -= 4ull * j.width * j.height;
+        if (!ready.part) {
+            // The worker could not make it: made here as at first sight.
+            want.exactly(j.key, j.width, j.height);
+            jobs_.erase(job);
+            return nullptr;
+        }
+    }
+    if (!ready.part) return nullptr;
+    const std::string exact = j.key, stepped = j.stepped;
+    jobs_.erase(job);
+    // The stepped raster served until now goes, unless this picture drew it elsewhere.
+    if (auto it = index_.find(stepped); it != index_.end() && it->second->used != frame_) evict(it->second);
+    return install(src, exact, ready);
+}
+
+TextureCache::Image TextureCache::make(Source& src, std::string_view asset, const Want& want) {
+    const bool crop = windowMode_ && !want.whole;
+    Raster r = prepare(*src.bytes, src.svg, want.width, want.height, crop, windowMode_ ? alphaFormat_ : 0,
                        windowMode_ ? opaqueFormat_ : 0);
-    const Image* img = r.part ? install(src, key, r) : nullptr;
+    const Image* img = r.part ? install(src, want.key, r) : nullptr;
     if (!img) {
         r.free();
         Log::warning("cannot make a texture of " + fileName(asset) + ": " + SDL_GetError());
@@ -452,24 +474,10 @@ TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, floa
     return *img;
 }
 
-bool TextureCache::prefetch(std::string_view asset, float pixelW, float pixelH, bool whole) {
-#ifdef __EMSCRIPTEN__
-    (void)asset, (void)pixelW, (void)pixelH, (void)whole;
-    return false;  // no worker to make it on
-#else
-    if (!windowMode_ || pixelW == 0 || pixelH == 0) return false;
-    Source& src = source(asset);
-    if (src.missing || !src.svg || src.rasters > 0) return false;
-    // The same whole pixels get() asks for when it is drawn at this size.
-    const int w = std::max(1, static_cast<int>(std::abs(pixelW))), h = std::max(1, static_cast<int>(std::abs(pixelH)));
-    std::string exact = fileName(asset) + '#' + std::to_string(w) + 'x' + std::to_string(h) + (whole ? "w" : "");
-    if (index_.count(exact) || jobs_.count(exact)) return false;
-    const size_t bytes = 4ull * w * h;
-    // Made ahead it is a surface, not a texture, until drawn, so it adds nothing to the textures'
-    // peak; what waits is held to one budget's worth.
-    if (prefetchBytes_ + bytes > memory_->budget()) return false;
+std::shared_ptr<TextureCache::Job> TextureCache::newJob(const Source& src, const std::string& key, int w, int h,
+                                                        bool whole) const {
     auto job = std::make_shared<Job>();
-    job->key = exact;
+    job->key = key;
     job->bytes = src.bytes;
     job->svg = true;
     job->whole = whole;
@@ -479,12 +487,27 @@ bool TextureCache::prefetch(std::string_view asset, float pixelW, float pixelH, 
     job->alphaFormat = alphaFormat_;
     job->opaqueFormat = opaqueFormat_;
     job->asked = frame_;
+    return job;
+}
+
+bool TextureCache::prefetch(std::string_view asset, float pixelW, float pixelH, bool whole) {
+    if (!policy_.rasterWorker || !windowMode_ || pixelW == 0 || pixelH == 0) return false;
+    Source& src = source(asset);
+    if (src.missing || !src.svg || src.rasters > 0) return false;
+    // The same whole pixels get() asks for when it is drawn at this size.
+    const int w = wholePixels(pixelW), h = wholePixels(pixelH);
+    std::string exact = exactKey(asset, w, h, whole);
+    if (index_.count(exact) || jobs_.count(exact)) return false;
+    const size_t bytes = 4ull * w * h;
+    // Made ahead it is a surface, not a texture, until drawn, so it adds nothing to the textures'
+    // peak; what waits is held to one budget's worth.
+    if (prefetchBytes_ + bytes > memory_->budget()) return false;
+    auto job = newJob(src, exact, w, h, whole);
     job->prefetch = true;
     prefetchBytes_ += bytes;
     jobs_.emplace(std::move(exact), job);
     queue(std::move(job));
     return true;
-#endif
 }
 
 void TextureCache::queue(std::shared_ptr<Job> job) {

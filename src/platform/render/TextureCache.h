@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/render/RasterPolicy.h"
 #include "platform/render/TextureMemory.h"
 
 struct SDL_Renderer;
@@ -81,18 +82,15 @@ public:
     // Drops every texture not used since `frame` (after a scene change: the old scene's art).
     void dropUnusedSince(uint64_t frame);
 
-    // On (the default), art is prepared for a window: a raster more than half transparent keeps only
-    // its content, stepped rasters are never larger than the renderer's output, and a size
-    // asked for in kSteadyFrames frames running gets a raster of exactly that size, copied rather
-    // than scaled when drawn; that raster is made on a worker thread where there is one, the stepped
-    // raster serving until it is ready. Off keeps the stepped, whole rasters headless screenshots
-    // have always been drawn from.
+    // How art is made and kept (see RasterPolicy). In window art, a size asked for in kSteadyFrames
+    // frames running gets a raster of exactly that size, copied rather than scaled when drawn; that
+    // raster is made on the worker thread where the policy has one, the stepped raster serving until
+    // it is ready. A change of art or format drops every raster.
+    void setPolicy(const RasterPolicy& policy);
+    const RasterPolicy& policy() const { return policy_; }
+    // The policy with window art on or off.
     void setWindowMode(bool on);
     bool windowMode() const { return windowMode_; }
-    // The pixel format (an SDL_PIXELFORMAT_*) of what the renderer draws into. In window mode art is
-    // kept in it, opaque art without alpha, so drawing copies pixels as they are instead of
-    // reordering every one of them. 0 (the default) keeps the rasteriser's format.
-    void setOutputFormat(uint32_t format);
     // Blocks until the exact-size rasters asked for so far are made (they are used from the next
     // get() on).
     void waitForRasters();
@@ -110,6 +108,14 @@ public:
     static int bucket(float needed);
 
 private:
+    // The raster get() makes when nothing held serves it: its key and size (height 0: the
+    // rasteriser's own proportions).
+    struct Want {
+        std::string key;
+        int width = 0, height = 0;
+        bool whole = false;
+        void exactly(std::string k, int w, int h) { key = std::move(k), width = w, height = h; }
+    };
     struct Source {
         std::shared_ptr<const std::string> bytes;  // file content; null when missing
         bool svg = false;
@@ -147,7 +153,24 @@ private:
         Raster result;
     };
 
+    using JobMap = std::unordered_map<std::string, std::shared_ptr<Job>>;
+
     Source& source(std::string_view asset);
+    // The raster under `key`, marked drawn in this frame; null when none is held.
+    const Image* held(const std::string& key);
+    // The stepped raster width a drawing of pixelW x pixelH is served at (0 for art that is not SVG).
+    int steppedWidth(const Source& src, float pixelW, float pixelH);
+    // Window art: the raster of exactly the drawing's size when there is one. Otherwise `want` may be
+    // turned to that size (art seen first, a steady size without a worker), or a job queued for it.
+    const Image* exactRaster(Source& src, std::string_view asset, float pixelW, float pixelH, Want& want);
+    // Counts one more frame asking for `exact`; true once the size has held for kSteadyFrames.
+    bool steadySize(const std::string& exact);
+    // Takes up the worker's raster of `job` when it is due, or turns `want` to its size when the
+    // worker could not make art asked for ahead.
+    const Image* takeJob(Source& src, JobMap::iterator job, Want& want);
+    // Rasterises `want` here; a failure marks the asset missing.
+    Image make(Source& src, std::string_view asset, const Want& want);
+    std::shared_ptr<Job> newJob(const Source& src, const std::string& key, int w, int h, bool whole) const;
     // `alphaFormat` and `opaqueFormat`: what art with and without transparent pixels is kept in (0:
     // as rasterised).
     static Raster prepare(const std::string& bytes, bool svg, int width, int height, bool crop,
@@ -167,8 +190,9 @@ private:
     size_t bytes_ = 0;
     uint64_t frame_ = 0, made_ = 0;
     bool ownsMemory_ = false;
-    bool windowMode_ = true;
-    uint32_t alphaFormat_ = 0, opaqueFormat_ = 0;  // in window mode
+    RasterPolicy policy_;
+    bool windowMode_ = true;                        // policy_.windowArt
+    uint32_t alphaFormat_ = 0, opaqueFormat_ = 0;  // from policy_.outputFormat, in window art
     int outputW_ = 0, outputH_ = 0;
     struct Asked {
         uint64_t first = 0, last = 0;  // the frames a size has been asked for without a gap
@@ -181,7 +205,7 @@ private:
     std::list<Entry> lru_;  // most recent first
     std::unordered_map<std::string, std::list<Entry>::iterator> index_;
 
-    std::unordered_map<std::string, std::shared_ptr<Job>> jobs_;
+    JobMap jobs_;
     std::mutex mutex_;
     std::condition_variable wake_, finished_;
     std::deque<std::shared_ptr<Job>> queue_;

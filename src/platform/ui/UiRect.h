@@ -32,6 +32,11 @@ public:
     // Opacity of the element and of everything under it (a panel fading in), multiplied down the
     // tree with its parents'; the element's own colours stay as they are.
     float alpha = 1;
+    // Above 0: once hidden (it or a parent switched off), its last picture stays for this many
+    // seconds and fades out (a ghost: drawn, never pressed or focused). 0: it goes at once.
+    float fadeOutSeconds = 0;
+    // Inside such a picture: the scale its part shrinks to, about its own centre, as it fades.
+    float fadeOutScale = 1;
 
     void setAnchor(Vec2 a) { anchorMin = anchorMax = a; }
     // Covers the whole parent.

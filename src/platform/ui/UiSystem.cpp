@@ -46,6 +46,10 @@ UiSystem& UiSystem::of(Engine& e) {
 void UiSystem::layout(Engine& e) {
     ++serial_;
     drawList_.clear();
+    if (e.activeScene() != shownScene_) {
+        shownScene_ = e.activeScene();
+        shown_.clear();
+    }
     if (uiRootsEngine_ != e.serial() || uiRootsStructureSerial_ != SceneObject::structureSerial()) {
         uiRootsEngine_ = e.serial();
         uiRootsStructureSerial_ = SceneObject::structureSerial();
@@ -62,6 +66,35 @@ void UiSystem::layout(Engine& e) {
         if (!o || o->isTemplate() || o->pendingDestroy()) continue;
         if (o->activeInHierarchy()) visit(*o, nullptr);
     }
+    const double now = e.clock().unscaledTime;
+    std::erase_if(shown_, [&](const Shown& s) { return s.serial != serial_ && now - s.at >= s.seconds; });
+}
+
+void UiSystem::noteShown(UiRect& r) {
+    const ObjectRef ref(&r.object());
+    const double now = engine_->clock().unscaledTime;
+    for (Shown& s : shown_)
+        if (s.root == ref) {
+            s.at = now, s.seconds = r.fadeOutSeconds, s.serial = serial_;
+            return;
+        }
+    shown_.push_back({ref, now, r.fadeOutSeconds, serial_});
+}
+
+std::vector<UiSystem::Closing> UiSystem::closing() const {
+    std::vector<Closing> out;
+    const double now = engine_->clock().unscaledTime;
+    for (const Shown& s : shown_)
+        if (s.serial != serial_ && now - s.at < s.seconds)
+            out.push_back({s.root, static_cast<float>(std::max(0.0, now - s.at) / s.seconds)});
+    return out;
+}
+
+double UiSystem::nextChange() const {
+    const double now = engine_->clock().unscaledTime;
+    for (const Shown& s : shown_)
+        if (s.serial != serial_ && now - s.at < s.seconds) return 0;
+    return kNever;
 }
 
 void UiSystem::forEachPlaced(Engine& e, const std::function<void(UiRect&, bool shown)>& fn) {
@@ -111,6 +144,7 @@ void UiSystem::visit(SceneObject& obj, const UiRect* parent) {
     UiRect& r = *obj.get<UiRect>();
     place(r, parent);
     if (auto* slider = obj.get<UiSlider>()) slider->sync();
+    if (r.fadeOutSeconds > 0) noteShown(r);
     drawList_.push_back(&r);
     for (const ObjectRef& c : obj.children()) {
         SceneObject* co = c.get();

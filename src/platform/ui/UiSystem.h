@@ -47,9 +47,18 @@ public:
     UiRect* hit(Vec2 outputPx) const;
     UiButton* buttonAt(Vec2 outputPx) const;
 
+    // An element with a fadeOutSeconds that the last layout no longer showed, hidden for less than
+    // that: its picture is fading (`progress` 0 to 1). Nothing of it is laid out, hit or focused.
+    struct Closing {
+        ObjectRef root;
+        float progress;
+    };
+    std::vector<Closing> closing() const;
+
     void poll() override;
-    // Presses, drags and the wheel are input, and the layout follows what frames change.
-    double nextChange() const override { return kNever; }
+    // Presses, drags and the wheel are input, and the layout follows what frames change; a hidden
+    // element's picture fading out needs the next frame.
+    double nextChange() const override;
 
     // Counts this system's layouts, so an element can tell whether the latest one placed it.
     uint64_t layoutSerial() const { return serial_; }
@@ -65,6 +74,16 @@ private:
 
     uint64_t serial_ = 0;
     Engine* engine_;
+    // The elements that fade out when hidden, seen shown lately: when, and by which layout.
+    struct Shown {
+        ObjectRef root;
+        double at;
+        float seconds;
+        uint64_t serial;
+    };
+    std::vector<Shown> shown_;
+    const void* shownScene_ = nullptr;  // a new scene starts with none: its first picture replaces them all
+    void noteShown(UiRect& r);
     RectF playArea_{0, 0, 540, 960};
     std::vector<UiRect*> drawList_;
     // The objects that carry a UiRect under no parent with one, in creation order: a layout starts

@@ -11,10 +11,9 @@ namespace engine {
 HeadlessSurface::HeadlessSurface(int width, int height) {
     create(width, height);
     canvas_ = std::make_unique<Canvas>(renderer_);
-    // Screenshots and the checks made on them keep the pixels of whole rasters; a window crops.
-    canvas_->setWindowMode(false);
-    // Art drawn as in a window is kept in the surface's own layout, as a window keeps it in its own.
-    canvas_->setOutputFormat(SDL_PIXELFORMAT_ARGB8888);
+    // Screenshots and the checks made on them keep the pixels of whole rasters; a window crops. Art
+    // drawn as in a window is kept in the surface's own layout, as a window keeps it in its own.
+    canvas_->setRasterPolicy(RasterPolicy::headless(SDL_PIXELFORMAT_ARGB8888));
 }
 
 HeadlessSurface::~HeadlessSurface() {

@@ -79,7 +79,7 @@ SdlWindow::SdlWindow(const Options& o) {
     // The game is played by looking, often without touching for a while.
     SDL_DisableScreenSaver();
     canvas_ = std::make_unique<Canvas>(renderer_);
-    if (window_ && renderer_) canvas_->setOutputFormat(SDL_GetWindowPixelFormat(window_));
+    if (window_ && renderer_) canvas_->setRasterPolicy(RasterPolicy::forWindow(window_, renderer_, keptBuffer_));
 }
 
 bool SdlWindow::createSoftwareRenderer() {
@@ -125,6 +125,7 @@ void SdlWindow::createRenderer(const Options& o) {
                 why = "auto: the only GL is " + gl;
                 SDL_DestroyRenderer(renderer_);
                 renderer_ = nullptr;
+                keptBuffer_ = false;
             } else {
                 SDL_RendererInfo info;
                 SDL_GetRendererInfo(renderer_, &info);

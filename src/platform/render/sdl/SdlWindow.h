@@ -48,10 +48,6 @@ public:
     // (the software renderer): the rest of the window keeps what it showed. Elsewhere, or with no
     // boxes, the whole picture is presented.
     void present(const std::vector<Canvas::Footprint::Box>& boxes);
-    // Whether what the renderer drew stays from one picture to the next (the software renderer's window
-    // surface; in the browser, a WebGL canvas that keeps its drawing buffer), so a picture may be redrawn
-    // only where it changed.
-    bool keepsPixels() const { return rendererName_ == "software" || keptBuffer_; }
     // True once after the window was exposed, resized or restored: what it shows must be drawn again.
     bool takeRedrawRequest();
 

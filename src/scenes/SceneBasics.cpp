@@ -1,0 +1,26 @@
+#include "scenes/SceneBasics.h"
+
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/ClipCache.h"
+#include "platform/core/Engine.h"
+#include "platform/render/MainCamera.h"
+#include "session/TraverseScreenScript.h"
+#include "ui/Palette.h"
+
+using namespace engine;
+
+void buildMenuCamera(Engine& e) {
+    SceneObject& cam = e.create("Main Camera");
+    cam.add<MainCamera>().clearColor = palette::kPlum;
+}
+
+SceneObject& buildMusicPlayer(Engine& e) {
+    SceneObject& m = e.create("SoundEff");
+    auto& src = m.add<AudioSource>("music_menu", 1.0f, true);  // the scores carry the music's level
+    src.setMute(true);
+    auto& player = m.add<TraverseScreenScript>();
+    // 0: the menu theme; 1 and on: the play themes, which take turns every few levels
+    player.musicClips = {"music_menu", "music_play", "music_play2"};
+    ClipCache::prefetch(player.musicClips);  // rendered on a worker while the first scenes run
+    return m;
+}
