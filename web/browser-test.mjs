@@ -506,9 +506,11 @@ try {
     });
     await page.goto(base + "?test&seed=7", { waitUntil: "load" });
     await started(page);
+    // Once the menu's first picture is drawn its buttons have their places.
     const menu = await until("the menu", async () => {
       const b = await board(page);
-      return b.buttons.some((x) => x.name === "PlayButton") ? b : null;
+      const shown = await page.evaluate(() => !!(Module.plumtangleShown && Module.plumtangleShown.welcome));
+      return shown && b.buttons.some((x) => x.name === "PlayButton") ? b : null;
     }, 30000).catch(() => null);
     const sizes = await page.evaluate(() => {
       const c = document.getElementById("canvas");
@@ -803,8 +805,9 @@ try {
       }
       const after = await page.evaluate(() => window.plumtangle.frames());
       const inPart = after.inPart - before.inPart;
-      check(inPart > 0 && differing.every((n) => n === 0),
-        `${what}: ${inPart} of ${after.shown - before.shown} pictures drawn in part; pixels differing from a whole redraw: ${differing}`);
+      check(inPart > 0 && differing.every((d) => d.differing === 0),
+        `${what}: ${inPart} of ${after.shown - before.shown} pictures drawn in part; pixels differing from a whole redraw: ` +
+          differing.map((d) => d.differing + (d.differing ? " in " + d.box : "")).join(", "));
       check(errors.length === 0, `no console error on ${what}: ` + errors.join(" | "));
       await context.close();
     }

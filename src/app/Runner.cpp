@@ -340,7 +340,12 @@ int runGame(const RunOptions& given) {
         s->finish();
         delete s;
     };
-    WebPage::onCheckKept = [] { return web && web->frames ? web->frames->checkKeptPicture() : -1LL; };
+    WebPage::onCheckKept = [] {
+        engine::WindowFrames::KeptCheck c;
+        if (web && web->frames) c = web->frames->checkKeptPicture();
+        return "{\"differing\":" + std::to_string(c.differing) + ",\"box\":[" + std::to_string(c.x0) + "," +
+               std::to_string(c.y0) + "," + std::to_string(c.x1) + "," + std::to_string(c.y1) + "]}";
+    };
     emscripten_set_main_loop(
         [] {
             const double begun = emscripten_get_now();

@@ -109,6 +109,11 @@ const char* WebPage::report() {
     return answer.c_str();
 }
 
+const char* WebPage::checkKept() {
+    answer = onCheckKept ? onCheckKept() : std::string("{\"differing\":-1,\"box\":[0,0,0,0]}");
+    return answer.c_str();
+}
+
 const char* WebPage::board() {
     answer = "{\"scene\":\"" + (running ? running->activeSceneName() : std::string()) + "\"";
     touchSceen* touch = running ? running->findBehaviour<touchSceen>() : nullptr;
@@ -168,9 +173,7 @@ EMSCRIPTEN_KEEPALIVE const char* plumtangle_report() { return WebPage::report();
 EMSCRIPTEN_KEEPALIVE const char* plumtangle_board() { return WebPage::board(); }
 EMSCRIPTEN_KEEPALIVE const char* plumtangle_frames() { return WebPage::frameCost(); }
 EMSCRIPTEN_KEEPALIVE void plumtangle_back() { WebPage::backPressed(); }
-EMSCRIPTEN_KEEPALIVE double plumtangle_check_kept() {
-    return WebPage::onCheckKept ? static_cast<double>(WebPage::onCheckKept()) : -1;
-}
+EMSCRIPTEN_KEEPALIVE const char* plumtangle_check_kept() { return WebPage::checkKept(); }
 EMSCRIPTEN_KEEPALIVE void plumtangle_stop() {
     if (WebPage::onStop) WebPage::onStop();
 }

@@ -34,9 +34,11 @@ public:
     static bool takeBack() { return std::exchange(back_, false); }
     // Ends the run at once, its progress stored (another tab plays now); set by the run's frame loop.
     static inline std::function<void()> onStop;
-    // The pixels of the canvas that differ from the same picture drawn whole (which then replaces it); -1
-    // when there is no picture to read. Set by the run's frame loop.
-    static inline std::function<long long()> onCheckKept;
+    // {"differing": pixels of the canvas that differ from the same picture drawn whole (which then
+    //  replaces it), -1 when there is no picture to read, "box": [x0, y0, x1, y1] around them}. Set by
+    // the run's frame loop.
+    static inline std::function<std::string()> onCheckKept;
+    static const char* checkKept();
 
     // A hidden tab pauses a level in play as the back key would; a shown one leaves the panel open.
     static void visibilityChanged(bool hidden);
