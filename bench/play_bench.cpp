@@ -2,10 +2,10 @@
 
 #include "board/BoardCheck.h"
 #include "board/Fruit.h"
-#include "board/fruitSpawn.h"
 #include "levels/Data.h"
 #include "board/GlobalValues.h"
 #include "platform/core/Engine.h"
+#include "platform/core/ProcessState.h"
 #include "platform/core/Random.h"
 #include "platform/device/Input.h"
 #include "platform/storage/Log.h"
@@ -18,17 +18,16 @@ struct PlayScene {
     engine::Log::Capture quiet;
     engine::Engine eng;
     PlayScene() {
+        engine::ProcessState::reset();
         engine::Random::seed(17);
         GlobalValues::Maps = Data::DefaultRecords();
         GlobalValues::level = 17;
-        fruitSpawn::DestroyListPos.clear();
         registerAllScenes(eng);
         eng.loadSceneNow("Play");
         for (int i = 0; i < 1200 && !BoardCheck::settled(); ++i) frame();
     }
     ~PlayScene() {
-        GlobalValues::FruitMap.clear();
-        fruitSpawn::DestroyListPos.clear();
+        engine::ProcessState::reset();
     }
     void frame() {
         eng.input().beginFrame();

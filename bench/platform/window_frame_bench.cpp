@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include "board/BoardCheck.h"
-#include "board/fruitSpawn.h"
 #include "levels/Data.h"
 #include "board/GlobalValues.h"
 #include "platform/core/Engine.h"
+#include "platform/core/ProcessState.h"
 #include "platform/render/FrameRecorder.h"
 #include "platform/core/Random.h"
 #include "platform/render/SceneRenderer.h"
@@ -27,10 +27,10 @@ struct PlayScreen {
     engine::Engine eng;
     engine::HeadlessSurface surface{540, 960};
     PlayScreen() {
+        engine::ProcessState::reset();
         engine::Random::seed(1);
         GlobalValues::Maps = Data::DefaultRecords();
         GlobalValues::level = 1;
-        fruitSpawn::DestroyListPos.clear();
         registerAllScenes(eng);
         eng.loadSceneNow("Play");
         eng.input().beginFrame();
@@ -44,8 +44,7 @@ struct PlayScreen {
         draw(surface.canvas());  // warm the caches
     }
     ~PlayScreen() {
-        GlobalValues::FruitMap.clear();
-        fruitSpawn::DestroyListPos.clear();
+        engine::ProcessState::reset();
     }
     void draw(Canvas& c) { engine::SceneRenderer::draw(eng, c); }
 };

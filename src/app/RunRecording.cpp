@@ -10,7 +10,6 @@
 
 #include "app/CommandLine.h"
 #include "levels/FileUtils.h"
-#include "levels/PlayerInfo.h"
 #include "platform/core/Engine.h"
 #include "platform/device/Device.h"
 #include "platform/device/WallClock.h"
@@ -176,11 +175,10 @@ int RunRecording::attach(engine::Engine& e, const std::string& dataDir, const en
         }
     }
     e.setRecording(std::move(recording_));
-    PlayerInfo::tickClock = [] {
+    engine::WallClock::readTicksThrough([](uint64_t live) {
         engine::Recording* r = engine::Recording::current();
-        const uint64_t live = PlayerInfo::SystemTickCount();
         return r ? r->tick(frameNow(), live) : live;
-    };
+    });
     // The reminders' clock: a window reads the system's, a headless run its own game time.
     engine::WallClock::readSecondsThrough([](int64_t live) {
         engine::Recording* r = engine::Recording::current();
@@ -212,7 +210,6 @@ double RunRecording::close(engine::Engine& e, double wallSeconds, int& status) {
         std::cerr << err << "\n";
         status = 1;
     }
-    PlayerInfo::tickClock = nullptr;
     e.setRecording(nullptr);
     return reported;
 }

@@ -1,6 +1,9 @@
 // Plumtangle: the command line, then the game.
 #include <cstdlib>
 #include <iostream>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "platform/audio/AlsaMessages.h"
 #include "app/CommandLine.h"
@@ -25,4 +28,12 @@ int runCommandLine(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return runCommandLine(argc, argv); }
+int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // Rasters, text lines and music buffers come and go by the hundred kilobytes as screens change. A
+    // fixed threshold keeps every block that large in a mapping of its own, handed back when freed; the
+    // default one rises to the largest block freed so far and leaves the next ones in the heap for good.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+    return runCommandLine(argc, argv);
+}

@@ -84,26 +84,8 @@ void Fruit::onFrame() {
         }
         cd += object().engine().clock().deltaTime;
         rePosmap();
+        if (!d) wakeNextFrame();  // its place empties a moment into the clearing
     }
-}
-
-double Fruit::nextChange() const {
-    if ((isDestroy && (!des || !d)) || UnFreeze || (TilePower::find(FruitPower) && !spawn)) return 0;
-    if (InviRenderer) return engine::kNever;
-    auto shown = [this](size_t slot) {
-        const engine::SceneObject* s = slot < FruitPowerEffect.size() ? FruitPowerEffect[slot].get() : nullptr;
-        return s && s->activeSelf();
-    };
-    const engine::SpriteDisplay* sd = picture_.get();
-    const bool frozen = FruitPower == TilePower::Frozen;
-    bool stale;
-    if (isSelected)
-        stale = (sd && sd->enabled()) || (frozen ? !shown(TilePower::FrozenSelectedLookSlot) || shown(TilePower::FrozenLookSlot)
-                                                 : !shown(TilePower::SelectedLookSlot));
-    else
-        stale = (sd && !sd->enabled()) || shown(TilePower::SelectedLookSlot) ||
-                shown(TilePower::FrozenSelectedLookSlot) || (frozen && !shown(TilePower::FrozenLookSlot));
-    return stale || !looked_ ? 0 : engine::kNever;
 }
 
 void Fruit::refreshIndex() {
@@ -222,7 +204,10 @@ void Fruit::EffectSpawn(engine::SceneObject& obj, int32_t power) {
 
 void Fruit::flagWhere(const std::function<bool(const Fruit&)>& pred) {
     for (const auto& e : GlobalValues::FruitMap)
-        if (Fruit* t = Fruit::of(e); t && pred(*t)) t->isDestroy = true;
+        if (Fruit* t = Fruit::of(e); t && pred(*t)) {
+            t->isDestroy = true;
+            t->wakeNextFrame();
+        }
 }
 
 void Fruit::Power1() {

@@ -55,10 +55,9 @@ public:
     static void playSound(engine::SceneObject& sound, float column);
 
     void onStart() override;
+    // Whoever flags it to clear, thaw or take a power asks for its next frame; it asks for more while
+    // it clears. A change of selection is input, and its fall is the physics world's to ask for.
     void onFrame() override;
-    // Now while it clears, has an effect to put on or a look that does not match its selection;
-    // its fall is the physics world's to tell.
-    double nextChange() const override;
     void onCollisionBegin(const engine::Collision& c) override;
     void references(engine::RefVisitor& v) override;
 

@@ -77,10 +77,12 @@ void GlobalValues::DestroyFruit(engine::ObjectRef soundboli) {
                 f->FruitPower = TilePower::Plain;
                 if (PlayRecord* r = PlayReport::current()) ++r->tilesThawed;
                 f->isSelected = false;
+                f->wakeNextFrame();  // its frame step thaws it
                 if (TraverseScreenScript::isMusic && soundboli) Fruit::playSound(*soundboli.get(), f->positionMap.x);
             } else {
                 SetScore(FruitSelect, e);
                 f->isDestroy = true;
+                f->wakeNextFrame();  // its frame step clears it
                 ++cleared;
             }
         }

@@ -8,6 +8,7 @@
 #include "levels/Map.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/ObjectRef.h"
+#include "platform/core/ProcessState.h"
 
 namespace engine {
 class SceneObject;
@@ -54,4 +55,20 @@ public:
 
     void onCreate() override;
     void onStart() override;
+
+private:
+    // Every static field above, put back as a new start of the program has it (ProcessState).
+    static inline const engine::ProcessState::Kept kept_{PLUMTANGLE_KEPT(GlobalValues::FreezeFruit),
+        PLUMTANGLE_KEPT(GlobalValues::TypePower1), PLUMTANGLE_KEPT(GlobalValues::TypePower2),
+        PLUMTANGLE_KEPT(GlobalValues::TypePower3), PLUMTANGLE_KEPT(GlobalValues::FruitCollect),
+        PLUMTANGLE_KEPT(GlobalValues::LimitTime), PLUMTANGLE_KEPT(GlobalValues::level),
+        PLUMTANGLE_KEPT(GlobalValues::TargetScore), PLUMTANGLE_KEPT(GlobalValues::Score),
+        PLUMTANGLE_KEPT(GlobalValues::BestScore), PLUMTANGLE_KEPT(GlobalValues::Stars),
+        PLUMTANGLE_KEPT(GlobalValues::Maps), PLUMTANGLE_KEPT(GlobalValues::isMusic),
+        PLUMTANGLE_KEPT(GlobalValues::FruitMap), PLUMTANGLE_KEPT(GlobalValues::FruitSelect),
+        PLUMTANGLE_KEPT(GlobalValues::Lines), PLUMTANGLE_KEPT(GlobalValues::isBonus),
+        PLUMTANGLE_KEPT(GlobalValues::isPause), PLUMTANGLE_KEPT(GlobalValues::isGameoverUI),
+        PLUMTANGLE_KEPT(GlobalValues::isWinUI), PLUMTANGLE_KEPT(GlobalValues::Countdown),
+        PLUMTANGLE_KEPT(GlobalValues::isgameover), PLUMTANGLE_KEPT(GlobalValues::cdstart),
+        PLUMTANGLE_KEPT(GlobalValues::advertshowtime)};
 };

@@ -63,6 +63,7 @@ void Scores::ScoreBonusSpawn(const std::vector<engine::ObjectRef>& ObjAnimation,
         Fruit* f = Fruit::of(map[size_t(engine::Random::range(0, int(map.size())))]);
         if (eligible(f)) {
             f->FruitPower = power;
+            f->wakeNextFrame();  // its frame step puts the power's effect on
             return;
         }
     }

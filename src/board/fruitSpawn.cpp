@@ -100,7 +100,9 @@ void fruitSpawn::addEffect(int32_t c, int32_t power) {
         size_t r;
         do r = size_t(engine::Random::range(0, 49));
         while (r >= bound || !plainAt(r));
-        Fruit::of(map[r])->FruitPower = power;
+        Fruit* f = Fruit::of(map[r]);
+        f->FruitPower = power;
+        f->wakeNextFrame();  // its frame step puts the power's effect on
     }
 }
 
@@ -109,11 +111,9 @@ void fruitSpawn::onFrame() {
     if (count < 1) posy.fill(0);
     else isSpawn = false;
     checkSpawn();
-}
-
-double fruitSpawn::nextChange() const {
-    const bool counted = count == 0 && isSpawn && std::all_of(posy.begin(), posy.end(), [](int32_t y) { return y == 0; });
-    return DestroyListPos.empty() && counted ? engine::kNever : 0;
+    // One new tile a frame while cleared places wait (a tile's clearing draws the frame that finds
+    // the first), and one frame more to put the counts back.
+    if (count > 0) wakeNextFrame();
 }
 
 void fruitSpawn::checkSpawn() {

@@ -10,6 +10,7 @@
 #include "platform/core/ObjectRef.h"
 #include "platform/render/SpriteDisplay.h"
 #include "platform/core/Vec2.h"
+#include "platform/core/ProcessState.h"
 
 class fruitSpawn : public engine::Cloneable<fruitSpawn, engine::Behaviour> {
 public:
@@ -56,8 +57,6 @@ public:
     void references(engine::RefVisitor& v) override { v(gameBackground, gameForeground, fruits, screenscale); }
     void onStart() override;
     void onFrame() override;
-    // Now while cleared places wait for new tiles or its counts have not caught up.
-    double nextChange() const override;
 
     // Gives the mark `power` to `c` distinct plain tiles of the starting grid.
     void addEffect(int32_t c, int32_t power);
@@ -68,4 +67,7 @@ public:
 
 private:
     int32_t kindDraw(engine::SceneObject& tmpl);
+
+    // Every static field above, put back as a new start of the program has it (ProcessState).
+    static inline const engine::ProcessState::Kept kept_{PLUMTANGLE_KEPT(fruitSpawn::DestroyListPos)};
 };

@@ -92,6 +92,7 @@ void GameOver::onStart() {
     if (PlayerInfo::isRewardAvailable != 1) {
         setShown(interactionUI, false);
         GlobalValues::cdstart = true;
+        wakeNextFrame();
         return;
     }
     Log::line("Available");
@@ -110,14 +111,6 @@ void GameOver::startPrizeNotice() {
     startRoutine(disableAnimation());
 }
 
-double GameOver::nextChange() const {
-    if (prizeNoticeWaits_ && !shown(tutorialScreen)) return 0;
-    if (!gameover && !GlobalValues::isPause && GlobalValues::cdstart && isCountdownActive) return 0;
-    if (isAdTimerStarted) return 0;
-    const engine::SceneObject* n = noThanksButtonObject.get();
-    return n && n->activeSelf() != isAdTimerStarted ? 0 : engine::kNever;
-}
-
 void GameOver::onFrame() {
     if (prizeNoticeWaits_ && !shown(tutorialScreen)) {
         prizeNoticeWaits_ = false;
@@ -126,6 +119,7 @@ void GameOver::onFrame() {
     if (!gameover && !GlobalValues::isPause && GlobalValues::cdstart && isCountdownActive) countdownStep();
 
     if (isAdTimerStarted) {
+        wakeNextFrame();  // the offer's clock counts every frame
         if (adSliderImage && !adSliderImage->enabled()) adSliderImage->setEnabled(true);
         adTimer -= engine::Time::deltaTime();
         if (adTimer <= 0) endOfferClock();
@@ -157,6 +151,7 @@ bool GameOver::clearingUnderway() {
 }
 
 void GameOver::countdownStep() {
+    wakeNextFrame();  // the level clock counts every frame
     // Time is up, but tiles of a chain released in time have not paid their score yet (a power
     // flags more tiles as it clears): the verdict waits for them, with the clock held at its end.
     if (GlobalValues::Countdown < 0 && clearingUnderway()) return;
@@ -285,6 +280,7 @@ engine::Routine GameOver::disableAnimation() {
     startRoutine(blurImageEnableDisable(1.3f));
     setShown(interactionUI, false);
     GlobalValues::cdstart = true;
+    wakeNextFrame();
 }
 
 engine::Routine GameOver::timerCountDown() {

@@ -8,6 +8,7 @@
 #include "platform/ui/UiSlider.h"
 #include "platform/ui/UiText.h"
 #include "platform/core/Behaviour.h"
+#include "platform/core/ProcessState.h"
 
 class GameManager;
 
@@ -67,9 +68,8 @@ public:
 
     void onCreate() override;
     void onStart() override;
+    // Asks for the next frame while the level clock or the extra-time offer counts down.
     void onFrame() override;
-    // Now while the level clock or the extra-time offer counts down.
-    double nextChange() const override;
 
     void showVideoButton();
     void addWatchSuccessfull();
@@ -118,4 +118,8 @@ private:
     void playSound(engine::Ref<engine::AudioSource>& src);
     void endPauseUnlessHeld();
     engine::Routine buttonRoutine(float delay);
+
+    // Every static field above, put back as a new start of the program has it (ProcessState).
+    static inline const engine::ProcessState::Kept kept_{PLUMTANGLE_KEPT(GameOver::videoTimeMultiplier),
+        PLUMTANGLE_KEPT(GameOver::instane)};
 };

@@ -33,11 +33,6 @@ bool IdleHint::playable() const {
     return engine::UiSystem::of(eng).hit(middle) == nullptr;
 }
 
-double IdleHint::nextChange() const {
-    if (playable()) return 0;
-    return idle_ != 0 || !hinted_.empty() ? 0 : engine::kNever;
-}
-
 void IdleHint::onFrame() {
     engine::Engine& eng = object().engine();
     const engine::Input& in = eng.input();
@@ -46,6 +41,7 @@ void IdleHint::onFrame() {
         stop();
         return;
     }
+    wakeNextFrame();
     const float dt = eng.clock().deltaTime;
     idle_ += dt;
     if (hinted_.empty()) {

@@ -18,9 +18,8 @@ public:
     float pulseGrowth = 0.12f;  // of the tile's picture, at the top of a swell
     float glowLow = 0.35f, glowHigh = 0.9f;  // opacity of the outlines and links through a swell
 
+    // Counts idle time and pulses while the board is playable, asking for each next frame.
     void onFrame() override;
-    // Counts idle time and pulses while the board is playable; otherwise now only to put a hint away.
-    double nextChange() const override;
     void references(engine::RefVisitor& v) override { v(touch_, hinted_, glows_); }
     void onDisable() override { stop(); }
 

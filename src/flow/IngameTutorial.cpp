@@ -31,11 +31,13 @@ void IngameTutorial::nextButtonFun() {
     const int last = std::max(0, static_cast<int>(tutorialImages.size()) - 1);
     buttonId = std::min(buttonId + 1, last);
     showPage();
+    wakeNextFrame();  // the frame step sets the page buttons' looks
 }
 
 void IngameTutorial::prevButtonFun() {
     buttonId = std::max(buttonId - 1, 0);
     showPage();
+    wakeNextFrame();
 }
 
 void IngameTutorial::playButtonFun() { object().setActive(false); }
@@ -72,17 +74,6 @@ void IngameTutorial::showButtons() {
         p->interactable = on;
         if (auto* face = p->object().get<engine::UiImage>()) face->color.a = faceAlpha(on);
     });
-}
-
-double IngameTutorial::nextChange() const {
-    bool stale = false;
-    eachButton([&stale](const engine::Ref<engine::UiButton>& b, bool on) {
-        const engine::UiButton* p = b.get();
-        if (!p) return;
-        const auto* face = p->object().get<engine::UiImage>();
-        stale = stale || p->interactable != on || (face && face->color.a != faceAlpha(on));
-    });
-    return stale ? 0 : engine::kNever;
 }
 
 // The page and the buttons' looks are set as soon as the panel is shown, so its first frame is

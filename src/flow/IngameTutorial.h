@@ -19,9 +19,8 @@ public:
 
     void bindMethods() override;
     void onStart() override;
+    // Sets the page buttons' looks for the page shown; turning a page asks for it.
     void onFrame() override;
-    // Now when a page button's look no longer matches the page shown.
-    double nextChange() const override;
     void onEnable() override;
     void onDisable() override;
 

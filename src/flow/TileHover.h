@@ -10,10 +10,9 @@ class TileHover : public engine::Cloneable<TileHover, engine::Behaviour> {
 public:
     float brighten = 0.18f;  // share of the tile's own colours added while hovered
 
-    void onFrame() override;
     // The pointer's moves are input; a tile falling under a resting pointer comes with frames of
-    // its own.
-    double nextChange() const override { return engine::kNever; }
+    // its own. It asks for no wake-up.
+    void onFrame() override;
     void references(engine::RefVisitor& v) override;
     void onDisable() override;
 

@@ -11,11 +11,6 @@ std::string TimeLeftText::format(float secondsLeft) {
     return std::to_string(s / 60) + (sec < 10 ? ":0" : ":") + std::to_string(sec);
 }
 
-double TimeLeftText::nextChange() const {
-    const engine::UiText* t = text.get();
-    return t && t->text != format(GlobalValues::Countdown) ? 0 : engine::kNever;
-}
-
 void TimeLeftText::show() {
     if (auto* t = text.get()) t->text = format(GlobalValues::Countdown);
 }

@@ -11,9 +11,8 @@ public:
     engine::Ref<engine::UiText> text;
 
     void onEnable() override { show(); }
+    // The level clock's step asks for the frames it counts in.
     void onFrame() override { show(); }
-    // Now when the clock no longer reads what the label shows.
-    double nextChange() const override;
     void references(engine::RefVisitor& v) override { v(text); }
 
     // Whole seconds, counted up so the clock reads 0:00 only once the time is gone.

@@ -52,11 +52,6 @@ void touchSceen::onStart() {
     gm = GameManager::of(object().engine());
 }
 
-double touchSceen::nextChange() const {
-    if (isHold) return object().engine().input().pointerHeld() ? engine::kNever : 0;
-    return GlobalValues::Lines.empty() && GlobalValues::FruitSelect.empty() ? engine::kNever : 0;
-}
-
 void touchSceen::onFrame() {
     engine::Engine& eng = object().engine();
     engine::Input& in = eng.input();
@@ -128,6 +123,11 @@ bool touchSceen::tutorialShown() const {
     GameOver* go = GameOver::instane;
     engine::SceneObject* t = go ? go->tutorialScreen.get() : nullptr;
     return t && t->activeInHierarchy();
+}
+
+void touchSceen::onEnable() {
+    // The finger may have come up while the controller was off: the next frame step lets that drag go.
+    if (isHold) wakeNextFrame();
 }
 
 void touchSceen::cancelDrag() {
@@ -308,13 +308,13 @@ void touchSceen::checkTouch(engine::Vec2 pos) {
         ms = false;
         if (GlobalValues::CheckFruitSelect(tile)) {
             if (!chain.empty() && !(ObjStart == chain.back())) ObjStart = chain.back();
-            if (!chain.empty() && tile == chain[0]) isHold = false;
+            if (!chain.empty() && tile == chain[0]) letGo();
             if (distanceCheck(ObjStart, tile)) {
                 LineSpawn(ObjStart, tile);
                 tileFruit->isSelected = true;
                 chain.push_back(tile);
             } else {
-                isHold = false;
+                letGo();
             }
         } else if (chain.size() >= 2 && tile == chain[chain.size() - 2]) {
             auto& lineList = GlobalValues::Lines;
@@ -327,8 +327,13 @@ void touchSceen::checkTouch(engine::Vec2 pos) {
         }
         ObjStart = tile;
     } else if (!distanceCheck(ObjStart, tile)) {
-        isHold = false;
+        letGo();
     }
+}
+
+void touchSceen::letGo() {
+    isHold = false;
+    wakeNextFrame();  // the next frame step releases the chain
 }
 
 bool touchSceen::distanceCheck(engine::ObjectRef obj, engine::ObjectRef selected) {

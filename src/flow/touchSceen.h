@@ -28,9 +28,9 @@ public:
     std::vector<engine::ObjectRef> soundButton = std::vector<engine::ObjectRef>(2);
 
     void onStart() override;
+    void onEnable() override;
+    // A drag follows the pointer (input); a chain that ends itself is released in the next frame.
     void onFrame() override;
-    // A drag follows the pointer (input); after one, now until its lines and chain are cleared away.
-    double nextChange() const override;
     void references(engine::RefVisitor& v) override;
 
     // The pause panel, its buttons, the sound switches and the back key.
@@ -72,6 +72,7 @@ public:
     bool releaseHeldChain();
 
 private:
+    void letGo();  // the chain ends itself, as when it reaches a tile it cannot take
     engine::SceneObject* objectAt(engine::Vec2 screenPos) const;
     // The tile drawn under the pointer in the picture the player saw (a falling tile has moved on
     // since), inside the board's frame; null over none.

@@ -10,6 +10,7 @@
 #include "levels/Map.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/ObjectRef.h"
+#include "platform/core/ProcessState.h"
 
 namespace engine {
 class SceneObject;
@@ -62,4 +63,7 @@ private:
     std::shared_ptr<MapList> repaired(std::shared_ptr<MapList> records, const std::string& from, bool isMainFile);
 
     std::shared_ptr<MapList> lastBuilt_;  // what defaultMap/reInitializeMap built, for when writing fails
+
+    // Every static field above, put back as a new start of the program has it (ProcessState).
+    static inline const engine::ProcessState::Kept kept_{PLUMTANGLE_KEPT(Data::maps)};
 };

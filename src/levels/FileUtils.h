@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "levels/Map.h"
+#include "platform/core/ProcessState.h"
 
 class FileUtils {
 public:
@@ -43,4 +44,8 @@ public:
     static std::string BackupPath(const std::string& path) { return path + ".bak"; }
     // Moves the file to "<path>.<tag>-<n>" with the first free n; returns that name, or "" when it failed.
     static std::string KeepAside(const std::string& path, std::string_view tag);
+
+private:
+    // Every static field above, put back as a new start of the program has it (ProcessState).
+    static inline const engine::ProcessState::Kept kept_{PLUMTANGLE_KEPT(FileUtils::unsavedMaps)};
 };

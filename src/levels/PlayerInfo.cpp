@@ -1,16 +1,10 @@
 #include "levels/PlayerInfo.h"
 
 #include <charconv>
-#include <chrono>
-#include <ctime>
 
 #include "platform/device/WallClock.h"
 #include "platform/storage/Log.h"
 #include "platform/storage/Prefs.h"
-
-namespace {
-constexpr uint64_t UnixEpochTicks = 621355968000000000ull;  // 1970-01-01 counted from 0001-01-01
-}
 
 void PlayerInfo::Init() { GetSavedValued(); }
 
@@ -18,19 +12,7 @@ std::string PlayerInfo::ThemeKey(std::string_view base, int index) {
     return std::string(base) + std::to_string(index);
 }
 
-uint64_t PlayerInfo::CurrentTickCount() {
-    if (tickClock) return tickClock();
-    return SystemTickCount();
-}
-
-uint64_t PlayerInfo::SystemTickCount() {
-    auto now = engine::WallClock::now();
-    std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&t, &local);
-    auto sinceEpoch = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count() / 100;
-    return UnixEpochTicks + static_cast<uint64_t>(sinceEpoch + static_cast<int64_t>(local.tm_gmtoff) * 10000000);
-}
+uint64_t PlayerInfo::CurrentTickCount() { return engine::WallClock::localTicks(); }
 
 // The game only ever writes plain decimal digits here; anything else (a sign, spaces, an overflow) is not a
 // moment we can trust, so it reads as missing.

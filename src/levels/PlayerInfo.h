@@ -2,9 +2,10 @@
 // The player's lasting state outside the level file, and the table of every preference key of the game.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
+
+#include "platform/core/ProcessState.h"
 
 class PlayerInfo {
 public:
@@ -76,12 +77,23 @@ public:
     // A per-theme key: the base key followed by the index digits.
     static std::string ThemeKey(std::string_view base, int index);
 
-    // Local date and time as 100 ns ticks since 1 January of year 1. Tests set `tickClock` to pin it.
+    // Local date and time as 100 ns ticks since 1 January of year 1, from the engine's wall clock.
     static uint64_t CurrentTickCount();
-    // The same from the system clock, whatever `tickClock` says.
-    static uint64_t SystemTickCount();
-    static inline std::function<uint64_t()> tickClock;
 
 private:
     static uint64_t readTicks(std::string_view key);
+
+    // Every static field above, put back as a new start of the program has it (ProcessState).
+    static inline const engine::ProcessState::Kept kept_{PLUMTANGLE_KEPT(PlayerInfo::speed),
+        PLUMTANGLE_KEPT(PlayerInfo::currentUnlockedLevel), PLUMTANGLE_KEPT(PlayerInfo::currentPlay),
+        PLUMTANGLE_KEPT(PlayerInfo::soundOnn), PLUMTANGLE_KEPT(PlayerInfo::rateMeShown),
+        PLUMTANGLE_KEPT(PlayerInfo::currentVehicle), PLUMTANGLE_KEPT(PlayerInfo::kilometers),
+        PLUMTANGLE_KEPT(PlayerInfo::stars), PLUMTANGLE_KEPT(PlayerInfo::unlockedVehicles),
+        PLUMTANGLE_KEPT(PlayerInfo::totalVehicles), PLUMTANGLE_KEPT(PlayerInfo::isGamesGuiActivated),
+        PLUMTANGLE_KEPT(PlayerInfo::showLikeWindowAgain), PLUMTANGLE_KEPT(PlayerInfo::gameOverCounter),
+        PLUMTANGLE_KEPT(PlayerInfo::currLoadedtheme), PLUMTANGLE_KEPT(PlayerInfo::lastChestOpened),
+        PLUMTANGLE_KEPT(PlayerInfo::isRewardAvailable), PLUMTANGLE_KEPT(PlayerInfo::rewardValue),
+        PLUMTANGLE_KEPT(PlayerInfo::themesUnlockDuration), PLUMTANGLE_KEPT(PlayerInfo::themesUnlocked),
+        PLUMTANGLE_KEPT(PlayerInfo::themesLockTime), PLUMTANGLE_KEPT(PlayerInfo::spinNotificationIncrementId),
+        PLUMTANGLE_KEPT(PlayerInfo::themeNotificationIncrementId), PLUMTANGLE_KEPT(PlayerInfo::totalLevels)};
 };

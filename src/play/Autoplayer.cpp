@@ -23,10 +23,6 @@ Autoplayer& Autoplayer::install(engine::Engine& e) {
     return e.addSystem<Autoplayer>(e);
 }
 
-double Autoplayer::nextChange() const {
-    return strategies_.count(engine_->activeSceneName()) ? 0 : engine::kNever;
-}
-
 void Autoplayer::poll() {
     const std::string scene = engine_->activeSceneName();
     if (scene != scene_) {
@@ -38,7 +34,9 @@ void Autoplayer::poll() {
         lookWait_ = -1;
     }
     auto it = strategies_.find(scene);
-    if (it != strategies_.end()) it->second(*this);
+    if (it == strategies_.end()) return;
+    it->second(*this);
+    wakeNextFrame();  // it looks, waits and drags frame by frame
 }
 
 engine::Vec2 Autoplayer::toScreen(engine::Vec2 world) const {

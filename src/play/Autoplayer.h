@@ -30,7 +30,10 @@ public:
     // Adds the autoplayer to the engine, or returns the one already there.
     static Autoplayer& install(engine::Engine& e);
 
-    void setStrategy(const std::string& sceneName, Strategy s) { strategies_[sceneName] = std::move(s); }
+    void setStrategy(const std::string& sceneName, Strategy s) {
+        strategies_[sceneName] = std::move(s);
+        wakeNextFrame();
+    }
     // The strategy in force for a scene (empty when none), so another can wrap it.
     Strategy strategy(const std::string& sceneName) const {
         auto it = strategies_.find(sceneName);
@@ -54,9 +57,8 @@ public:
     // Set by a strategy once the autoplayed run has reached its end; the runner then stops.
     bool finished = false;
 
+    // A scene the autoplayer plays is never left to sleep: it asks for every frame.
     void poll() override;
-    // A scene the autoplayer plays is never left to sleep: it looks, waits and drags frame by frame.
-    double nextChange() const override;
 
 private:
     void playBoard();

@@ -80,7 +80,8 @@ void BoardCursor::poll() {
         stepper_.reset();
         return;
     }
-    if (const engine::NavStepper::Step s = stepper_.update(in, engine_->clock().unscaledTime)) {
+    const double now = engine_->clock().unscaledTime;
+    if (const engine::NavStepper::Step s = stepper_.update(in, now)) {
         // Screen up is a row up the board.
         column_ = std::clamp(column_ + s.dx, 0, PlayLayout::columns - 1);
         row_ = std::clamp(row_ - s.dy, 0, 6);
@@ -100,6 +101,8 @@ void BoardCursor::poll() {
         // The tiles may still be settling: the pointer follows the cursor's tile where it is now.
         moveChainTo();
     }
+    if (chain_) wakeNextFrame();  // the tile under the pointer may be moving
+    else if (const double next = stepper_.nextStepIn(now); next >= 0) wakeAfterUnscaled(next);  // a held key repeats
 }
 
 void BoardCursor::onGui() {
@@ -113,8 +116,3 @@ void BoardCursor::onGui() {
                            900);
 }
 
-double BoardCursor::nextChange() const {
-    if (chain_) return 0;  // the pointer follows a tile that may be moving
-    const double in = stepper_.nextStepIn(engine_->clock().unscaledTime);
-    return in < 0 ? engine::kNever : in;
-}

@@ -25,7 +25,6 @@ public:
 
     void poll() override;
     void onGui() override;
-    double nextChange() const override;
 
 private:
     bool boardTakesKeys() const;

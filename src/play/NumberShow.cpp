@@ -39,15 +39,5 @@ void NumberShow::onStart() {
     targetscorehow();
 }
 
-double NumberShow::nextChange() const {
-    const engine::UiText* t = scoreText.get();
-    if (!t) return engine::kNever;
-    const bool reached = GlobalValues::Score >= GlobalValues::TargetScore;
-    const engine::Color want = reached ? engine::Color{0, 1, 0, 1} : engine::Color{1, 0, 0, 1};
-    const engine::TextOutline* outline = cmp.get();
-    const bool stale = t->text != "SCORE\n" + std::to_string(GlobalValues::Score) || !(t->color == want) ||
-                       (outline && outline->enabled() == reached);
-    return stale ? 0 : engine::kNever;
-}
 
 void NumberShow::onFrame() { ScoreShow(GlobalValues::Score); }

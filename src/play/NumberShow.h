@@ -19,8 +19,8 @@ public:
     void ScoreShow(int32_t score);
 
     void onStart() override;
+    // The score changes in the frames that clear tiles, and a clearing tile asks for the frame after:
+    // the label follows in it.
     void onFrame() override;
-    // Now when the score or its colour no longer match what the label shows.
-    double nextChange() const override;
     void references(engine::RefVisitor& v) override;
 };

@@ -12,6 +12,7 @@
 #include "platform/ui/TextOutline.h"
 #include "platform/render/sprites.h"
 #include "platform/ui/ui.h"
+#include "scenes/SceneBasics.h"
 #include "ui/UiTextStyle.h"
 
 using namespace engine;
@@ -27,14 +28,6 @@ constexpr float kControlsY = -5.75f;
 Vec2 worldToReference(float x, float y) {
     const float unit = UiRect::kReferenceHeight / (2 * kHalfHeight);
     return {UiRect::kReferenceWidth * 0.5f + x * unit, UiRect::kReferenceHeight * 0.5f - y * unit};
-}
-
-SceneObject& sprite(Engine& e, const char* name, SceneObject* parent, const char* image, Vec2 size, Vec3 pos, int order) {
-    SceneObject& o = e.create(name, parent);
-    o.localPosition = pos;
-    auto& s = o.add<SpriteDisplay>(image, size);
-    s.sortingOrder = order;
-    return o;
 }
 
 void tapTarget(SceneObject& o, Vec2 size) { o.add<BoxCollider>().setSize(size); }
@@ -57,7 +50,7 @@ void buildMapScene(Engine& e) {
 
     SceneObject& cam = e.create("Main Camera");
     cam.add<MainCamera>().halfHeight = kHalfHeight;
-    sprite(e, "Background", nullptr, "bg_2", {9, 16}, {0, 0, 10}, -10);
+    sprite(e, nullptr, "Background", "bg_2", {0, 0, 10}, {9, 16}, -10);
 
     SceneObject& root = e.create("MapRoot");
     auto& mover = root.add<selectMapMove>();
@@ -85,7 +78,7 @@ void buildMapScene(Engine& e) {
             fallback.Locked = level != 1;
             const Map& m = record ? *record : fallback;
 
-            SceneObject& b = sprite(e, ("xing" + std::to_string(level)).c_str(), &page, face(m), {1.05f, 1.05f}, {x, y, 0}, 1);
+            SceneObject& b = sprite(e, &page, "xing" + std::to_string(level), face(m), {x, y, 0}, {1.05f, 1.05f}, 1);
             tapTarget(b, {1.0f, 1.0f});
             auto& info = b.add<MapInf>();
             info.Level = m.Level;
@@ -102,21 +95,21 @@ void buildMapScene(Engine& e) {
         }
     }
 
-    SceneObject& next = sprite(e, "ButtonNext", &root, "icon_next", {1.3f, 1.3f}, {3.2f, kControlsY, 0}, 5);
+    SceneObject& next = sprite(e, &root, "ButtonNext", "icon_next", {3.2f, kControlsY, 0}, {1.3f, 1.3f}, 5);
     tapTarget(next, {1.3f, 1.3f});
-    SceneObject& prev = sprite(e, "ButtonReview", &root, "icon_next", {1.3f, 1.3f}, {-3.2f, kControlsY, 0}, 5);
+    SceneObject& prev = sprite(e, &root, "ButtonReview", "icon_next", {-3.2f, kControlsY, 0}, {1.3f, 1.3f}, 5);
     prev.get<SpriteDisplay>()->flipX = true;
     tapTarget(prev, {1.3f, 1.3f});
-    SceneObject& back = sprite(e, "back", &root, "icon_home", {1.2f, 1.2f}, {-3.6f, 7.1f, 0}, 5);
+    SceneObject& back = sprite(e, &root, "back", "icon_home", {-3.6f, 7.1f, 0}, {1.2f, 1.2f}, 5);
     tapTarget(back, {1.2f, 1.2f});
-    SceneObject& pressed = sprite(e, "backPressed", &root, "icon_home", {1.05f, 1.05f}, {-3.6f, 7.1f, -0.01f}, 6);
+    SceneObject& pressed = sprite(e, &root, "backPressed", "icon_home", {-3.6f, 7.1f, -0.01f}, {1.05f, 1.05f}, 6);
     pressed.get<SpriteDisplay>()->color = palette::kPressedTint;
     pressed.setActive(false);
     mover.BackButton = {back.ref(), pressed.ref()};
 
     for (int g = 0; g < kPages; ++g) {
-        SceneObject& dot = sprite(e, "stick", &root, g == 0 ? "page_dot_on" : "page_dot_off", {0.42f, 0.42f},
-                                  {-1.25f + 0.5f * g, kControlsY, 0}, 5);
+        SceneObject& dot = sprite(e, &root, "stick", g == 0 ? "page_dot_on" : "page_dot_off",
+                                  {-1.25f + 0.5f * g, kControlsY, 0}, {0.42f, 0.42f}, 5);
         mover.stick.push_back(dot.get<SpriteDisplay>());
     }
 

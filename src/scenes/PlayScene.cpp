@@ -26,6 +26,7 @@
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
 #include "scenes/PlayFlowUi.h"
+#include "scenes/SceneBasics.h"
 #include "scenes/UiBuilder.h"
 #include "session/ReducedMotion.h"
 #include "ui/UiTextStyle.h"
@@ -49,13 +50,6 @@ enum Layer : int {
     kPause = 14,
 };
 
-SpriteDisplay& sprite(SceneObject& o, const std::string& image, Vec2 size, int order, float alpha = 1) {
-    auto& s = o.add<SpriteDisplay>(image, size);
-    s.sortingOrder = order;
-    s.color.a = alpha;
-    return s;
-}
-
 // Effects play their one clip each time a copy is shown.
 ClipPlayer& playsWhenShown(SceneObject& o, AnimationClip clip) {
     auto& player = o.add<ClipPlayer>();
@@ -75,7 +69,7 @@ SceneObject& soundTemplate(Engine& e, const std::string& clip) {
 // template's spot and only the next sample (after it hangs under its tile) puts it at the tile.
 SceneObject& popupTemplate(Engine& e, const std::string& name, const std::string& image) {
     SceneObject& t = e.createTemplate(name);
-    sprite(t, image, {0.9f, 0.45f}, kPopup, 0);
+    addSprite(t, image, {0.9f, 0.45f}, kPopup, 0);
     AnimationClip clip("rise", 0.5f);
     clip.track(AnimProperty::PositionX).key(0, 0);
     clip.track(AnimProperty::PositionY).key(0, 0.1f).key(0.5f, 0.75f);
@@ -88,7 +82,7 @@ SceneObject& popupTemplate(Engine& e, const std::string& name, const std::string
 
 SceneObject& starTemplate(Engine& e) {
     SceneObject& t = e.createTemplate("stareffect");
-    sprite(t, "star_effect", {0.9f, 0.9f}, kPopup - 1);
+    addSprite(t, "star_effect", {0.9f, 0.9f}, kPopup - 1);
     AnimationClip clip("burst", 0.45f);
     clip.track(AnimProperty::ScaleX).key(0, 0.4f).key(0.45f, 1.5f);
     clip.track(AnimProperty::ScaleY).key(0, 0.4f).key(0.45f, 1.5f);
@@ -104,7 +98,7 @@ SceneObject& powerTemplate(Engine& e, int power) {
     SceneObject& t = e.createTemplate("power" + std::to_string(power) + "effect");
     SceneObject& mark = e.create("mark", &t);
     mark.localPosition = {0.17f, -0.17f, 0};
-    sprite(mark, "power_" + std::to_string(power), {0.34f, 0.34f}, kPowerMark);
+    addSprite(mark, "power_" + std::to_string(power), {0.34f, 0.34f}, kPowerMark);
     AnimationClip pulse("pulse", 1.0f, true);
     pulse.track(AnimProperty::ScaleX, "mark").key(0, 1.0f).key(0.5f, 1.18f).key(1.0f, 1.0f);
     pulse.track(AnimProperty::ScaleY, "mark").key(0, 1.0f).key(0.5f, 1.18f).key(1.0f, 1.0f);
@@ -114,7 +108,7 @@ SceneObject& powerTemplate(Engine& e, int power) {
 
 SceneObject& thawTemplate(Engine& e) {
     SceneObject& t = e.createTemplate("thaweffect");
-    sprite(t, "thaw", {0.75f, 0.75f}, kPopup - 1);
+    addSprite(t, "thaw", {0.75f, 0.75f}, kPopup - 1);
     AnimationClip clip("shatter", 0.5f);
     clip.track(AnimProperty::ScaleX).key(0, 1.0f).key(0.5f, 1.9f);
     clip.track(AnimProperty::ScaleY).key(0, 1.0f).key(0.5f, 1.9f);
@@ -127,7 +121,7 @@ SceneObject& thawTemplate(Engine& e) {
 SceneObject& bonusTemplate(Engine& e, int which) {
     SceneObject& t = e.createTemplate("bonus" + std::to_string(which));
     t.localPosition = {0, PlayLayout::boardY + 2.3f, -2};
-    sprite(t, "bonus_" + std::to_string(which), {which == 1 ? 3.4f : 4.0f, which == 1 ? 1.7f : 2.0f}, kBonus);
+    addSprite(t, "bonus_" + std::to_string(which), {which == 1 ? 3.4f : 4.0f, which == 1 ? 1.7f : 2.0f}, kBonus);
     t.add<ChipAnimationEvent>();
     AnimationClip pop("pop", 0.7f);
     pop.track(AnimProperty::ScaleX).key(0, 0.2f).key(0.15f, 1.15f).key(0.25f, 1);
@@ -141,7 +135,7 @@ SceneObject& bonusTemplate(Engine& e, int which) {
 SceneObject& tileTemplate(Engine& e) {
     SceneObject& t = e.createTemplate("fruit");
     t.localPosition = {0, 0, -1};
-    sprite(t, "tile_1", {0.7f, 0.7f}, kTile);
+    addSprite(t, "tile_1", {0.7f, 0.7f}, kTile);
     auto& body = t.add<RigidBody>();
     body.setMass(PlayLayout::tileMass);
     body.setFixedRotation(true);
@@ -152,18 +146,18 @@ SceneObject& tileTemplate(Engine& e) {
     box.setFriction(0);
 
     SceneObject& select = e.create("select", &t);
-    sprite(select, "tile_1_outline", {0.8f, 0.8f}, kTileLook);
+    addSprite(select, "tile_1_outline", {0.8f, 0.8f}, kTileLook);
     select.setActive(false);
 
     SceneObject& frozenSelect = e.create("bingdongselected", &t);
     SceneObject& pic = e.create("picture", &frozenSelect);
-    sprite(pic, "tile_1_outline", {0.8f, 0.8f}, kTileLook);
+    addSprite(pic, "tile_1_outline", {0.8f, 0.8f}, kTileLook);
     SceneObject& ice = e.create("ice", &frozenSelect);
-    sprite(ice, "frozen", {0.8f, 0.8f}, kIce, 0.55f);
+    addSprite(ice, "frozen", {0.8f, 0.8f}, kIce, 0.55f);
     frozenSelect.setActive(false);
 
     SceneObject& frozen = e.create("frozen", &t);
-    sprite(frozen, "frozen", {0.74f, 0.74f}, kIce, 0.85f);
+    addSprite(frozen, "frozen", {0.74f, 0.74f}, kIce, 0.85f);
     frozen.setActive(false);
 
     auto& f = t.add<Fruit>();
@@ -218,9 +212,9 @@ void buildPlayScene(Engine& e) {
 
     SceneObject& bg = e.create("background");
     bg.localPosition = {0, 0, 10};
-    auto& bgSprite = sprite(bg, "bg_1", {2 * halfW, 2 * PlayLayout::cameraHalfHeight}, kBackground);
+    auto& bgSprite = addSprite(bg, "bg_1", {2 * halfW, 2 * PlayLayout::cameraHalfHeight}, kBackground);
     SceneObject& fg = e.create("foreground");
-    auto& fgSprite = sprite(fg, "fg_1", {2 * halfW, 2 * PlayLayout::cameraHalfHeight}, kForeground);
+    auto& fgSprite = addSprite(fg, "fg_1", {2 * halfW, 2 * PlayLayout::cameraHalfHeight}, kForeground);
 
     // The board parent carries the floor: tiles land on "root".
     SceneObject& root = e.create("root");
@@ -234,18 +228,18 @@ void buildPlayScene(Engine& e) {
 
     SceneObject& panel = e.create("boardpanel");
     panel.localPosition = {0.01f, PlayLayout::boardY + 3.5f * PlayLayout::tileSize, 5};
-    sprite(panel, "board_panel", {5.0f, 7 * PlayLayout::tileSize + 0.42f}, kPanel);
+    addSprite(panel, "board_panel", {5.0f, 7 * PlayLayout::tileSize + 0.42f}, kPanel);
 
     SceneObject& pause = e.create("pause");
     pause.localPosition = {2.25f, 4.02f, 0};
-    sprite(pause, "button_round", {0.82f, 0.82f}, kPause);
+    addSprite(pause, "button_round", {0.82f, 0.82f}, kPause);
     SceneObject& pauseIcon = e.create("pause_icon", &pause);
-    sprite(pauseIcon, "icon_pause", {0.5f, 0.5f}, kPause + 1);
+    addSprite(pauseIcon, "icon_pause", {0.5f, 0.5f}, kPause + 1);
     // Found by presses, but tiles falling into the last column pass through it.
     pause.add<BoxCollider>(Vec2{0.82f, 0.82f}).setSensor(true);
 
     SceneObject& lineTmpl = e.createTemplate("line");
-    sprite(lineTmpl, "line", {0.24f, 0.96f}, kLine);
+    addSprite(lineTmpl, "line", {0.24f, 0.96f}, kLine);
 
     SceneObject& tile = tileTemplate(e);
     SceneObject& bonus1 = bonusTemplate(e, 1);

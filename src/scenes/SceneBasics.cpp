@@ -4,6 +4,7 @@
 #include "platform/audio/ClipCache.h"
 #include "platform/core/Engine.h"
 #include "platform/render/MainCamera.h"
+#include "platform/render/SpriteDisplay.h"
 #include "session/TraverseScreenScript.h"
 #include "ui/Palette.h"
 
@@ -23,4 +24,19 @@ SceneObject& buildMusicPlayer(Engine& e) {
     player.musicClips = {"music_menu", "music_play", "music_play2"};
     ClipCache::prefetch(player.musicClips);  // rendered on a worker while the first scenes run
     return m;
+}
+
+SpriteDisplay& addSprite(SceneObject& on, std::string image, Vec2 size, int order, float alpha) {
+    auto& s = on.add<SpriteDisplay>(std::move(image), size);
+    s.sortingOrder = order;
+    s.color.a = alpha;
+    return s;
+}
+
+SceneObject& sprite(Engine& e, SceneObject* parent, std::string name, std::string image, Vec3 pos, Vec2 size,
+                    int order) {
+    SceneObject& o = e.create(std::move(name), parent);
+    o.localPosition = pos;
+    addSprite(o, std::move(image), size, order);
+    return o;
 }

@@ -12,22 +12,6 @@
 
 using namespace engine;
 
-double AdScreen::nextChange() const {
-    if (!ads_ || !video_) return 0;
-    AdUnit* full = ads_->onScreen();
-    const std::string& placement = video_->onScreen();
-    const bool anyUp = full || !placement.empty();
-    const bool rewarded = (full && full->format() == AdUnit::Format::RewardedVideo) ||
-                          placement == VideoAdNetwork::kRewardedPlacement || placement == VideoAdNetwork::kDefaultPlacement;
-    if ((ads_->visibleBanner() != nullptr) != bool(banner_) || anyUp != bool(screen_) ||
-        (anyUp && rewarded != screenRewarded_))
-        return 0;
-    if (!countdown_) return kNever;
-    // The label shows the seconds left rounded up, then "watched" at 0.
-    const double left = full ? ads_->secondsLeft() : video_->secondsLeft();
-    return left > 0 ? left - (std::ceil(left) - 1) : kNever;
-}
-
 void AdScreen::onFrame() {
     Engine& e = object().engine();
     if (!ads_) ads_ = &AdNetwork::of(e);
@@ -75,6 +59,8 @@ void AdScreen::onFrame() {
         else if (left > 0) text = "Video ends in " + std::to_string(int(std::ceil(left))) + " s";
         else text = "Video watched: close to go on";
         c->get<UiText>()->text = text;
+        // The label shows the seconds left rounded up: the next one is due when the shown one is over.
+        if (isVideo && left > 0) wakeAfterUnscaled(left - (std::ceil(left) - 1));
     }
 }
 

@@ -21,10 +21,9 @@ public:
     AdScreen() = default;
     AdScreen(const AdScreen& o) : Cloneable(o) {}
 
+    // Follows what the networks show (each asks for the frame after a change); while a video runs,
+    // asks to be woken at the next whole second of its countdown.
     void onFrame() override;
-    // Now when what the networks show no longer matches the pieces on screen; while a video runs, the
-    // next whole second of its countdown.
-    double nextChange() const override;
     void references(engine::RefVisitor& v) override { v(banner_, screen_, countdown_); }
 
 private:

@@ -9,6 +9,7 @@
 #include "platform/core/ObjectRef.h"
 #include "platform/ui/UiText.h"
 #include "platform/core/Behaviour.h"
+#include "platform/core/ProcessState.h"
 
 namespace engine {
 struct WebRequest;
@@ -55,4 +56,7 @@ public:
 private:
     void noAnswer();
     void askForConsent();
+
+    // Every static field above, put back as a new start of the program has it (ProcessState).
+    static inline const engine::ProcessState::Kept kept_{PLUMTANGLE_KEPT(GDPR_Implementation::NPA)};
 };

@@ -6,6 +6,7 @@
 #include "platform/core/ObjectRef.h"
 #include "platform/ui/UiText.h"
 #include "platform/core/Behaviour.h"
+#include "platform/core/ProcessState.h"
 
 // The menu's panel through which a player in the consent region changes the ads answer later.
 class GDPR_Settings : public engine::Cloneable<GDPR_Settings, engine::Behaviour> {
@@ -40,4 +41,7 @@ public:
 
 private:
     void showChoice();
+
+    // Every static field above, put back as a new start of the program has it (ProcessState).
+    static inline const engine::ProcessState::Kept kept_{PLUMTANGLE_KEPT(GDPR_Settings::NPA)};
 };

@@ -47,13 +47,6 @@ void GameManager::onStart() {
     if (adsScript) adsScript->RequestRewardBasedVideo();
 }
 
-double GameManager::nextChange() const {
-    if (!adsScript) return engine::kNever;
-    const bool interstitialDue = !interStitialCheck && interstitialRequestCheck && !isInterstitialAdvertReady();
-    const bool rewardedDue = !rewardedVideoCheck && rewardedVideoRequestCheck && !isRewardedAdvertReady();
-    return interstitialDue || rewardedDue ? 0 : engine::kNever;
-}
-
 void GameManager::onFrame() {
     if (!adsScript) return;
     if (!interStitialCheck && !isInterstitialAdvertReady() && interstitialRequestCheck) {
@@ -89,6 +82,7 @@ void GameManager::showInterstitial() {
     if (adsScript) adsScript->ShowInterstitial();
     interstitialRequestCheck = true;
     interStitialCheck = false;
+    wakeNextFrame();  // the next frame step asks for the next advert
 }
 
 bool GameManager::isVideoAdvertReady() const { return videoAds().isReady(); }
@@ -113,6 +107,7 @@ void GameManager::watchNonSkipableVideoAd() {
         adsScript->ShowRewardedBasedVideo();
         rewardedVideoCheck = false;
         rewardedVideoRequestCheck = true;
+        wakeNextFrame();
         return;
     }
     interStitialCheck = true;

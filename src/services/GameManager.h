@@ -3,6 +3,7 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/net/video_ads.h"
+#include "platform/core/ProcessState.h"
 
 namespace engine {
 class Engine;
@@ -38,9 +39,9 @@ public:
 
     void onCreate() override;
     void onStart() override;
+    // Asks for the next advert once one is used up (what uses one asks for this frame step); the
+    // answers come through the networks.
     void onFrame() override;
-    // Now when its next frame step would ask for an advert; the answers come through the networks.
-    double nextChange() const override;
     void onDestroy() override;
 
     void showBanner();
@@ -75,4 +76,7 @@ private:
     bool bannerPending = true;
     bool interstitialRequestCheck = false;
     bool rewardedVideoRequestCheck = false;
+
+    // Every static field above, put back as a new start of the program has it (ProcessState).
+    static inline const engine::ProcessState::Kept kept_{PLUMTANGLE_KEPT(GameManager::rewardedVideoListener)};
 };

@@ -127,7 +127,12 @@ void SpinWheel::CheckDailyTimer() {
     if (Prefs::current().getInt(PlayerInfo::REAWRDED_FIRST_TIME_KEY, 0) == 0) {
         setStatus("Ready!");
     } else if (!boolIsRewardReady()) {
-        setStatus(countdownText(remainingSeconds()));
+        const float left = remainingSeconds();
+        setStatus(countdownText(left));
+        // The status shows whole seconds, rounded: it changes when the next half second is passed, and
+        // the spin comes back when the wait is over.
+        const long shown = std::max(0L, std::lround(left));
+        wakeAfterUnscaled(shown > 0 ? left - (double(shown) - 0.5) : left);
         // A spin was taken in this wait (in this run or an earlier one): no button and no badge.
         show(notifyImage, false);
         show(dailyBonusCollectButton, false);

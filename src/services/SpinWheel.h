@@ -51,11 +51,12 @@ public:
     float wheelAngle() const;  // 0..360
     // Whether a spin may be taken now: never spun, or the wait of `msToWait` since the last spin is over.
     static bool spinReady(float msToWait);
+    // Seconds until the wait of `msToWait` since the last spin is over (below 0 once it is).
+    static float remainingSeconds(float msToWait);
 
     void references(engine::RefVisitor& v) override;
 
 private:
     float remainingSeconds();
-    static float remainingSeconds(float msToWait);
     void setStatus(const std::string& text);
 };

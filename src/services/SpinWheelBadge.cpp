@@ -13,4 +13,5 @@ void SpinWheelBadge::update() {
     if (!b || !w) return;
     const bool ready = SpinWheel::spinReady(w->msToWait);
     if (b->activeSelf() != ready) b->setActive(ready);
+    if (!ready) wakeAfterUnscaled(SpinWheel::remainingSeconds(w->msToWait));  // the badge comes back then
 }

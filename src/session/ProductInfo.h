@@ -9,7 +9,7 @@
 // settings file's values however early the class is first touched.
 class ProductInfo {
 public:
-    static inline std::string gameName = "Plumtangle";
+    static inline const std::string gameName = "Plumtangle";
     static inline const SettingText BundleIdentifier{&Settings::BundleIdentifier};
     static inline const SettingText RateMeUrl{&Settings::RateMeUrl};
     static inline const SettingText MoreGamesUrl{&Settings::MoreGamesUrl};
@@ -25,7 +25,7 @@ public:
     static inline const std::string shareGameText = "Free Download\n ";
     static inline const std::string rateGameText = "Please rate to give us your valuable feedback!";
     static inline const std::string spinUnlockedText = "Spin Available!";
-    static inline std::array<std::string, 5> tutorialText = {
+    static inline const std::array<std::string, 5> tutorialText = {
         "Link items of the same color & pattern.\n(minimum 3 items)",
         "Items can be linked in vertical, horizontal & diagonal position.",
         "In each level you're given a target to complete in given time. Link items, get points & complete levels.",

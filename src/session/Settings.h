@@ -31,7 +31,7 @@ struct Settings {
     // Pictures hold still (no shakes, pulses or flying popups) until the player's own switch says otherwise.
     bool reducedMotion = false;
     // Headless: the frames a window would sleep through run anyway, and one that draws something new
-    // is an error of the run (a nextChange() that says too little). For the tests and maintainers.
+    // is an error of the run (a behaviour that did not ask to be woken). For the tests and maintainers.
     bool checkWakeUps = false;
 
     // The settings of the current run, which its engine keeps (one per engine, defaults until loaded).

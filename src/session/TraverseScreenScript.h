@@ -5,6 +5,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/ObjectRef.h"
 #include "platform/core/Behaviour.h"
+#include "platform/core/ProcessState.h"
 
 // The music player: one object, named "SoundEff", for the whole run. It holds the game-wide sound
 // switch and loads and saves the preferences at its edges. A scene that brings its own copy while
@@ -24,4 +25,9 @@ public:
 
     // Starts music clip `index` from its beginning on the live player (the menu and the play scene).
     static void playMusic(size_t index);
+
+private:
+    // Every static field above, put back as a new start of the program has it (ProcessState).
+    static inline const engine::ProcessState::Kept kept_{PLUMTANGLE_KEPT(TraverseScreenScript::traverScreen),
+        PLUMTANGLE_KEPT(TraverseScreenScript::isMusic)};
 };

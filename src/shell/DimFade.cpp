@@ -21,6 +21,5 @@ void DimFade::onFrame() {
     if (auto* r = object().get<engine::UiRect>()) r->alpha = shown_;
     if (engine::SceneObject* d = dim.get())
         if (auto* r = d->get<engine::UiRect>()) r->alpha = reduced ? 0.f : 1.f;
+    if (shown_ != to) wakeNextFrame();
 }
-
-double DimFade::nextChange() const { return shown_ != target() ? 0 : engine::kNever; }

@@ -10,8 +10,8 @@ public:
     engine::ObjectRef dim;  // shown and hidden by the flow; drawn clear while the stand-in stands in
     float seconds = 0.2f;
 
+    // Showing or hiding `dim` draws a frame, whose step starts the fade; it asks for frames until done.
     void onFrame() override;
-    double nextChange() const override;
     void references(engine::RefVisitor& v) override { v(dim); }
 
     float shown() const { return shown_; }

@@ -7,14 +7,13 @@
 
 float Fading::BeginFade(int direction) {
     fadeDir = direction;
+    wakeNextFrame();
     return fadeSpeed;
 }
 
-void Fading::onFrame() { alpha = std::clamp(alpha + fadeDir * fadeSpeed * engine::Time::deltaTime(), 0.0f, 1.0f); }
-
-double Fading::nextChange() const {
-    const bool moving = fadeSpeed != 0 && ((fadeDir > 0 && alpha < 1) || (fadeDir < 0 && alpha > 0));
-    return moving ? 0 : engine::kNever;
+void Fading::onFrame() {
+    alpha = std::clamp(alpha + fadeDir * fadeSpeed * engine::Time::deltaTime(), 0.0f, 1.0f);
+    if (fadeSpeed != 0 && ((fadeDir > 0 && alpha < 1) || (fadeDir < 0 && alpha > 0))) wakeNextFrame();
 }
 
 void Fading::onGui() { engine::Gui::drawOverlay(tint.withAlpha(alpha), drawDept, fadeOutTexture); }

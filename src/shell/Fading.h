@@ -19,9 +19,11 @@ public:
 
     // The opacity moves with the frames, so a run that draws only now and then (headless) shows
     // the same fade as a window drawing every frame.
+    // Asks for the next frame until the opacity reaches the end it moves towards.
     void onFrame() override;
-    // Now until the opacity reaches the end it moves towards.
-    double nextChange() const override;
     void onGui() override;
-    void onSceneLoaded() override { fadeDir = -1; }
+    void onSceneLoaded() override {
+        fadeDir = -1;
+        wakeNextFrame();
+    }
 };

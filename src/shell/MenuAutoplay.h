@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/ui/UiButton.h"
+#include "platform/core/ProcessState.h"
 
 namespace engine {
 class Engine;
@@ -26,4 +27,8 @@ public:
     static engine::UiButton* shownButtonIn(engine::SceneObject& root, std::string_view name);
     // The open level button with the highest number in its label, or null.
     static engine::UiButton* highestOpenLevel(engine::Engine& e);
+
+private:
+    // Every static field above, put back as a new start of the program has it (ProcessState).
+    static inline const engine::ProcessState::Kept kept_{PLUMTANGLE_KEPT(MenuAutoplay::levelsToPlay)};
 };

@@ -15,6 +15,7 @@ void PanelMotion::onEnable() {
     still_ = ReducedMotion::on(e);
     t_ = e.clock().frame <= builtFrame_ + 2 ? seconds : 0;
     apply();
+    if (t_ < seconds) wakeNextFrame();
     leaveAsGhost();
 }
 
@@ -33,6 +34,7 @@ void PanelMotion::onFrame() {
     if (t_ >= seconds) return;
     t_ += object().engine().clock().unscaledDeltaTime;
     apply();
+    if (t_ < seconds) wakeNextFrame();
 }
 
 void PanelMotion::apply() {

@@ -18,9 +18,9 @@ public:
 
     void bindMethods() override;
     void onEnable() override;
+    // Asks for the next frame until the panel stands.
     void onFrame() override;
     void onDisable() override;
-    double nextChange() const override { return t_ < seconds ? 0 : engine::kNever; }
     void references(engine::RefVisitor& v) override { v(card); }
 
     // How far the motion has come, 0 to 1 (1 once the panel stands).

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/core/ProcessState.h"
+
 namespace engine {
 class Engine;
 }
@@ -50,4 +52,7 @@ public:
 
 private:
     static inline bool back_ = false;
+
+    // Every static field above, put back as a new start of the program has it (ProcessState).
+    static inline const engine::ProcessState::Kept kept_{PLUMTANGLE_KEPT(WebPage::back_), PLUMTANGLE_KEPT(WebPage::onStop)};
 };

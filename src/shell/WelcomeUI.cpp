@@ -130,6 +130,7 @@ void WelcomeUI::onFrame() {
         } else {
             showMenuAfterLoading();
         }
+        if (startLoadingCheck) wakeNextFrame();
     }
     if (object().engine().input().backPressed()) backKey();
 }

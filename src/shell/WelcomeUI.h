@@ -6,6 +6,7 @@
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiText.h"
 #include "platform/core/Behaviour.h"
+#include "platform/core/ProcessState.h"
 
 class GameManager;
 
@@ -29,9 +30,8 @@ public:
     void bindMethods() override;
     void onCreate() override;
     void onStart() override;
-    void onFrame() override;
     // The loading bar fills frame by frame; otherwise only the back key moves anything here.
-    double nextChange() const override { return startLoadingCheck ? 0 : engine::kNever; }
+    void onFrame() override;
     void onDestroy() override;
 
     void playGameButton();
@@ -72,4 +72,7 @@ private:
     engine::Ref<GameManager> gm;
     bool startLoadingCheck = false;
     bool stopLoadingCheck = false;
+
+    // Every static field above, put back as a new start of the program has it (ProcessState).
+    static inline const engine::ProcessState::Kept kept_{PLUMTANGLE_KEPT(WelcomeUI::instance)};
 };

@@ -5,7 +5,7 @@
 #include "session/ReducedMotion.h"
 
 void rotation::onFrame() {
-    if (!ReducedMotion::on(object().engine())) object().localRotation += 1.0f * engine::Time::deltaTime();
+    if (ReducedMotion::on(object().engine())) return;
+    object().localRotation += 1.0f * engine::Time::deltaTime();
+    wakeNextFrame();
 }
-
-double rotation::nextChange() const { return ReducedMotion::on(object().engine()) ? engine::kNever : 0; }

@@ -5,6 +5,6 @@
 // while reduced motion is on.
 class rotation : public engine::Cloneable<rotation, engine::Behaviour> {
 public:
+    // Turns every frame, asking for the next, unless the pictures are to hold still.
     void onFrame() override;
-    double nextChange() const override;
 };

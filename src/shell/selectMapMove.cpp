@@ -32,6 +32,7 @@ void selectMapMove::onFrame() {
         slideT_ = std::min(1.f, slideT_ + object().engine().clock().unscaledDeltaTime / kSlideSeconds);
         const float eased = 1 - (1 - slideT_) * (1 - slideT_) * (1 - slideT_);
         placePage(slideFrom_ * (1 - eased));
+        if (slideT_ < 1) wakeNextFrame();  // presses, holds and releases are input; a sliding page is not
     }
     if (in.pointerDown()) {
         isHold = true;
@@ -109,6 +110,7 @@ void selectMapMove::slidePage(float fromX) {
     slideFrom_ = fromX;
     slideT_ = 0;
     placePage(fromX);
+    wakeNextFrame();
 }
 
 engine::SceneObject* selectMapMove::checkTouch(engine::Vec2 screenPosition) const {

@@ -31,9 +31,6 @@ public:
 
     void onStart() override;
     void onFrame() override;
-    // Presses, holds, releases and the back key are input; what they start says when it is due. A
-    // page sliding into place moves every frame.
-    double nextChange() const override { return slideT_ < 1 ? 0 : engine::kNever; }
     void references(engine::RefVisitor& v) override;
 
     engine::SceneObject* checkTouch(engine::Vec2 screenPosition) const;

@@ -1,12 +1,12 @@
 // The frame a panel is first shown in is drawn before the panel's start step runs (that comes with
 // the next frame), so what the player sees first must already be complete.
-#include "FlowFixture.h"
+#include "../support/GameFixture.h"
 #include "flow/GameOverUI.h"
 #include "flow/WinUI.h"
 
 namespace {
 
-struct FirstFrame : FlowFixture {
+struct FirstFrame : GameFixture {
     // Ends a level with `score` against a target of 1000 and returns the result panel's score line
     // as it stands in the frame the panel appeared.
     std::string scoreLineWhenShown(int score, const std::string& panel) {

@@ -3,18 +3,18 @@
 #include <functional>
 #include <string>
 
-#include "FlowFixture.h"
+#include "../support/GameFixture.h"
 #include "flow/touchSceen.h"
 
 namespace {
 
 struct FocusCase {
     const char* name;
-    std::function<void(FlowFixture&)> before;
+    std::function<void(GameFixture&)> before;
     bool pauses;
 };
 
-struct FocusLoss : FlowFixture, ::testing::WithParamInterface<FocusCase> {};
+struct FocusLoss : GameFixture, ::testing::WithParamInterface<FocusCase> {};
 
 void PrintTo(const FocusCase& c, std::ostream* os) { *os << c.name; }
 
@@ -40,9 +40,9 @@ TEST_P(FocusLoss, PausesOnlyWhilePlaying) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FocusLoss,
-    ::testing::Values(FocusCase{"Playing", [](FlowFixture&) {}, true},
+    ::testing::Values(FocusCase{"Playing", [](GameFixture&) {}, true},
                       FocusCase{"GameOverPanel",
-                                [](FlowFixture& t) {
+                                [](GameFixture& t) {
                                     GlobalValues::Countdown = 0.01f;
                                     t.step(3);
                                     ASSERT_TRUE(t.shown("GameOverUI"));
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 },
                                 false},
                       FocusCase{"WinPanel",
-                                [](FlowFixture& t) {
+                                [](GameFixture& t) {
                                     GlobalValues::Score = GlobalValues::TargetScore;
                                     GlobalValues::Countdown = 0.01f;
                                     t.step(3);
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 },
                                 false},
                       FocusCase{"Tutorial",
-                                [](FlowFixture& t) {
+                                [](GameFixture& t) {
                                     t.findAny("TutorialPanel")->setActive(true);
                                     t.step();
                                     GlobalValues::isPause = false;
@@ -75,7 +75,7 @@ struct UnaskedCase {
 
 void PrintTo(const UnaskedCase& c, std::ostream* os) { *os << c.name; }
 
-struct UnaskedPause : FlowFixture, ::testing::WithParamInterface<UnaskedCase> {
+struct UnaskedPause : GameFixture, ::testing::WithParamInterface<UnaskedCase> {
     bool advertUp() { return ads().onScreen() || !video().onScreen().empty() || ads().showPending() || video().showPending(); }
 };
 
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnaskedPause,
 
 // A pause the player asks for keeps its advert, but the advert waits for the window to be seen: the
 // player minimises while the panel opens and finds the advert, then the buttons, on coming back.
-TEST_F(FlowFixture, AnAdvertWaitsForTheWindowToBeShown) {
+TEST_F(GameFixture, AnAdvertWaitsForTheWindowToBeShown) {
     startLevel(2, 60, 100000);
     stepSeconds(1);
     eng.findBehaviour<touchSceen>()->pauseButton();

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "FlowFixture.h"
+#include "../support/GameFixture.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ struct Seen {
 
 }  // namespace
 
-struct LevelTimer : FlowFixture, ::testing::WithParamInterface<TimerCase> {};
+struct LevelTimer : GameFixture, ::testing::WithParamInterface<TimerCase> {};
 
 TEST_P(LevelTimer, Scenario) {
     const TimerCase& c = GetParam();
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         TimerCase{.name = "PrizeOfZero", .prize = 0, .endsAt = 4 + 71, .notices = {"+0seconds."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FlowFixture, BarTurnsRedInTheLastTenSecondsAndTicksBackToBack) {
+TEST_F(GameFixture, BarTurnsRedInTheLastTenSecondsAndTicksBackToBack) {
     Settings::current().videoAdFillRate = 0;
     startLevel(1, 20, 1000);
     GameOver& go = flow();
@@ -132,7 +132,7 @@ TEST_F(FlowFixture, BarTurnsRedInTheLastTenSecondsAndTicksBackToBack) {
     EXPECT_EQ(go.timeSliderBar->color, go.green);  // at 0 or below it is no longer red
 }
 
-TEST_F(FlowFixture, PrizeNoticeAtStartHoldsTheClockForFourSecondsAndIsUsedUp) {
+TEST_F(GameFixture, PrizeNoticeAtStartHoldsTheClockForFourSecondsAndIsUsedUp) {
     PlayerInfo::isRewardAvailable = 1;
     PlayerInfo::rewardValue = 30;
     Settings::current().videoAdFillRate = 0;
@@ -158,7 +158,7 @@ TEST_F(FlowFixture, PrizeNoticeAtStartHoldsTheClockForFourSecondsAndIsUsedUp) {
 
 // On the very first level the tutorial comes first: the prize notice waits until it is closed, then
 // runs as it would have at the start, holding the clock for its four seconds.
-TEST_F(FlowFixture, PrizeNoticeWaitsForTheFirstLevelsTutorial) {
+TEST_F(GameFixture, PrizeNoticeWaitsForTheFirstLevelsTutorial) {
     PlayerInfo::isRewardAvailable = 1;
     PlayerInfo::rewardValue = 20;
     prefs.setInt(PlayerInfo::TUTORIAL_KEY, 1);
@@ -187,7 +187,7 @@ TEST_F(FlowFixture, PrizeNoticeWaitsForTheFirstLevelsTutorial) {
     EXPECT_LT(GlobalValues::Countdown, 71);
 }
 
-TEST_F(FlowFixture, OfferClockFillFallsFromFullToEmpty) {
+TEST_F(GameFixture, OfferClockFillFallsFromFullToEmpty) {
     startLevel(1, 5, 1000);
     GameOver& go = flow();
     stepSeconds(5.1f);
@@ -202,7 +202,7 @@ TEST_F(FlowFixture, OfferClockFillFallsFromFullToEmpty) {
     EXPECT_FALSE(go.watchVideoButtonObject->activeSelf());
 }
 
-TEST_F(FlowFixture, PausedClockStandsStillWhileTheTickFinishes) {
+TEST_F(GameFixture, PausedClockStandsStillWhileTheTickFinishes) {
     Settings::current().videoAdFillRate = 0;
     startLevel(1, 15, 1000);
     stepSeconds(8);

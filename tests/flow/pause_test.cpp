@@ -1,7 +1,7 @@
 #include <functional>
 #include <string>
 
-#include "FlowFixture.h"
+#include "../support/GameFixture.h"
 #include "platform/render/MainCamera.h"
 #include "platform/device/Input.h"
 #include "flow/touchSceen.h"
@@ -9,7 +9,7 @@
 
 namespace {
 
-struct Pause : FlowFixture {
+struct Pause : GameFixture {
     touchSceen* touch = nullptr;
     void start(bool adsFill = true) {
         if (!adsFill) {

@@ -3,16 +3,16 @@
 #include <string>
 
 #include "../support/PlayHarness.h"
-#include "FlowFixture.h"
+#include "../support/GameFixture.h"
 #include "platform/render/MainCamera.h"
 #include "flow/touchSceen.h"
 #include "services/AdScreen.h"
 
 namespace {
 
-struct PressesOnPanels : FlowFixture {
+struct PressesOnPanels : GameFixture {
     void SetUp() override {
-        FlowFixture::SetUp();
+        GameFixture::SetUp();
         startLevel(2, 120, 100000);
         stepSeconds(3);
         PlayHarness::paintBoard(7);

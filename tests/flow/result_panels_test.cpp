@@ -1,6 +1,6 @@
 #include <string>
 
-#include "FlowFixture.h"
+#include "../support/GameFixture.h"
 #include "flow/GameOverUI.h"
 #include "levels/PlayReport.h"
 #include "flow/WinUI.h"
@@ -8,7 +8,7 @@
 
 namespace {
 
-struct Panels : FlowFixture {
+struct Panels : GameFixture {
     // Plays a level of `limit` seconds to its end with the given final score.
     void finishWith(int level, int score, int target = 1000, float limit = 2) {
         Settings::current().videoAdFillRate = 0;

@@ -1,4 +1,4 @@
-#include "FlowFixture.h"
+#include "../support/GameFixture.h"
 #include "flow/TimeLeftText.h"
 
 TEST(TimeLeftText, MinutesAndSecondsCountedUp) {
@@ -10,7 +10,7 @@ TEST(TimeLeftText, MinutesAndSecondsCountedUp) {
     for (auto c : cases) EXPECT_EQ(TimeLeftText::format(c.left), c.shown) << c.left;
 }
 
-TEST_F(FlowFixture, TheTimeBarShowsTheTimeLeft) {
+TEST_F(GameFixture, TheTimeBarShowsTheTimeLeft) {
     startLevel(3, 71, 100000, false);
     engine::UiText* clock = nullptr;
     for (auto* t : eng.findAll<TimeLeftText>()) clock = t->text.get();

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "../support/PlayHarness.h"
-#include "FlowFixture.h"
+#include "../support/GameFixture.h"
 #include "platform/render/MainCamera.h"
 
 namespace {
@@ -14,7 +14,7 @@ struct LastFrameChain {
 
 void PrintTo(const LastFrameChain& c, std::ostream* os) { *os << c.name; }
 
-struct ChainAtTheBell : FlowFixture, ::testing::WithParamInterface<LastFrameChain> {};
+struct ChainAtTheBell : GameFixture, ::testing::WithParamInterface<LastFrameChain> {};
 
 }  // namespace
 
@@ -72,7 +72,7 @@ struct BellCase {
 
 void PrintTo(const BellCase& c, std::ostream* os) { *os << c.name; }
 
-struct ChainAcrossTheBell : FlowFixture, ::testing::WithParamInterface<BellCase> {};
+struct ChainAcrossTheBell : GameFixture, ::testing::WithParamInterface<BellCase> {};
 
 }  // namespace
 

@@ -3,12 +3,12 @@
 // own close button, as in a window.
 #include <string>
 
-#include "FlowFixture.h"
+#include "../support/GameFixture.h"
 #include "services/AdScreen.h"
 
 namespace {
 
-struct VideoLingering : FlowFixture {
+struct VideoLingering : GameFixture {
     engine::Vec2 centreOf(const std::string& name) {
         engine::SceneObject* o = findAny(name);
         EXPECT_NE(o, nullptr) << name;

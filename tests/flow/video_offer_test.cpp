@@ -2,11 +2,11 @@
 // does.
 #include <string>
 
-#include "FlowFixture.h"
+#include "../support/GameFixture.h"
 
 namespace {
 
-struct VideoOffer : FlowFixture {
+struct VideoOffer : GameFixture {
     void openOffer() {
         video().videoSeconds = 1;
         startLevel(1, 2, 100000);

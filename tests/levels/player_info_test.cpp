@@ -2,6 +2,7 @@
 
 #include "levels/PlayerInfo.h"
 #include "platform/core/Engine.h"
+#include "platform/device/WallClock.h"
 #include "platform/storage/Log.h"
 #include "platform/storage/Prefs.h"
 
@@ -9,11 +10,19 @@ namespace {
 
 class PlayerInfoTest : public ::testing::Test {
 protected:
-    void SetUp() override { PlayerInfo::tickClock = [this] { return now_; }; }
-    void TearDown() override { PlayerInfo::tickClock = nullptr; }
+    // The engine's wall clock stands still at a fixed moment until a test moves it on.
+    void SetUp() override {
+        engine::WallClock::followGameTime([this] { return seconds_; });
+        now_ = PlayerInfo::CurrentTickCount();
+    }
+    void later(int seconds) {
+        seconds_ += seconds;
+        now_ += uint64_t(seconds) * 10'000'000;
+    }
     engine::Engine eng_;
     engine::Prefs& prefs_ = eng_.prefs();
-    uint64_t now_ = 638400000000000000ull;
+    double seconds_ = 0;
+    uint64_t now_ = 0;
 };
 
 TEST_F(PlayerInfoTest, EmptyStoreGivesDefaults) {
@@ -32,7 +41,7 @@ TEST_F(PlayerInfoTest, EmptyStoreGivesDefaults) {
     EXPECT_EQ(PlayerInfo::lastChestOpened, now_);
     EXPECT_EQ(PlayerInfo::themesLockTime, (std::array<uint64_t, 4>{now_, now_, now_, now_}));
     // Missing tick counts follow the clock on the next load.
-    now_ += 5;
+    later(5);
     PlayerInfo::GetSavedValued();
     EXPECT_EQ(PlayerInfo::lastChestOpened, now_);
 }
@@ -106,6 +115,7 @@ TEST_F(PlayerInfoTest, BadTickTextFallsBackToNow) {
 
 TEST(PlayerInfoClock, TicksCountFromYearOne) {
     // 2020-01-01 00:00 is 637134336000000000 ticks; local time is within a day of UTC.
+    engine::Engine eng;
     uint64_t t = PlayerInfo::CurrentTickCount();
     EXPECT_GT(t, 637134336000000000ull);
     EXPECT_LT(t, 637134336000000000ull + 100ull * 365 * 864000000000ull);

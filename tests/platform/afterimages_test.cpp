@@ -106,7 +106,7 @@ TEST_P(Afterimage, AHiddenPanelsGhostTakesNoPressAndShrinksAsItFades) {
     EXPECT_EQ(under, 1) << "what lies under it does";
     EXPECT_GT(at(kCentre).b, 0.5f) << "still fading";
     EXPECT_TRUE(fading());
-    EXPECT_EQ(UiSystem::of(eng).nextChange(), 0) << "it asks for the frames it fades in";
+    EXPECT_EQ(eng.nextChange(), 0) << "it asks for the frames it fades in";
 
     float last = at(kCentre).b;
     bool edgeGoneFirst = false;
@@ -122,7 +122,7 @@ TEST_P(Afterimage, AHiddenPanelsGhostTakesNoPressAndShrinksAsItFades) {
     EXPECT_LT(at(kCentre).b, 0.01f) << "gone after a fifth of a second";
     EXPECT_GT(at(kCentre).r, 0.99f);
     EXPECT_FALSE(fading());
-    EXPECT_EQ(UiSystem::of(eng).nextChange(), kNever) << "and the screen may sleep again";
+    EXPECT_EQ(eng.nextChange(), kNever) << "and the screen may sleep again";
 }
 
 TEST_P(Afterimage, ACardThatKeepsItsSizeOnlyFadesAndAReopenedPanelEndsItsGhost) {
@@ -152,7 +152,7 @@ TEST_P(Afterimage, ANewSceneStartsUnderTheOldPictureAndTakesAPressAtOnce) {
     EXPECT_GT(at(kCentre).b, 0.99f) << "under the old screen's last picture, panel and all";
     EXPECT_GT(at({20, 20}).r, 0.99f);
     EXPECT_TRUE(fading());
-    EXPECT_EQ(Afterimages::of(eng).nextChange(), 0);
+    EXPECT_EQ(eng.nextChange(), 0);
 
     float lastGreen = 0;
     for (int i = 0; i < 14; ++i) {
@@ -167,7 +167,7 @@ TEST_P(Afterimage, ANewSceneStartsUnderTheOldPictureAndTakesAPressAtOnce) {
     EXPECT_GT(at(kCentre).g, 0.99f) << "no ghost of the old scene's panel";
     EXPECT_FALSE(fading());
     EXPECT_FALSE(surface.canvas().hasKeptPicture()) << "its picture is let go";
-    EXPECT_EQ(Afterimages::of(eng).nextChange(), kNever);
+    EXPECT_EQ(eng.nextChange(), kNever);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawn, Afterimage, ::testing::Values(Drawn::Straight, Drawn::Whole, Drawn::Partial), name);

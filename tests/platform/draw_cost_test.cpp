@@ -657,3 +657,53 @@ TEST_F(DrawCostTest, TurnedArtIsKeptAndCopiesTheRenderersOwnTurnedPicture) {
     }
     EXPECT_EQ(canvas().turnedArt()->size(), kept + 1);
 }
+
+// What a window's partial frames begin with and keep the same (a backdrop, a board) is drawn once
+// into a layer. Its art may then go from the cache without being made again, and a change under it
+// drops the layer: every frame still matches the same calls drawn whole.
+TEST_F(DrawCostTest, AStillLayerStandsInForTheArtUnderWhatMovesUntilThatArtChanges) {
+    HeadlessSurface wholeSurface{180, 320};
+    ASSERT_TRUE(wholeSurface.ok());
+    Canvas& whole = wholeSurface.canvas();
+    whole.setAssetFolder(dir_);
+    whole.setWindowMode(true);
+    FrameRecorder rec, wholeRec;
+    rec.setPartial(true);
+    RectF frameAt{0, 0, 180, 320};
+    float y = 0;
+    auto draw = [&](Canvas& c) {
+        c.clear({0.1f, 0.1f, 0.1f, 1});
+        c.image("solid", {0, 0, 180, 320});
+        c.image("frame", frameAt);
+        c.image("band", {0, y, 180, 180});
+    };
+    auto pixelsOf = [](Canvas& c) {
+        std::vector<Uint8> px(4u * 180 * 320);
+        SDL_RenderReadPixels(c.renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), 180 * 4);
+        return px;
+    };
+    int frames = 0;
+    auto step = [&](const char* when) {
+        y += 1;
+        ++frames;
+        ASSERT_TRUE(rec.frame(canvas(), draw)) << when;
+        wholeRec.frame(whole, draw);
+        ASSERT_EQ(pixelsOf(canvas()), pixelsOf(whole)) << when << ", frame " << frames;
+    };
+    for (int i = 0; i < FrameRecorder::kLayerFrames + 5; ++i) step("before the layer");
+    ASSERT_EQ(rec.layerCalls(), 3u) << "the clear and the two still images";
+    const uint64_t layered = rec.layeredFrames();
+    step("on the layer");
+    EXPECT_GT(rec.layeredFrames(), layered);
+
+    canvas().textures().release("solid");
+    const uint64_t made = canvas().textures().made();
+    for (int i = 0; i < 5; ++i) step("its art gone");
+    EXPECT_EQ(canvas().textures().made(), made) << "the layer's art is not made again while the layer stands";
+
+    // The backdrop, whose art went, is under the frame that moves: it is drawn again from its art.
+    frameAt.x = 10;
+    step("the frame moved");
+    EXPECT_EQ(rec.layerCalls(), 0u);
+    for (int i = 0; i < 3; ++i) step("after the layer");
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,124 @@ TEST_P(PrefsStores, TypedValuesWithDefaults) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, PrefsStores, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Sqlite" : "Memory"; });
+
+// The default VFS with every file's xSync counted, for as long as it is installed.
+class CountedSyncs {
+public:
+    CountedSyncs() {
+        base_ = sqlite3_vfs_find(nullptr);
+        vfs_ = *base_;
+        vfs_.zName = "counted-syncs";
+        vfs_.szOsFile = int(offsetof(File, base)) + base_->szOsFile;
+        vfs_.pAppData = this;
+        vfs_.xOpen = &open;
+        self() = this;
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~CountedSyncs() {
+        sqlite3_vfs_unregister(&vfs_);
+        self() = nullptr;
+    }
+    int syncs = 0;
+
+private:
+    // Our methods first, then the default VFS's own file, which they pass every call on to.
+    struct File {
+        sqlite3_file head;  // our methods
+        const sqlite3_io_methods* baseMethods;
+        sqlite3_io_methods methods;
+        sqlite3_file base[1];  // really the default VFS's szOsFile bytes
+    };
+    static CountedSyncs*& self() {
+        static CountedSyncs* s = nullptr;
+        return s;
+    }
+    static sqlite3_file* inner(sqlite3_file* f) { return reinterpret_cast<File*>(f)->base; }
+    static int open(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* outFlags) {
+        auto* me = static_cast<CountedSyncs*>(vfs->pAppData);
+        auto* file = reinterpret_cast<File*>(f);
+        sqlite3_file* b = inner(f);
+        b->pMethods = nullptr;
+        const int rc = me->base_->xOpen(me->base_, name, b, flags, outFlags);
+        if (rc != SQLITE_OK || !b->pMethods) {
+            f->pMethods = nullptr;
+            return rc;
+        }
+        file->baseMethods = b->pMethods;
+        file->methods = *b->pMethods;
+        // Every method passes the inner file on; xSync also counts.
+#define PASS(m, ...) file->methods.m = [](sqlite3_file* x, auto... a) { return reinterpret_cast<File*>(x)->baseMethods->m(inner(x), a...); }
+        PASS(xClose);
+        PASS(xRead);
+        PASS(xWrite);
+        PASS(xTruncate);
+        PASS(xFileSize);
+        PASS(xLock);
+        PASS(xUnlock);
+        PASS(xCheckReservedLock);
+        PASS(xFileControl);
+        PASS(xSectorSize);
+        PASS(xDeviceCharacteristics);
+#undef PASS
+        file->methods.xSync = [](sqlite3_file* x, int flags) {
+            ++self()->syncs;
+            return reinterpret_cast<File*>(x)->baseMethods->xSync(inner(x), flags);
+        };
+        // The WAL index in shared memory, and memory maps, go to the inner file as well.
+        if (file->methods.iVersion >= 2) {
+            file->methods.xShmMap = [](sqlite3_file* x, int a, int b, int c, void volatile** d) {
+                return reinterpret_cast<File*>(x)->baseMethods->xShmMap(inner(x), a, b, c, d);
+            };
+            file->methods.xShmLock = [](sqlite3_file* x, int a, int b, int c) {
+                return reinterpret_cast<File*>(x)->baseMethods->xShmLock(inner(x), a, b, c);
+            };
+            file->methods.xShmBarrier = [](sqlite3_file* x) { reinterpret_cast<File*>(x)->baseMethods->xShmBarrier(inner(x)); };
+            file->methods.xShmUnmap = [](sqlite3_file* x, int a) {
+                return reinterpret_cast<File*>(x)->baseMethods->xShmUnmap(inner(x), a);
+            };
+        }
+        if (file->methods.iVersion >= 3) {
+            file->methods.xFetch = [](sqlite3_file* x, sqlite3_int64 a, int b, void** c) {
+                return reinterpret_cast<File*>(x)->baseMethods->xFetch(inner(x), a, b, c);
+            };
+            file->methods.xUnfetch = [](sqlite3_file* x, sqlite3_int64 a, void* b) {
+                return reinterpret_cast<File*>(x)->baseMethods->xUnfetch(inner(x), a, b);
+            };
+        }
+        f->pMethods = &file->methods;
+        return SQLITE_OK;
+    }
+    sqlite3_vfs* base_ = nullptr;
+    sqlite3_vfs vfs_{};
+};
+
+// Making a store syncs nothing (it holds nothing yet), and the commits on it then sync as those on a store
+// that was there before: it is not left with the syncs off.
+TEST(Prefs, AStoreIsMadeWithoutSyncsAndThenCommitsDurably) {
+    TempDir dir;
+    const std::string path = dir.path + "/prefs.db";
+    CountedSyncs counted;
+    auto commitSyncs = [&](engine::SqlitePrefs& prefs, int value) {
+        const int before = counted.syncs;
+        prefs.setInt("k", value);
+        EXPECT_TRUE(prefs.commit());
+        return counted.syncs - before;
+    };
+    int onFresh = 0;
+    {
+        engine::SqlitePrefs prefs(path);
+        ASSERT_TRUE(prefs.isPersistent());
+        EXPECT_EQ(counted.syncs, 0) << "making the store";
+        commitSyncs(prefs, 1);
+        onFresh = commitSyncs(prefs, 2);  // the second: the first may also make the WAL
+    }
+    engine::SqlitePrefs again(path);
+    ASSERT_EQ(again.getInt("k", 0), 2);
+    commitSyncs(again, 3);
+    const int onKept = commitSyncs(again, 4);
+    EXPECT_GE(onKept, 2) << "a commit syncs the WAL and the folded-back file";
+    EXPECT_EQ(onFresh, onKept);
+}
 
 TEST(Prefs, UnopenableStoreWorksInMemoryAndSaysSo) {
     engine::Log::Capture log;

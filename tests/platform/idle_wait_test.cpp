@@ -48,11 +48,30 @@ public:
     }
 };
 
-// A frame step that says nothing about when it changes anything.
+// A frame step that asks for every next frame, as an animation does.
 class Ticker : public Cloneable<Ticker, Behaviour> {
 public:
     int frames = 0;
-    void onFrame() override { ++frames; }
+    void onFrame() override {
+        ++frames;
+        wakeNextFrame();
+    }
+};
+
+// A frame step that asks for nothing: only input wakes it.
+class Watcher : public Cloneable<Watcher, Behaviour> {
+public:
+    void onFrame() override {}
+};
+
+// Makes the requests of a case in its start step.
+class Asker : public Cloneable<Asker, Behaviour> {
+public:
+    explicit Asker(std::function<void(Asker&)> ask = {}) : ask_(std::move(ask)) {}
+    void onStart() override { ask_(*this); }
+
+private:
+    std::function<void(Asker&)> ask_;
 };
 
 class Quiet : public Cloneable<Quiet, Behaviour> {};
@@ -126,7 +145,53 @@ INSTANTIATE_TEST_SUITE_P(
                     e.loadScene("next");
                 },
                 0, 0},
-        DueCase{"AFrameStepThatDoesNotSay", [](Engine& e) { e.create("tick").add<Ticker>(); }, 0},
+        DueCase{"AFrameStepAskingForTheNext", [](Engine& e) { e.create("tick").add<Ticker>(); }, 0},
+        DueCase{"AFrameStepAskingNothing", [](Engine& e) { e.create("watch").add<Watcher>(); }, kNever},
+        DueCase{"ANextFrameAskedOnceHoldsForOneFrame",
+                [](Engine& e) { e.create("a").add<Asker>([](Asker& a) { a.wakeNextFrame(); }); }, kNever, 2},
+        // Asked in the first frame, at 1/60 s: the time left is the asked span.
+        DueCase{"ATimerOnTheGameClock", [](Engine& e) { e.create("a").add<Asker>([](Asker& a) { a.wakeAfter(2); }); },
+                2.0},
+        DueCase{"AGameTimerAtHalfTimeScale",
+                [](Engine& e) {
+                    e.clock().timeScale = 0.5f;
+                    e.create("a").add<Asker>([](Asker& a) { a.wakeAfter(1); });
+                },
+                2.0},
+        DueCase{"AGameTimerWhileGameTimeIsHeld",
+                [](Engine& e) {
+                    e.addSystem<Cover>().on = true;
+                    e.create("a").add<Asker>([](Asker& a) { a.wakeAfter(1); });
+                },
+                kNever},
+        DueCase{"AnUnscaledTimerKeepsToTheWall",
+                [](Engine& e) {
+                    e.clock().timeScale = 0.5f;
+                    e.create("a").add<Asker>([](Asker& a) { a.wakeAfterUnscaled(1.5); });
+                },
+                1.5},
+        DueCase{"ATimeAlreadyReachedIsTheNextFrame",
+                [](Engine& e) { e.create("a").add<Asker>([](Asker& a) { a.wakeAt(a.object().engine().clock().time); }); },
+                0},
+        DueCase{"ATimerThatHasFallenDueIsOver",
+                [](Engine& e) { e.create("a").add<Asker>([](Asker& a) { a.wakeAfter(0.1); }); }, kNever, 30},
+        DueCase{"TheEarlierOfTwoTimers",
+                [](Engine& e) {
+                    e.create("a").add<Asker>([](Asker& a) {
+                        a.wakeAfterUnscaled(3);
+                        a.wakeAfterUnscaled(1);
+                        a.wakeAfterUnscaled(2);
+                    });
+                },
+                1.0},
+        DueCase{"ASwitchedOffBehaviourIsNotWoken",
+                [](Engine& e) {
+                    e.create("a").add<Asker>([](Asker& a) {
+                        a.wakeAfter(1);
+                        a.setEnabled(false);
+                    });
+                },
+                kNever},
         DueCase{"AHiddenFrameStep",
                 [](Engine& e) {
                     SceneObject& o = e.create("hidden");
@@ -320,6 +385,8 @@ TEST(AudioSource, MusicStillRenderingComesInOnceReadyInsteadOfHoldingTheFrame) {
     ASSERT_EQ(dev.played().size(), 1u);
     EXPECT_EQ(dev.played()[0].name, "music_play2");
     EXPECT_TRUE(music.isPlaying());
+    // The look it asked for last falls due once more; after that it asks for nothing.
+    for (int i = 0; i < 4; ++i) eng.frame(static_cast<float>(kFrame));
     EXPECT_TRUE(std::isinf(eng.nextChange()));
     setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
 }

@@ -163,6 +163,41 @@ release = 0.4
     EXPECT_LT(rms(clip, 22050, 44100), 1.0) << "the rest before the note stays silent";
 }
 
+// A looped recipe made as it plays gives what rendering it whole gives, round after round, whether what
+// sounds past its end is shorter than a round or comes round onto its start more than once.
+TEST_F(RecipeFile, ALoopMadeAsItPlaysIsTheRenderedLoopEveryRound) {
+    const struct {
+        const char* name;
+        const char* voice;
+    } cases[] = {
+        {"short tail", "notes = [\"-\", \"A4\"]\nrelease = 0.4"},
+        {"tail of two rounds", "notes = [\"A4\"]\ntempo = 240\nrelease = 0.6"},
+        {"echo, stereo", "notes = [\"C5\", \"E5\"]\ntempo = 120\nrelease = 0.2\necho = 0.35\n"
+                         "echo_feedback = 0.6\npan = -0.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        use(std::string("[tune]\nloop = true\ntempo = 60\n[[tune.voice]]\nwave = \"saw\"\nattack = 0.01\ndecay = 0.0\nsustain = 1.0\nlegato = 1.0\n") +
+            c.voice + "\n");
+        const engine::PcmClip rendered = engine::Synth::render("tune");
+        const engine::PcmClip streamed = engine::Synth::stream("tune");
+        ASSERT_TRUE(streamed.source);
+        ASSERT_EQ(streamed.frames(), rendered.frames());
+        ASSERT_EQ(streamed.channels, rendered.channels);
+        const size_t ch = size_t(rendered.channels), frames = rendered.frames();
+        ASSERT_GT(rms(rendered, 0, 2205 * ch), 100.0) << "the tail reaches the start";
+        auto reader = streamed.source->open();
+        std::vector<int16_t> piece(1000 * ch);
+        size_t mismatched = 0;
+        for (size_t at = 0; at < 3 * frames;) {
+            reader->read(piece.data(), 1000);
+            for (size_t f = 0; f < 1000; ++f, ++at)
+                for (size_t k = 0; k < ch; ++k) mismatched += piece[f * ch + k] != rendered.samples[(at % frames) * ch + k];
+        }
+        EXPECT_EQ(mismatched, 0u);
+    }
+}
+
 // Voices, filters and echo are linear: notes whose tails and echoes overlap render as the sum of the same
 // notes rendered apart, however the render cuts the voices into stretches.
 TEST_F(RecipeFile, OverlappingNotesSumAsIfRenderedApart) {

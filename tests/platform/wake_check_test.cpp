@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
-#include "platform/core/NextChange.h"
 #include "platform/core/Time.h"
 #include "platform/core/scene.h"
 #include "platform/render/SceneRenderer.h"
@@ -17,35 +16,31 @@ using namespace engine;
 
 namespace {
 
-// Turns its image red once `at` seconds have passed; what it answers in nextChange() is the case's.
+// Turns its image red once `at` seconds have passed; what it asks for is the case's.
 class Blinker : public Cloneable<Blinker, Behaviour> {
 public:
-    enum class Says { TheTruth, Never, EveryFrame };
-    Blinker(double at, Says says) : at_(at), says_(says) {}
+    enum class Asks { AWakeUpAtTheChange, AWakeUpTooLate, EveryFrame, Nothing };
+    Blinker(double at, Asks asks) : at_(at), asks_(asks) {}
+    void onStart() override {
+        if (asks_ == Asks::AWakeUpAtTheChange) wakeAtUnscaled(at_);
+        if (asks_ == Asks::AWakeUpTooLate) wakeAtUnscaled(at_ + 0.25);
+    }
     void onFrame() override {
         if (Time::unscaledTime() >= at_)
             if (auto* image = object().get<UiImage>()) image->color = {1, 0, 0, 1};
-    }
-    double nextChange() const override {
-        const double left = at_ - object().engine().clock().unscaledTime;
-        switch (says_) {
-        case Says::TheTruth: return left > 0 ? left : kNever;
-        case Says::Never: return kNever;
-        case Says::EveryFrame: return 0;
-        }
-        return 0;
+        if (asks_ == Asks::EveryFrame) wakeNextFrame();
     }
 
 private:
     double at_;
-    Says says_;
+    Asks asks_;
 };
 
 struct Case {
     const char* name;
-    Blinker::Says says;
-    bool pressAtTheChange;  // input wakes a window whatever the behaviour said
-    bool missed;
+    Blinker::Asks asks;
+    bool pressAtTheChange;  // input wakes a window whatever the behaviour asked for
+    const char* missed;     // what the report of the missed frame says, or null for none
 };
 
 class WakeChecks : public ::testing::TestWithParam<Case> {};
@@ -56,7 +51,7 @@ TEST_P(WakeChecks, AChangeDuringASleepIsReported) {
     SceneObject& o = e.create("lamp");
     o.add<UiRect>().stretch();
     o.add<UiImage>("", Color{0, 0, 1, 1});
-    o.add<Blinker>(0.5, c.says);
+    o.add<Blinker>(0.5, c.asks);
     HeadlessSurface surface(54, 96);
     ASSERT_TRUE(surface.ok());
     WakeCheck check;
@@ -72,7 +67,7 @@ TEST_P(WakeChecks, AChangeDuringASleepIsReported) {
     if (c.missed) {
         ASSERT_EQ(misses.size(), 1u);
         EXPECT_NE(misses[0].find("drew something new"), std::string::npos) << misses[0];
-        EXPECT_NE(misses[0].find("until input"), std::string::npos) << misses[0];
+        EXPECT_NE(misses[0].find(c.missed), std::string::npos) << misses[0];
     } else {
         EXPECT_TRUE(misses.empty()) << misses.front();
     }
@@ -80,10 +75,11 @@ TEST_P(WakeChecks, AChangeDuringASleepIsReported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WakeChecks,
-                         ::testing::Values(Case{"SaysWhenItChanges", Blinker::Says::TheTruth, false, false},
-                                           Case{"SaysEveryFrame", Blinker::Says::EveryFrame, false, false},
-                                           Case{"SaysNever", Blinker::Says::Never, false, true},
-                                           Case{"SaysNeverButAPressWakesIt", Blinker::Says::Never, true, false}),
+                         ::testing::Values(Case{"AsksForAWakeUpAtTheChange", Blinker::Asks::AWakeUpAtTheChange, false, nullptr},
+                                           Case{"AsksForEveryFrame", Blinker::Asks::EveryFrame, false, nullptr},
+                                           Case{"AsksTooLate", Blinker::Asks::AWakeUpTooLate, false, "until 0.750 s"},
+                                           Case{"AsksNothing", Blinker::Asks::Nothing, false, "until input"},
+                                           Case{"AsksNothingButAPressWakesIt", Blinker::Asks::Nothing, true, nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

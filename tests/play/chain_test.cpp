@@ -252,7 +252,6 @@ TEST(ChainRules, MembershipIsByCell) {
     EXPECT_FALSE(GlobalValues::CheckFruitSelect(b));
     GlobalValues::addFruit(b);
     EXPECT_EQ(GlobalValues::FruitSelect.size(), 1u);
-    GlobalValues::FruitSelect.clear();
 }
 
 TEST(ChainSound, SelectClimbsAStepPerTileAndStartsOverWithTheNextChain) {
@@ -303,8 +302,6 @@ TEST(ChainSound, TileSoundsArePlacedByTheirColumn) {
     EXPECT_FLOAT_EQ(PlayLayout::columnPan(3), 0);
     EXPECT_FLOAT_EQ(PlayLayout::columnPan(6), PlayLayout::edgePan);
     EXPECT_LT(PlayLayout::columnPan(1), PlayLayout::columnPan(2));
-    const bool music = TraverseScreenScript::isMusic;
-    TraverseScreenScript::isMusic = true;
     for (int column : {0, 2, 6}) {
         SCOPED_TRACE(column);
         PlayHarness h(1, 11);
@@ -330,7 +327,6 @@ TEST(ChainSound, TileSoundsArePlacedByTheirColumn) {
             EXPECT_GE(heard, 1) << clip << " not heard";
         }
     }
-    TraverseScreenScript::isMusic = music;
 }
 
 TEST(PlayMusic, ThemesTakeTurnsEveryFewLevels) {
@@ -345,7 +341,6 @@ TEST(PlayMusic, ThemesTakeTurnsEveryFewLevels) {
         size_t theme;
     } cases[] = {{1, 1}, {4, 1}, {5, 2}, {8, 2}, {9, 1}, {297, 1}, {300, 1}, {0, 1}};
     for (const auto& c : cases) EXPECT_EQ(touchSceen::playTheme(c.level), c.theme) << "level " << c.level;
-    TraverseScreenScript::traverScreen = {};
 }
 
 // What a tile shows follows its selection and its frost from frame to frame: the outline while it is

@@ -2,7 +2,7 @@
 // press; never while paused or under a panel.
 #include <set>
 
-#include "../flow/FlowFixture.h"
+#include "../support/GameFixture.h"
 #include "../support/PlayHarness.h"
 #include "play/Autoplayer.h"
 #include "flow/IdleHint.h"
@@ -11,10 +11,10 @@
 
 namespace {
 
-struct IdleHintTest : FlowFixture {
+struct IdleHintTest : GameFixture {
     IdleHint* hint = nullptr;
     void SetUp() override {
-        FlowFixture::SetUp();
+        GameFixture::SetUp();
         Settings::current().adFillRate = 0;
         Settings::current().videoAdFillRate = 0;
         startLevel(2, 200, 100000);

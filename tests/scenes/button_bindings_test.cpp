@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "../flow/FlowFixture.h"
+#include "../support/GameFixture.h"
 #include "platform/core/Behaviour.h"
 #include "scenes/Scenes.h"
 
 namespace {
 
-struct ButtonBindings : FlowFixture {
+struct ButtonBindings : GameFixture {
     // "scene: object -> method" for each button of the live scene that has no handler.
     std::vector<std::string> deadButtons(const std::string& scene) {
         std::vector<std::string> out;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../flow/FlowFixture.h"
+#include "../support/GameFixture.h"
 #include "platform/render/FrameRecorder.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/headless/HeadlessSurface.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-struct PartialRedraw : FlowFixture {
+struct PartialRedraw : GameFixture {
     // Both drawn as in a window; one keeps its pixels and redraws what changed, one draws it all.
     engine::HeadlessSurface partial{540, 960}, whole{540, 960};
     engine::FrameRecorder recorder, wholeRecorder;
@@ -28,10 +28,14 @@ struct PartialRedraw : FlowFixture {
     double drawnShare = 0;
 
     void SetUp() override {
-        FlowFixture::SetUp();
+        GameFixture::SetUp();
         ASSERT_TRUE(partial.ok() && whole.ok());
         partial.canvas().setWindowMode(true);
         whole.canvas().setWindowMode(true);
+        // Room for all the art, so both caches hold the same rasters: the partial side does not
+        // look up what its still layer holds, and what a budget then drops would differ.
+        partial.canvas().setTextureBudget(size_t{256} << 20);
+        whole.canvas().setTextureBudget(size_t{256} << 20);
         recorder.setPartial(true);
     }
 
@@ -43,7 +47,7 @@ struct PartialRedraw : FlowFixture {
 
     // One frame of the game, then its picture both ways.
     void frame() {
-        FlowFixture::step(1);
+        GameFixture::step(1);
         // The sharper rasters made on the worker are taken up by both at the same picture.
         partial.canvas().textures().waitForRasters();
         whole.canvas().textures().waitForRasters();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../flow/FlowFixture.h"
+#include "../support/GameFixture.h"
 #include "../support/ScreenCheck.h"
 #include "flow/touchSceen.h"
 #include "platform/render/Afterimages.h"
@@ -27,12 +27,12 @@ struct ScreenCase {
 
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.width << "x" << c.height << " " << c.language; }
 
-struct Screens : FlowFixture, ::testing::WithParamInterface<ScreenCase> {
+struct Screens : GameFixture, ::testing::WithParamInterface<ScreenCase> {
     ScreenCheck screen{GetParam().width, GetParam().height};
     std::vector<std::string> findings;
 
     void SetUp() override {
-        FlowFixture::SetUp();
+        GameFixture::SetUp();
         const std::string why = eng.state<engine::Language>().use(GetParam().language, engine::AssetFolder::path() / "locale");
         ASSERT_EQ(why, "");
     }
@@ -73,7 +73,7 @@ struct Screens : FlowFixture, ::testing::WithParamInterface<ScreenCase> {
     }
     void TearDown() override {
         for (auto& f : findings) ADD_FAILURE() << f;
-        FlowFixture::TearDown();
+        GameFixture::TearDown();
     }
     // Waits up to 6 s for an advert and closes every one shown, as a player would.
     void closeAdvert() {

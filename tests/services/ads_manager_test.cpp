@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "../flow/FlowFixture.h"
+#include "../support/GameFixture.h"
 #include "services/AdScreen.h"
 #include "services/AdsScript.h"
 #include "services/GDPR_Implementation.h"
@@ -13,10 +13,10 @@ using Result = engine::VideoAdNetwork::ShowResult;
 
 namespace {
 
-struct AdsManager : FlowFixture {
+struct AdsManager : GameFixture {
     GameManager* gm = nullptr;
     void SetUp() override {
-        FlowFixture::SetUp();
+        GameFixture::SetUp();
         GDPR_Implementation::NPA = 0;
         GameManager::createOncePerRun(eng, GameManager::buildTemplate(eng));
         gm = GameManager::of(eng);

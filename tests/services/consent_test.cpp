@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "../support/FreshProcess.h"
 #include "../support/LoopbackServer.h"
 #include "platform/device/Device.h"
 #include "platform/net/WebClient.h"
@@ -35,18 +36,15 @@ namespace {
 
 struct ConsentTest : ::testing::Test {
     LoopbackServer server;
+    FreshProcess process;
     Engine eng;
     Prefs& prefs = eng.prefs();
 
     void SetUp() override {
-        GDPR_Implementation::NPA = 0;
         eng.registerScene(0, {"consent"}, buildConsentScene);
         eng.registerScene(1, {"loading"}, [](Engine& e) { e.create("LoadingMarker"); });
         // A short client time-out keeps the slow case quick; the default is 5 s.
         WebClient::of(eng).timeoutMs = 400;
-    }
-    void TearDown() override {
-        TraverseScreenScript::traverScreen = {};
     }
     void start(const std::string& path) {
         Settings::current().webSiteURL = path.empty() ? "" : server.url(path);

@@ -4,6 +4,7 @@
 #include "levels/PlayerStats.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/device/Notifications.h"
+#include "platform/device/WallClock.h"
 #include "platform/core/Random.h"
 #include "platform/storage/Prefs.h"
 #include "platform/core/scene.h"
@@ -15,26 +16,22 @@ using namespace engine;
 
 namespace {
 
-constexpr uint64_t kTicksPerSecond = 10'000'000;
 constexpr int64_t kSixHours = 6 * 3600;
 
 struct SpinWheelTest : ::testing::Test {
     Engine eng;
     Prefs& prefs = eng.prefs();
     AudioDevice& audio = eng.setAudio(std::make_unique<AudioDevice>());
-    uint64_t ticks = 638'000'000'000'000'000ull;  // some day in this century
+    double clockSeconds = 0;  // the engine's wall clock: a fixed moment plus this
     int64_t wall = 1'800'000'000;
     SceneObject* screen = nullptr;
     SpinWheel* wheel = nullptr;
 
     void SetUp() override {
         audio.setRecording(true);
-        PlayerInfo::tickClock = [this] { return ticks; };
+        WallClock::followGameTime([this] { return clockSeconds; });
         Notifications::of(eng).clock = [this] { return wall; };
         Random::seed(7);
-    }
-    void TearDown() override {
-        PlayerInfo::tickClock = nullptr;
     }
     void open() {
         SceneObject& menu = eng.create("Menu");
@@ -45,7 +42,7 @@ struct SpinWheelTest : ::testing::Test {
         eng.frame(1.0f / 60);
     }
     void later(int64_t seconds) {
-        ticks += uint64_t(seconds) * kTicksPerSecond;
+        clockSeconds += double(seconds);
         wall += seconds;
     }
     std::string status() const { return eng.find("StatusText")->get<UiText>()->text; }
@@ -154,7 +151,7 @@ TEST_F(SpinWheelTest, ReadyOnlyOnceTheWholeWaitHasPassed) {
     EXPECT_EQ(status(), "Next Spin Available In\n1h 0m 01s");
     later(3601);  // exactly six hours after the spin
     EXPECT_FALSE(wheel->boolIsRewardReady());
-    ticks += 10'000;  // one millisecond more
+    clockSeconds += 0.001;  // one millisecond more
     EXPECT_TRUE(wheel->boolIsRewardReady());
     eng.frame(1.0f / 60);
     EXPECT_EQ(status(), "Ready!");
@@ -165,11 +162,11 @@ TEST_F(SpinWheelTest, ReadyOnlyOnceTheWholeWaitHasPassed) {
 TEST_F(SpinWheelTest, AClockSetBackRestartsTheWaitInsteadOfFreeingASpin) {
     open();
     ASSERT_TRUE(spinToTheEnd());
-    ticks -= 24 * 3600 * kTicksPerSecond;
+    clockSeconds -= 24 * 3600;
     EXPECT_FALSE(wheel->boolIsRewardReady());
     eng.frame(1.0f / 60);
     EXPECT_EQ(status(), "Next Spin Available In\n6h 0m 00s");
-    EXPECT_EQ(prefs.getString(PlayerInfo::DAILY_REWARDED_KEY, ""), std::to_string(ticks));
+    EXPECT_EQ(prefs.getString(PlayerInfo::DAILY_REWARDED_KEY, ""), std::to_string(PlayerInfo::CurrentTickCount()));
 }
 
 TEST_F(SpinWheelTest, RemindersFallingDueWhileRunningShowOnceAndLeaveTheStore) {

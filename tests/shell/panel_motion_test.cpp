@@ -1,6 +1,6 @@
 // Panels come in with a short eased fade and growth, without holding back a press, and a panel that
 // opens with its scene stands at once.
-#include "../flow/FlowFixture.h"
+#include "../support/GameFixture.h"
 #include "platform/ui/UiRect.h"
 #include "flow/IngameTutorial.h"
 #include "platform/ui/UiSystem.h"
@@ -9,7 +9,7 @@
 
 namespace {
 
-struct PanelMotionTest : FlowFixture {
+struct PanelMotionTest : GameFixture {
     engine::SceneObject* tutorial() { return findAny("TutorialPanel"); }
     float alpha() { return tutorial()->get<engine::UiRect>()->alpha; }
     float cardScale() { return tutorial()->findChild("TutorialPanelPanel")->localScale.x; }

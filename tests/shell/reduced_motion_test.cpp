@@ -16,7 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../flow/FlowFixture.h"
+#include "../support/GameFixture.h"
 #include "../support/PlayHarness.h"
 #include "board/Fruit.h"
 #include "play/AutoplaySkill.h"
@@ -160,7 +160,7 @@ TEST(ReducedMotion, ASeededRunThroughTheMenuReportsTheSameEitherWay) {
 
 namespace {
 
-struct ReducedMotionMenu : FlowFixture {
+struct ReducedMotionMenu : GameFixture {
     engine::UiImage* face(const std::string& button) { return findAny(button)->get<engine::UiImage>(); }
     void openSoundSettings() {
         eng.loadSceneNow("welcome");

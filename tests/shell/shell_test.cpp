@@ -16,24 +16,20 @@
 #include "shell/Screenresuluton.h"
 #include "session/TraverseScreenScript.h"
 #include "shell/rotation.h"
+#include "../support/FreshProcess.h"
 
 using namespace engine;
 
 namespace {
 
 struct ShellTest : ::testing::Test {
+    FreshProcess process;
     Engine eng;
     Prefs& prefs = eng.prefs();
     AudioDevice& audio = eng.setAudio(std::make_unique<AudioDevice>());
     void SetUp() override {
         audio.setRecording(true);
         audio.setClock([this] { return eng.clock().time; });
-        TraverseScreenScript::traverScreen = {};
-        TraverseScreenScript::isMusic = true;
-    }
-    void TearDown() override {
-        TraverseScreenScript::traverScreen = {};
-        TraverseScreenScript::isMusic = true;
     }
     void step(float seconds) {
         for (int i = 0, n = int(seconds * 60 + 0.5f); i < n; ++i) eng.frame(1.0f / 60);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../flow/FlowFixture.h"
+#include "../support/GameFixture.h"
 #include "levels/PlayReport.h"
 #include "levels/PlayerStats.h"
 #include "play/Autoplayer.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-struct StatisticsTest : FlowFixture {
+struct StatisticsTest : GameFixture {
     // The level is played by the built-in player until its verdict.
     PlayRecord playLevel(int level, float limit, int target, bool withAds) {
         startLevel(level, limit, target, withAds);

@@ -13,6 +13,8 @@
 #include "platform/device/Device.h"
 #include "platform/storage/Files.h"
 #include "platform/device/Input.h"
+#include "platform/device/WallClock.h"
+#include "platform/core/ProcessState.h"
 #include "platform/storage/Prefs.h"
 #include "platform/core/scene.h"
 #include "platform/ui/UiFocus.h"
@@ -44,14 +46,8 @@ struct WelcomeTest : ::testing::Test {
     }
     void TearDown() override {
         eng.reset();
-        resetRun();
+        engine::ProcessState::reset();  // what a new start of the program begins with
         std::filesystem::remove_all(folder);
-    }
-    // What a new start of the program begins with.
-    static void resetRun() {
-        TraverseScreenScript::traverScreen = {};
-        TraverseScreenScript::isMusic = true;
-        PlayerInfo::isGamesGuiActivated = false;
     }
     // A new start of the program in a new engine: the stored preferences and the settings carry over.
     void fresh() {
@@ -59,7 +55,7 @@ struct WelcomeTest : ::testing::Test {
                           : std::make_unique<MemoryPrefs>();
         const Settings settings = eng ? eng->state<Settings>() : Settings{};
         eng.reset();
-        resetRun();
+        engine::ProcessState::reset();  // what a new start of the program begins with
         eng = std::make_unique<Engine>();
         eng->setPrefs(std::move(stored));
         eng->state<Settings>() = settings;
@@ -302,12 +298,12 @@ TEST_F(WelcomeTest, BackClosesTheTopMostScreenOnly) {
 // One spin per wait, across a restart too: the spin button and both badges show only while the wheel
 // is ready, from the first frame they are seen.
 TEST_F(WelcomeTest, SpinButtonAndBadgesOnlyWhileASpinIsReady) {
-    uint64_t ticks = 638'000'000'000'000'000ull;
-    PlayerInfo::tickClock = [&] { return ticks; };
+    double clockSeconds = 0;  // each start's wall clock: the same fixed moment plus this
     Settings::current().adFillRate = 0;
     Settings::current().videoAdFillRate = 0;
     auto toMenu = [&] {
         fresh();
+        WallClock::followGameTime([&] { return clockSeconds; });
         eng->loadSceneNow("welcome");
         step(1.0f / 60);
         for (int i = 0; i < 600 && shown("LoadingScreen"); ++i) step(1.0f / 60);
@@ -324,7 +320,7 @@ TEST_F(WelcomeTest, SpinButtonAndBadgesOnlyWhileASpinIsReady) {
     EXPECT_FALSE(shown("SpinButton"));
     EXPECT_FALSE(shown("Badge"));
 
-    ticks += 20ull * 60 * 10'000'000;  // twenty minutes on, the game starts again
+    clockSeconds += 20 * 60;  // twenty minutes on, the game starts again
     toMenu();
     EXPECT_FALSE(shown("Badge"));
     object("GiftButton")->get<UiButton>()->click();
@@ -336,14 +332,13 @@ TEST_F(WelcomeTest, SpinButtonAndBadgesOnlyWhileASpinIsReady) {
     object("CloseButton")->get<UiButton>()->click();
     step(0.1f);
 
-    ticks += 6ull * 3600 * 10'000'000;  // the wait is over while the menu is up
+    clockSeconds += 6 * 3600;  // the wait is over while the menu is up
     step(1.0f / 60);
     EXPECT_TRUE(shown("Badge"));
     object("GiftButton")->get<UiButton>()->click();
     step(1.0f / 60);
     EXPECT_TRUE(shown("SpinButton"));
     EXPECT_EQ(object("StatusText")->get<UiText>()->text, "Ready!");
-    PlayerInfo::tickClock = nullptr;
 }
 
 // The sound settings panel: dragging a slider moves its bus at once and keeps the position for the next run;

@@ -1,7 +1,6 @@
 #include "PlayHarness.h"
 
 #include "board/BoardCheck.h"
-#include "board/fruitSpawn.h"
 #include "levels/Data.h"
 #include "levels/PlayerInfo.h"
 #include "board/GlobalValues.h"
@@ -17,35 +16,29 @@ PlayHarness::PlayHarness(int level, uint64_t seed, bool openBoard, const std::fu
     engine::Random::seed(seed);
     GlobalValues::Maps = Data::DefaultRecords();
     GlobalValues::level = level;
-    GlobalValues::Score = 0;
-    GlobalValues::FruitSelect.clear();
-    GlobalValues::Lines.clear();
-    fruitSpawn::DestroyListPos.clear();
     registerAllScenes(eng);
     eng.loadSceneNow("Play");
     if (openBoard) step();
 }
 
-PlayHarness::~PlayHarness() {
-    GlobalValues::FruitMap.clear();
-    GlobalValues::FruitSelect.clear();
-    GlobalValues::Lines.clear();
-    fruitSpawn::DestroyListPos.clear();
-}
-
 void PlayHarness::step(int frames) {
-    for (int i = 0; i < frames; ++i) {
-        eng.frame(1.0f / 60);
-        eng.input().beginFrame();
-    }
+    wakes.stepBegins();
+    for (int i = 0; i < frames; ++i) frame();
 }
 
 bool PlayHarness::settle(int maxFrames) {
+    wakes.stepBegins();
     for (int i = 0; i < maxFrames; ++i) {
         if (BoardCheck::settled()) return true;
-        step();
+        frame();
     }
     return BoardCheck::settled();
+}
+
+void PlayHarness::frame() {
+    eng.frame(1.0f / 60);
+    wakes.afterFrame(eng);
+    eng.input().beginFrame();
 }
 
 engine::Vec2 PlayHarness::screenOfWorld(engine::Vec2 world) const {

@@ -10,6 +10,8 @@
 #include "platform/core/ObjectRef.h"
 #include "platform/core/Vec2.h"
 #include "platform/storage/Prefs.h"
+#include "FreshProcess.h"
+#include "WakeWatch.h"
 
 class PlayHarness {
 public:
@@ -18,10 +20,11 @@ public:
     // (preferences, settings) before the scene is built.
     explicit PlayHarness(int level = 1, uint64_t seed = 7, bool openBoard = true,
                          const std::function<void(engine::Engine&)>& beforeLoad = {});
-    ~PlayHarness();
 
+    FreshProcess process;
     engine::Engine eng;
     engine::Prefs& prefs = eng.prefs();
+    WakeWatch wakes;
 
     // One frame of 1/60 s; scripted pointer edges are seen by that frame and cleared after it.
     void step(int frames = 1);
@@ -43,4 +46,7 @@ public:
     static void paintBoard(int kind = 7);
     // The cells of a path that snakes along the rows from (0, 0): each one a neighbour of the one before.
     static std::vector<engine::ObjectRef> snake(int length, int fromRow = 0);
+
+private:
+    void frame();
 };

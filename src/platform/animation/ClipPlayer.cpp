@@ -31,6 +31,7 @@ void ClipPlayer::startClip(int index) {
     time_ = 0;
     fresh_ = true;
     ++generation_;
+    wakeNextFrame();
 }
 
 bool ClipPlayer::play(std::string_view name) {
@@ -101,7 +102,10 @@ void ClipPlayer::onEnable() {
     if (!playOnStart.empty()) play(playOnStart);
 }
 
-void ClipPlayer::onFrame() { advance(object().engine().clock().deltaTime); }
+void ClipPlayer::onFrame() {
+    advance(object().engine().clock().deltaTime);
+    if (playing() || fadeLength_ > 0) wakeNextFrame();
+}
 
 void ClipPlayer::applyPose() {
     if (current_ < 0) return;

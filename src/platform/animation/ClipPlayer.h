@@ -45,9 +45,8 @@ public:
     const AnimationEvent* firingEvent() const { return firing_; }
 
     void onEnable() override;
+    // Asks for the next frame while a clip plays or a cross-fade runs.
     void onFrame() override;
-    // Now while a clip plays or a cross-fade runs.
-    double nextChange() const override { return playing() || fadeLength_ > 0 ? 0 : kNever; }
     // A cross-fade holds the objects it blends: in a spawned copy they are the copy's own.
     void references(RefVisitor& v) override {
         for (Held& h : fadeFrom_) v(h.target);

@@ -36,6 +36,7 @@ AudioSource::Voice AudioSource::startVoice(const std::string& name, bool looping
             v.name = name;
             v.pitch = pitch;
             v.pan = pan;
+            wakeAfterUnscaled(kRenderPollSeconds);
             return v;
         }
         const PcmClip& pcm = ClipCache::get(name, pitch);
@@ -103,7 +104,11 @@ void AudioSource::onEnable() {
 void AudioSource::onDisable() { stop(); }
 
 void AudioSource::onFrame() {
-    if (!main_.waiting || ClipCache::rendering(main_.name, main_.pitch)) return;
+    if (!main_.waiting) return;
+    if (ClipCache::rendering(main_.name, main_.pitch)) {
+        wakeAfterUnscaled(kRenderPollSeconds);
+        return;
+    }
     main_.waiting = false;
     AudioDevice* d = device();
     if (!d || !d->wantsSamples()) return;

@@ -44,7 +44,6 @@ public:
     void onDisable() override;
     // Starts the main clip once its render ahead is done (see play()).
     void onFrame() override;
-    double nextChange() const override { return main_.waiting ? kRenderPollSeconds : kNever; }
 
 private:
     // How often a clip waiting for its render looks whether it is done.

@@ -755,7 +755,8 @@ PcmClip renderRecipe(const Recipe& r, int rate, double pitch) {
 
 // A recipe's samples made a block at a time as a reader asks for them: sample for sample what
 // renderRecipe() gives, with a few seconds held instead of the clip. A looped clip's start needs what
-// sounds past its end (folded back onto it), so that much is made once, up front, and kept.
+// sounds past its end (folded back onto it): every round starts from the same voices, so that start comes
+// out the same each time, and it is made once, up front, and kept as the finished 16-bit samples.
 class StreamedRecipe : public PcmSource, public std::enable_shared_from_this<StreamedRecipe> {
 public:
     StreamedRecipe(Recipe r, int rate, double pitch)
@@ -776,15 +777,36 @@ public:
             voices.emplace_back(v, rate_, pitch_, total_);
             if (voices.back().end() <= frames_) voices.pop_back();
         }
-        tail_.assign((total_ - frames_) * ch, 0.0);
+        std::vector<double> tail((total_ - frames_) * ch, 0.0);
         std::vector<double> block(kBlock * ch);
         for (size_t from = 0; from < total_; from += kBlock) {
             // Before the end nothing is kept, but every voice hands its samples on in order.
             const size_t to = std::min(total_, from + kBlock);
             std::fill(block.begin(), block.end(), 0.0);
             for (VoiceStream& v : voices) v.addTo(block.data(), from, to, channels_);
-            for (size_t i = std::max(from, frames_) * ch; i < to * ch; ++i) tail_[i - frames_ * ch] = block[i - from * ch];
+            for (size_t i = std::max(from, frames_) * ch; i < to * ch; ++i) tail[i - frames_ * ch] = block[i - from * ch];
         }
+        // The start with the tail folded onto it (round after round, where the tail is longer than one).
+        const size_t period = frames_ * ch;
+        head_.resize(std::min(tail.size(), period));
+        const size_t headFrames = head_.size() / ch;
+        voices.clear();
+        for (const Voice& v : recipe_.voices) voices.emplace_back(v, rate_, pitch_, total_);
+        for (size_t from = 0; from < headFrames; from += kBlock) {
+            const size_t to = std::min(headFrames, from + kBlock);
+            std::fill(block.begin(), block.end(), 0.0);
+            for (VoiceStream& v : voices) v.addTo(block.data(), from, to, channels_);
+            for (size_t i = from * ch; i < to * ch; ++i) {
+                double mixed = block[i - from * ch];
+                for (size_t j = i; j < tail.size(); j += period) mixed += tail[j];
+                head_[i] = sample(mixed);
+            }
+        }
+    }
+
+    int16_t sample(double mixed) const {
+        const double s = std::clamp(mixed * recipe_.gain, -1.0, 1.0);
+        return int16_t(std::lrint(s * 32767.0));
     }
 
     size_t frames() const { return frames_; }
@@ -799,7 +821,7 @@ private:
     double pitch_;
     size_t total_, frames_, needed_ = 0;
     int channels_;
-    std::vector<double> tail_;  // the mixed samples from the end of a looped clip on
+    std::vector<int16_t> head_;  // the first samples of a looped clip, what sounds past its end added
 };
 
 class RecipeReader : public PcmSource::Reader {
@@ -808,20 +830,18 @@ public:
 
     void read(int16_t* out, size_t frames) override {
         const StreamedRecipe& r = *src_;
-        const size_t ch = size_t(r.channels_), period = r.frames_ * ch;
+        const size_t ch = size_t(r.channels_);
         for (size_t k = 0; k < frames; ++k, ++pos_) {
             if (pos_ >= r.frames_) restart();
             if (pos_ >= r.needed_) {
                 for (size_t c = 0; c < ch; ++c) *out++ = 0;
                 continue;
             }
+            // The voices go on through the start too, so they stand where they should after it.
             if (pos_ >= blockTo_) next();
             for (size_t c = 0; c < ch; ++c) {
                 const size_t i = pos_ * ch + c;
-                double mixed = block_[i - blockFrom_ * ch];
-                for (size_t j = i; j < r.tail_.size(); j += period) mixed += r.tail_[j];
-                const double s = std::clamp(mixed * r.recipe_.gain, -1.0, 1.0);
-                *out++ = int16_t(std::lrint(s * 32767.0));
+                *out++ = i < r.head_.size() ? r.head_[i] : r.sample(block_[i - blockFrom_ * ch]);
             }
         }
     }

@@ -4,8 +4,8 @@
 #include <unordered_map>
 
 #include "platform/core/Component.h"
-#include "platform/core/NextChange.h"
 #include "platform/core/Routine.h"
+#include "platform/core/Wake.h"
 
 namespace engine {
 
@@ -13,7 +13,7 @@ class SceneObject;
 struct Collision;
 
 // A component with hooks the engine calls. The order is documented in scene.h.
-class Behaviour : public Component {
+class Behaviour : public Component, public Wakeable {
 public:
     virtual void onCreate() {}
     virtual void onEnable() {}
@@ -24,13 +24,6 @@ public:
     virtual void onDestroy() {}
     virtual void onSceneLoaded() {}
     virtual void onCollisionBegin(const Collision&) {}
-
-    // How soon, in unscaled seconds, this behaviour's frame step could next change anything, what is
-    // drawn or state that will be later, if no input arrives: 0 at the next frame, kNever not by itself.
-    // A window sleeps through frames that would change nothing (Engine::nextChange), so a behaviour
-    // that counts time in its frame step answers 0 while it counts. Without an answer of its own, a
-    // behaviour with a frame step is taken to change something every frame.
-    virtual double nextChange() const { return framesItself_ ? 0 : kNever; }
 
     // Starts a timed routine owned by this behaviour's object; it runs at once up to its first wait.
     void startRoutine(Routine r);
@@ -52,11 +45,12 @@ protected:
     Behaviour() = default;
     // A copy is a fresh behaviour: its hooks run again for the copy, and bound methods would point
     // at the original, so they are not copied.
-    Behaviour(const Behaviour& o) : Component(o) {}
+    Behaviour(const Behaviour& o) : Component(o), Wakeable(o) {}
     void enabledChanged(bool on) override;
 
 private:
     friend class Engine;
+    Engine* wakeEngine() const override;
     bool created_ = false;
     bool started_ = false;
     bool enabledHookDone_ = false;  // onEnable ran and onDisable has not

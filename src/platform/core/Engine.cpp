@@ -630,13 +630,18 @@ double Engine::nextChange() const {
             if (r && !r->cancelled && r->leaf && r->owner.alive()) dueAt(r->wakeTime);
     for (const Delayed& d : delayed_)
         if (d.obj.alive()) dueAt(d.due);
+    auto asked = [&](const Wakeable& w) {
+        if (w.frameFrom_ > clock_.frame) soonest = 0;
+        if (w.gameAt_ > clock_.time) dueAt(w.gameAt_ + kDueTolerance);
+        if (w.unscaledAt_ > clock_.unscaledTime) soonest = std::min(soonest, w.unscaledAt_ - clock_.unscaledTime);
+    };
     for (const Behaviour* b : behaviours_) {
         if (soonest <= 0) return 0;
-        if (b && b->started_ && b->enabledHookDone_) soonest = std::min(soonest, b->nextChange());
+        if (b && b->enabledHookDone_) asked(*b);
     }
     for (const auto& s : systems_) {
         if (soonest <= 0) return 0;
-        soonest = std::min(soonest, s->nextChange());
+        asked(*s);
     }
     return std::max(0.0, soonest);
 }
@@ -647,7 +652,43 @@ void Engine::skipIdleTime(double seconds) {
     if (!clock_.held) clock_.time += seconds * clock_.timeScale;
 }
 
+// ---- wake-ups ----
+
+void Wakeable::wakeNextFrame() {
+    if (Engine* e = wakeEngine()) frameFrom_ = e->clock().frame + 1;
+}
+
+// A time already reached asks for the next frame; a pending time that has passed is over.
+void Wakeable::wakeAt(double gameTime) {
+    Engine* e = wakeEngine();
+    if (!e) return;
+    const double now = e->clock().time;
+    if (gameTime <= now) wakeNextFrame();
+    else gameAt_ = gameAt_ > now ? std::min(gameAt_, gameTime) : gameTime;
+}
+
+void Wakeable::wakeAfter(double seconds) {
+    if (Engine* e = wakeEngine()) wakeAt(e->clock().time + seconds);
+}
+
+void Wakeable::wakeAtUnscaled(double unscaledTime) {
+    Engine* e = wakeEngine();
+    if (!e) return;
+    const double now = e->clock().unscaledTime;
+    if (unscaledTime <= now) wakeNextFrame();
+    else unscaledAt_ = unscaledAt_ > now ? std::min(unscaledAt_, unscaledTime) : unscaledTime;
+}
+
+void Wakeable::wakeAfterUnscaled(double seconds) {
+    if (Engine* e = wakeEngine()) wakeAtUnscaled(e->clock().unscaledTime + seconds);
+}
+
 // ---- behaviour glue ----
+
+Engine* Behaviour::wakeEngine() const {
+    SceneObject* o = ownerOrNull();
+    return o ? &o->engine() : nullptr;
+}
 
 void Behaviour::enabledChanged(bool on) {
     if (SceneObject* o = ownerOrNull()) o->engine().behaviourEnabledChanged(*this, on);

@@ -146,15 +146,16 @@ public:
     uint64_t frameCount() const { return clock_.frame; }
     // How soon, in unscaled seconds from the clock's present time, a frame could change anything if no
     // input arrives: 0 when something is due at the next frame (a start step, a scene load, a routine
-    // waiting a frame or whose time has come, a behaviour or system that says so), the time until the
-    // first routine, delayed destruction, behaviour or system falls due, kNever when only input can
-    // change anything. A window sleeps that long instead of running frames that change nothing.
+    // waiting a frame or whose time has come, a behaviour or system that asked for the next frame), the
+    // time until the first routine, delayed destruction or wake-up asked for (Wakeable) falls due,
+    // kNever when only input can change anything. A window sleeps that long instead of running frames
+    // that change nothing.
     double nextChange() const;
     // Unscaled seconds that `gameSeconds` of game time take at the present time scale: kNever while
     // game time stands still (a time scale of 0, or held), 0 for a time already reached.
     double unscaledSecondsFor(double gameSeconds) const;
     // Moves both clocks on by `seconds` of unscaled time that the window slept through, without a
-    // frame: nextChange() said none would have changed anything, so game time keeps step with the
+    // frame: nothing had asked to be woken in it, so game time keeps step with the
     // wall clock and what falls due after the sleep runs in the next frame, on time. Frame count,
     // frame times and physics stay as they are (nothing was moving).
     void skipIdleTime(double seconds);
@@ -164,6 +165,8 @@ public:
     T& addSystem(Args&&... args) {
         auto s = std::make_unique<T>(std::forward<Args>(args)...);
         T& r = *s;
+        static_cast<EngineSystem&>(r).loop_ = this;
+        r.wakeNextFrame();  // for its first poll
         systems_.push_back(std::move(s));
         systemLookups_.clear();
         return r;

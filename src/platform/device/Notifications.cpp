@@ -81,6 +81,7 @@ void Notifications::schedule(int id, const LocalNotification& n, int64_t afterSe
     std::erase_if(list, [id](const Scheduled& s) { return s.id == id; });
     list.push_back({id, now() + afterSeconds, n});
     store(list);
+    wakeUpFor(list, now());
 }
 
 void Notifications::cancel(int id) {
@@ -88,6 +89,11 @@ void Notifications::cancel(int id) {
     const size_t before = list.size();
     std::erase_if(list, [id](const Scheduled& s) { return s.id == id; });
     if (list.size() != before) store(list);
+}
+
+void Notifications::wakeUpFor(const std::vector<Scheduled>& list, int64_t t) {
+    // A second early: the schedule counts whole seconds.
+    for (const Scheduled& s : list) wakeAfterUnscaled(double(s.due - t - 1));
 }
 
 void Notifications::poll() {
@@ -102,6 +108,7 @@ void Notifications::poll() {
         if (s.due >= startedAt_) due.push_back(s);
         return true;
     });
+    wakeUpFor(list, t);
     if (removed == 0) return;
     store(list);
     std::sort(due.begin(), due.end(), [](const Scheduled& a, const Scheduled& b) { return a.due < b.due; });
@@ -110,16 +117,6 @@ void Notifications::poll() {
         if (present) present(s.content);
         else showNotice(s.content);
     }
-}
-
-double Notifications::nextChange() const {
-    if (startedAt_ < 0) return 0;
-    const std::string text = Prefs::current().getString(kStoreKey, "");
-    if (text.empty()) return kNever;
-    const int64_t t = now();
-    double soonest = kNever;
-    for (const Scheduled& s : parse(text)) soonest = std::min(soonest, double(s.due - t - 1));
-    return std::max(0.0, soonest);
 }
 
 void Notifications::showNotice(const LocalNotification& n) {

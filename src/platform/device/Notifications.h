@@ -49,12 +49,12 @@ public:
     std::function<void(const LocalNotification&)> present;
     const std::vector<LocalNotification>& shown() const { return shown_; }
 
+    // Shows what fell due and asks to be woken at the next reminder's moment.
     void poll() override;
-    // The next reminder's moment (a second early, as the schedule counts whole seconds).
-    double nextChange() const override;
 
 private:
     int64_t now() const;
+    void wakeUpFor(const std::vector<Scheduled>& list, int64_t t);
     void store(const std::vector<Scheduled>& list) const;
     void showNotice(const LocalNotification& n);
 

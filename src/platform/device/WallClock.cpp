@@ -1,8 +1,14 @@
 #include "platform/device/WallClock.h"
 
+#include <ctime>
+
 #include "platform/core/Engine.h"
 
 namespace engine {
+
+namespace {
+constexpr uint64_t kUnixEpochTicks = 621355968000000000ull;  // 1970-01-01 counted from 0001-01-01
+}  // namespace
 
 WallClock::TimePoint WallClock::now() {
     Engine* e = Engine::current();
@@ -28,6 +34,21 @@ int64_t WallClock::seconds() {
 
 void WallClock::readSecondsThrough(std::function<int64_t(int64_t live)> reader) {
     Engine::active().wallClock().secondsReader_ = std::move(reader);
+}
+
+uint64_t WallClock::localTicks() {
+    const TimePoint at = now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(at);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const auto sinceEpoch = std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count() / 100;
+    const uint64_t live = kUnixEpochTicks + static_cast<uint64_t>(sinceEpoch + static_cast<int64_t>(local.tm_gmtoff) * 10000000);
+    const WallClock& c = Engine::active().wallClock();
+    return c.ticksReader_ ? c.ticksReader_(live) : live;
+}
+
+void WallClock::readTicksThrough(std::function<uint64_t(uint64_t live)> reader) {
+    Engine::active().wallClock().ticksReader_ = std::move(reader);
 }
 
 }  // namespace engine

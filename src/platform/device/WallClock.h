@@ -27,9 +27,15 @@ public:
     static int64_t seconds();
     static void readSecondsThrough(std::function<int64_t(int64_t live)> reader);
 
+    // now() as local date and time in 100 ns ticks since 1 January of year 1 (the moments stored
+    // progress keeps), through the current engine's tick reader when it has one, as seconds() does.
+    static uint64_t localTicks();
+    static void readTicksThrough(std::function<uint64_t(uint64_t live)> reader);
+
 private:
     std::function<double()> gameSeconds_;
     std::function<int64_t(int64_t)> secondsReader_;
+    std::function<uint64_t(uint64_t)> ticksReader_;
     TimePoint start_;
 };
 

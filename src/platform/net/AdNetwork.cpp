@@ -17,16 +17,21 @@ void AdUnit::show() {
     if (state_ == State::Destroyed) return;
     if (format_ == Format::Banner) {
         visible_ = true;
+        net_->wakeNextFrame();  // the banner is drawn from the next frame's step
         return;
     }
     if (state_ == State::Loaded) net_->startShow(*this);
 }
 
-void AdUnit::hide() { visible_ = false; }
+void AdUnit::hide() {
+    visible_ = false;
+    net_->wakeNextFrame();
+}
 
 void AdUnit::destroy() {
     state_ = State::Destroyed;
     visible_ = false;
+    net_->wakeNextFrame();
 }
 
 double AdNetwork::now() const { return engine_->clock().unscaledTime; }
@@ -74,6 +79,7 @@ void AdNetwork::startLoad(AdUnit& u, const AdRequest& r) {
     }
     u.state_ = AdUnit::State::Loading;
     u.readyAt_ = now() + loadLatency;
+    wakeAtUnscaled(u.readyAt_);
 }
 
 bool AdNetwork::windowHidden() const { return engine_->input().windowHidden(); }
@@ -93,10 +99,12 @@ void AdNetwork::startShow(AdUnit& u) {
     post([w] {
         if (auto s = w.lock(); s && s->events.opening) s->events.opening();
     });
-    if (u.format() == AdUnit::Format::RewardedVideo)
+    if (u.format() == AdUnit::Format::RewardedVideo) {
         post([w] {
             if (auto s = w.lock(); s && s->events.started) s->events.started();
         });
+        wakeAfterUnscaled(videoSeconds);
+    }
 }
 
 AdUnit* AdNetwork::onScreen() const {
@@ -127,19 +135,6 @@ void AdNetwork::closeOnScreen() {
             post([w = std::weak_ptr<AdUnit>(p)] {
                 if (auto s = w.lock(); s && s->events.closed) s->events.closed();
             });
-}
-
-double AdNetwork::nextChange() const {
-    if (!queued_.empty() || (showPending() && !windowHidden())) return 0;
-    const double t = now(), seen = seenNow();
-    double soonest = kNever;
-    for (const auto& p : units_) {
-        const AdUnit& u = *p;
-        if (u.state_ == AdUnit::State::Loading) soonest = std::min(soonest, u.readyAt_ - t);
-        if (u.state_ == AdUnit::State::Showing && u.format() == AdUnit::Format::RewardedVideo && !u.rewardPaid_)
-            soonest = std::min(soonest, windowHidden() ? kNever : u.shownAt_ + videoSeconds - seen);
-    }
-    return std::max(0.0, soonest);
 }
 
 void AdNetwork::poll() {
@@ -180,6 +175,10 @@ void AdNetwork::poll() {
                 if (auto s = w.lock(); s && s->events.rewarded) s->events.rewarded(a, ty);
             });
         }
+        // The video's seconds stop while the window is hidden; showing it again is an event that wakes.
+        if (u.state_ == AdUnit::State::Showing && u.format() == AdUnit::Format::RewardedVideo && !u.rewardPaid_ &&
+            !windowHidden())
+            wakeAtUnscaled(t + (u.shownAt_ + videoSeconds - seen));
     }
     std::erase_if(units_, [this](const std::shared_ptr<AdUnit>& u) {
         return u->state_ == AdUnit::State::Destroyed && u != shared_;

@@ -63,7 +63,6 @@ public:
 
     void poll() override;
     // The next load to complete or reward to pay; now while answers wait for delivery.
-    double nextChange() const override;
     bool holdsGameTime() const override { return onScreen() != nullptr || showPending(); }
 
 private:
@@ -75,7 +74,10 @@ private:
     std::shared_ptr<AdUnit> make(AdUnit::Format f, const std::string& unitId);
     double now() const;  // the engine's unscaled time
     template <class F>
-    void post(F&& f) { queued_.push_back(std::forward<F>(f)); }
+    void post(F&& f) {
+        queued_.push_back(std::forward<F>(f));
+        wakeNextFrame();
+    }
 
     Engine* engine_;
     std::string appId_;

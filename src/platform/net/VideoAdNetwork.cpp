@@ -37,6 +37,7 @@ void VideoAdNetwork::startLoad(const std::string& placement) {
     s.loading = true;
     s.ready = false;
     s.readyAt = now() + loadLatency;
+    wakeAtUnscaled(s.readyAt);
 }
 
 bool VideoAdNetwork::isReady(const std::string& placement) const {
@@ -49,6 +50,7 @@ void VideoAdNetwork::show(const std::string& placement, ResultCallback onResult)
         queued_.push_back([cb = std::move(onResult)] {
             if (cb) cb(ShowResult::Failed);
         });
+        wakeNextFrame();
         return;
     }
     if (windowHidden()) {
@@ -63,6 +65,7 @@ void VideoAdNetwork::startShowing(const std::string& placement, ResultCallback o
     showing_ = placement;
     shownAt_ = seenNow();
     callback_ = std::move(onResult);
+    wakeNextFrame();  // the advert's screen comes up in the next frame (or it fails there, when scripted to)
 }
 
 bool VideoAdNetwork::windowHidden() const { return engine_->input().windowHidden(); }
@@ -79,6 +82,7 @@ void VideoAdNetwork::finish(ShowResult r) {
     queued_.push_back([cb = std::move(callback_), r] {
         if (cb) cb(r);
     });
+    wakeNextFrame();
     callback_ = nullptr;
     // The network fetches the next video of the placement on its own.
     startLoad(placement);
@@ -87,15 +91,6 @@ void VideoAdNetwork::finish(ShowResult r) {
 void VideoAdNetwork::closeOnScreen() {
     if (showing_.empty()) return;
     finish(secondsLeft() > 0 ? ShowResult::Skipped : ShowResult::Finished);
-}
-
-double VideoAdNetwork::nextChange() const {
-    if (!queued_.empty() || (!showing_.empty() && failNextShow_) || (!pending_.empty() && !windowHidden())) return 0;
-    const double t = now();
-    double soonest = kNever;
-    for (const auto& [placement, s] : slots_)
-        if (s.loading) soonest = std::min(soonest, s.readyAt - t);
-    return std::max(0.0, soonest);
 }
 
 void VideoAdNetwork::poll() {

@@ -53,11 +53,13 @@ public:
     // Headless scripting: the next loads of a placement fill or fail in this order; the next
     // shown video breaks off with Failed.
     void scriptFill(const std::string& placement, bool fills);
-    void scriptPlaybackFailure() { failNextShow_ = true; }
+    void scriptPlaybackFailure() {
+        failNextShow_ = true;
+        wakeNextFrame();
+    }
 
     void poll() override;
     // The next load to complete; now while results wait for delivery or a scripted failure is due.
-    double nextChange() const override;
     bool holdsGameTime() const override { return !showing_.empty() || !pending_.empty(); }
 
 private:

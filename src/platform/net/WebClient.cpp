@@ -128,6 +128,7 @@ std::shared_ptr<WebRequest> WebClient::get(const std::string& url) {
     }
     if (Recording* rec = Recording::current(); rec && rec->replaying()) {
         replayed_.push_back(req);
+        keepPolling();
         return req;
     }
     if (!curl_) {
@@ -172,10 +173,20 @@ std::shared_ptr<WebRequest> WebClient::get(const std::string& url) {
         return req;
     }
     transfers_.push_back(std::move(t));
+    keepPolling();
     return req;
 }
 
+void WebClient::keepPolling() {
+    if (!transfers_.empty() || !replayed_.empty()) wakeAfterUnscaled(kPollSeconds);
+}
+
 void WebClient::poll() {
+    pollTransfers();
+    keepPolling();
+}
+
+void WebClient::pollTransfers() {
     if (Recording* rec = Recording::current(); rec && !replayed_.empty()) {
         const uint64_t frame = Engine::active().frameCount();
         while (!replayed_.empty() && rec->replayWebAnswer(frame, *replayed_.front())) replayed_.erase(replayed_.begin());
@@ -317,6 +328,10 @@ WebClient::~WebClient() {
     for (auto& t : transfers_) inFlightById().erase(t->id);
 }
 
+void WebClient::keepPolling() {
+    if (!transfers_.empty() || !replayed_.empty()) wakeAfterUnscaled(kPollSeconds);
+}
+
 WebClient& WebClient::of(Engine& e) {
     if (auto* w = e.system<WebClient>()) return *w;
     return e.addSystem<WebClient>();
@@ -336,10 +351,11 @@ std::shared_ptr<WebRequest> WebClient::get(const std::string& url) {
     t->id = plumtangle_fetch_start(url.c_str(), int(timeoutMs), int(maxBodyBytes));
     inFlightById()[t->id] = t.get();
     transfers_.push_back(std::move(t));
+    keepPolling();
     return req;
 }
 
-void WebClient::poll() {}
+void WebClient::poll() { keepPolling(); }
 
 void WebClient::answer(int id, int status, const char* body, size_t length, bool truncated, const char* error) {
     auto it = inFlightById().find(id);

@@ -52,10 +52,9 @@ public:
     bool waitForAnswers = false;
 
     void poll() override;
-    // While a request is in flight the client is polled every kPollSeconds (its answer may come at
-    // any moment); otherwise it has nothing to say.
+    // While a request is in flight the client asks to be polled every kPollSeconds (its answer may
+    // come at any moment); otherwise it sleeps.
     static constexpr double kPollSeconds = 0.05;
-    double nextChange() const override { return transfers_.empty() && replayed_.empty() ? kNever : kPollSeconds; }
 
     struct Transfer;  // one easy handle (in the browser: one fetch) and the request it fills
     struct Curl;      // libcurl's functions, once opened
@@ -66,6 +65,8 @@ public:
 
 private:
     void finish(Transfer& t, int curlCode);
+    void pollTransfers();
+    void keepPolling();
     std::vector<std::shared_ptr<WebRequest>> replayed_;  // asked during a replay, answered from the recording
 
     const Curl* curl_ = nullptr;  // set by the first request that finds libcurl

@@ -124,10 +124,9 @@ void PhysicsWorld::fixedStep(float dt) {
     deliverReports();
 }
 
-double PhysicsWorld::nextChange() const {
+void PhysicsWorld::endOfFrame() {
     for (const RigidBody* rb : bodies_)
-        if (rb->mayMove()) return 0;
-    return kNever;
+        if (rb->mayMove()) return wakeNextFrame();
 }
 
 void PhysicsWorld::deliverReports() {

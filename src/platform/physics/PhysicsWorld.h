@@ -44,8 +44,9 @@ public:
     void setGravity(Vec2 g);
 
     void fixedStep(float dt) override;
-    // Now while any body is awake or was moved by code since it was last synced; settled bodies sleep.
-    double nextChange() const override;
+    // Asks for the next frame while any body is awake or was moved by code since it was last synced;
+    // settled bodies sleep.
+    void endOfFrame() override;
 
     // The collider whose shape contains the point, or null. Colliders on hidden objects and switched
     // off colliders have no shape in the world; among several hits the newest collider wins. Objects

@@ -18,8 +18,12 @@ bool within(const SceneObject& outer, const SceneObject* o) {
     return false;
 }
 
-// Fast at first, settling softly, as panels come in.
-float easeOut(float p) { return 1 - (1 - p) * (1 - p) * (1 - p); }
+// Eased at both ends: the picture is seen leaving for the whole of its short time, and goes
+// without a jump at either end.
+float ease(float p) {
+    p = std::clamp(p, 0.f, 1.f);
+    return p * p * (3 - 2 * p);
+}
 
 }  // namespace
 
@@ -31,17 +35,17 @@ Afterimages& Afterimages::of(Engine& e) {
 Afterimages::Afterimages(Engine& e) : engine_(e), scene_(e.activeScene()) {}
 
 void Afterimages::poll() {
-    if (engine_.activeScene() == scene_) return;
-    scene_ = engine_.activeScene();
-    sceneAt_ = engine_.clock().unscaledTime;
-    pictures_.clear();  // the old scene's picture fades out whole
+    if (engine_.activeScene() != scene_) {
+        scene_ = engine_.activeScene();
+        sceneAt_ = engine_.clock().unscaledTime;
+        pictures_.clear();  // the old scene's picture fades out whole
+    }
+    if (sceneFadeAlpha() > 0) wakeNextFrame();
 }
 
 float Afterimages::sceneFadeAlpha() const {
     const float p = static_cast<float>((engine_.clock().unscaledTime - sceneAt_) / kSceneFadeSeconds);
-    if (p >= 1) return 0;
-    const float left = 1 - std::max(0.f, p);
-    return left * left;
+    return p >= 1 ? 0 : 1 - ease(p);
 }
 
 bool Afterimages::fading() const {
@@ -49,8 +53,6 @@ bool Afterimages::fading() const {
     const UiSystem* ui = engine_.system<UiSystem>();
     return ui && !ui->closing().empty();
 }
-
-double Afterimages::nextChange() const { return sceneFadeAlpha() > 0 ? 0 : kNever; }
 
 void Afterimages::beginUi(Canvas&, RectF playArea, const std::vector<UiRect*>& list, size_t first) {
     playArea_ = playArea;
@@ -169,7 +171,7 @@ void Afterimages::drawGhostsBefore(Canvas& canvas, const ObjectRef* follower, Re
 
 void Afterimages::drawGhost(Canvas& canvas, const Picture& p, float progress) {
     using K = FrameRecorder::Command::Kind;
-    const float eased = easeOut(std::clamp(progress, 0.f, 1.f));
+    const float eased = ease(progress);
     const float fade = 1 - eased;
     std::vector<float> shrink(p.parts.size());
     for (size_t i = 0; i < p.parts.size(); ++i) {

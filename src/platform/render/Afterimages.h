@@ -43,8 +43,8 @@ public:
     // True while a ghost or the old scene's picture is still on its way out.
     bool fading() const;
 
+    // Asks for the next frame while the old scene's picture fades.
     void poll() override;
-    double nextChange() const override;
 
 private:
     struct Part {

@@ -80,7 +80,6 @@ public:
     // they are drawn or recorded.
     void setCopy(FrameRecorder* copy) { copy_ = copy; }
 
-
     // Where a drawing call would put pixels, for redrawing only what changed between two pictures.
     struct Footprint {
         struct Box {
@@ -154,6 +153,7 @@ public:
     size_t textureBytes() const { return memory_->bytes(); }
     size_t peakTextureBytes() const { return memory_->peakBytes(); }
     const TextureMemory& textureMemory() const { return *memory_; }
+    void setTextureBudget(size_t bytes) { memory_->setBudget(bytes); }
 
     // The opaque art the next picture shows over the whole play area, hiding all drawn before it
     // ("" when there is none). When it comes up, what the last picture drew need no longer be kept;

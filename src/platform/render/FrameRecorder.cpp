@@ -106,12 +106,30 @@ bool FrameRecorder::frame(Canvas& canvas, const std::function<void(Canvas&)>& dr
     const bool whole = force || drawn_ == 0 || resized;
     outputW_ = w, outputH_ = h;
     currentDrawn_.clear();
+    // While the new list begins with the calls the layer holds, their art is not looked up: the layer
+    // has their pixels, and their rasters may go to make room for others.
+    bool layerHolds = layerCalls_ > 0 && canvas.hasLayer() && !resized, checking = layerHolds;
+    std::vector<size_t> notLookedUp;
     Box cut = output;
     for (size_t i = 0; i < current_.size(); ++i) {
         const Command& c = current_[i];
         Drawn d;
         d.command = i;
         d.cut = cut;
+        if (checking && c.kind != K::Cut && c.kind != K::NoCut) {
+            const size_t at = currentDrawn_.size();
+            if (at >= layerCalls_) {
+                checking = false;
+            } else if (!(shownDrawn_[at].cut == cut) || !(shown_[shownDrawn_[at].command] == c)) {
+                checking = layerHolds = false;
+            } else if (c.kind == K::Image) {
+                d = shownDrawn_[at];
+                d.command = i;
+                notLookedUp.push_back(at);
+                currentDrawn_.push_back(std::move(d));
+                continue;
+            }
+        }
         switch (c.kind) {
         case K::Cut: cut = meet(pixelsOf(c.r), output); continue;
         case K::NoCut: cut = output; continue;
@@ -148,6 +166,18 @@ bool FrameRecorder::frame(Canvas& canvas, const std::function<void(Canvas&)>& dr
         }
         }
         currentDrawn_.push_back(std::move(d));
+    }
+    if (currentDrawn_.size() < layerCalls_) layerHolds = false;
+    if (!layerHolds) {
+        // The layer goes: what it held is looked up after all, as the boxes may draw it.
+        for (size_t at : notLookedUp) {
+            Drawn& d = currentDrawn_[at];
+            const Command& c = current_[d.command];
+            const Canvas::Footprint f = canvas.imageFootprint(c.str, c.r, c.angle, c.color, c.image, &d.plan);
+            d.art = f.draws ? f.art : 0;
+            d.bounds = f.draws ? meet(f.bounds, d.cut) : Box{};
+            d.cutExact = f.cutExact;
+        }
     }
 
     std::vector<Box> boxes;
@@ -189,7 +219,7 @@ bool FrameRecorder::frame(Canvas& canvas, const std::function<void(Canvas&)>& dr
     }
 
     updateLayer(canvas, resized);
-    if (!boxes.empty() && layerCalls_ == 0 && stillFrames_ >= kLayerFrames) {
+    if (!boxes.empty() && layerCalls_ == 0 && stillFrames_ >= kLayerFrames && lasting(stillCalls_)) {
         // Long enough the same: the calls every frame of the run began with go into the layer.
         const size_t n = stillCalls_;
         const bool made = canvas.drawLayer([&] {
@@ -313,6 +343,14 @@ bool FrameRecorder::match(std::vector<char>& oldKept, std::vector<char>& newKept
 bool FrameRecorder::same(const Drawn& a, const std::vector<Command>& aList, const Drawn& b,
                          const std::vector<Command>& bList) const {
     return a.art == b.art && a.cut == b.cut && aList[a.command] == bList[b.command];
+}
+
+bool FrameRecorder::lasting(size_t calls) const {
+    // Art that a sharper raster will replace would leave the layer behind a picture drawn whole.
+    for (size_t i = 0; i < calls && i < currentDrawn_.size(); ++i)
+        if (current_[currentDrawn_[i].command].kind == Command::Kind::Image && !currentDrawn_[i].plan.img.lasting)
+            return false;
+    return true;
 }
 
 void FrameRecorder::updateLayer(Canvas& canvas, bool resized) {

@@ -102,6 +102,8 @@ private:
     // Keeps the still layer true to the new list (currentDrawn_, before it is shown): drops it when
     // a call it holds changed, makes it when the same calls have begun the list long enough.
     void updateLayer(Canvas& canvas, bool resized);
+    // Whether the first `calls` entries of the new list draw from rasters that stay.
+    bool lasting(size_t calls) const;
     // Draws the call cut to `box` (a clear fills the box).
     static void drawCut(Canvas& canvas, const Command& c, const Drawn& d, const Box& box);
     bool same(const Drawn& a, const std::vector<Command>& aList, const Drawn& b, const std::vector<Command>& bList) const;

@@ -107,8 +107,14 @@ void SceneRenderer::drawSprites(Engine& e, Canvas& canvas, MainCamera& cam, Rect
     const float ppu = view.pixelsPerUnit(pa);
     static std::vector<SpriteDisplay*> sprites_;  // reused between frames
     sprites_.clear();
-    for (SpriteDisplay* s : e.findAll<SpriteDisplay>())
-        if (s->visible()) sprites_.push_back(s);
+    // Walked in place, every frame: most objects carry no sprite, which their remembered lookup tells
+    // without a search.
+    e.forEachLive([](SceneObject& o) {
+        if (o.isTemplate() || !o.get<SpriteDisplay>() || !o.activeInHierarchy()) return false;
+        for (const auto& c : o.components())
+            if (auto* s = dynamic_cast<SpriteDisplay*>(c.get()); s && s->visible()) sprites_.push_back(s);
+        return false;
+    });
     std::stable_sort(sprites_.begin(), sprites_.end(), [](SpriteDisplay* a, SpriteDisplay* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->object().position().z > b->object().position().z;
@@ -138,7 +144,12 @@ void SceneRenderer::drawSprites(Engine& e, Canvas& canvas, MainCamera& cam, Rect
             // The camera's colour is only seen where the first sprite leaves gaps.
             const bool covers = want == pa && o.rotation() == 0 && s->color.a >= 1 && dst.x <= pa.x && dst.y <= pa.y &&
                                 dst.x + dst.w >= pa.x + pa.w && dst.y + dst.h >= pa.y + pa.h;
-            if (!covers || !canvas.textures().get(s->image, w, h).opaque) canvas.rect(pa, cam.clearColor);
+            // Asked of the raster held, not looked up: a backdrop whose pixels the frame recorder keeps
+            // need not hold its raster for this alone.
+            int opaque = covers ? canvas.textures().heldOpaque(s->image, w, h) : 0;
+            if (opaque < 0) opaque = canvas.textures().opaqueArt(s->image);
+            if (opaque < 0) opaque = canvas.textures().get(s->image, w, h).opaque ? 1 : 0;
+            if (opaque == 0) canvas.rect(pa, cam.clearColor);
             backdropNeeded = false;
         }
         if (!(want == spriteCut)) {

@@ -103,6 +103,8 @@ void TextCache::setFontFile(std::string path) {
     clear();
     for (auto& [k, f] : fonts_) TTF_CloseFont(f.font);
     fonts_.clear();
+    widths_.clear();
+    skips_.clear();
     override_ = std::move(path);
     loggedMissing_ = false;
 }
@@ -156,16 +158,28 @@ TTF_Font* TextCache::font(int px, bool bold, int outline) {
 bool TextCache::hasFont() { return font(16, true, 0) != nullptr; }
 
 int TextCache::lineSkip(const TextStyle& style) {
-    TTF_Font* f = font(pixelSize(style.sizePx), style.bold, 0);
-    return f ? TTF_FontLineSkip(f) : 0;
+    const auto key = std::make_pair(pixelSize(style.sizePx), style.bold);
+    if (auto it = skips_.find(key); it != skips_.end()) return it->second;
+    TTF_Font* f = font(key.first, key.second, 0);
+    if (!f) return 0;  // not remembered: a font found later measures
+    return skips_[key] = TTF_FontLineSkip(f);
 }
 
 int TextCache::lineWidth(std::string_view utf8, const TextStyle& style) {
-    TTF_Font* f = font(pixelSize(style.sizePx), style.bold, 0);
-    if (!f || utf8.empty()) return 0;
+    if (utf8.empty()) return 0;
+    const int px = pixelSize(style.sizePx);
+    std::string key(utf8);
+    key += '\x1f';
+    key += std::to_string(px) + (style.bold ? "b" : "r");
+    if (auto it = widths_.find(key); it != widths_.end()) return it->second;
+    TTF_Font* f = font(px, style.bold, 0);
+    if (!f) return 0;
     int w = 0, h = 0;
     std::string s(utf8);
-    return TTF_SizeUTF8(f, s.c_str(), &w, &h) == 0 ? w : 0;
+    if (TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
+    if (widths_.size() >= kMaxMeasured) widths_.clear();
+    widths_.emplace(std::move(key), w);
+    return w;
 }
 
 TextCache::Line TextCache::line(std::string_view utf8, const TextStyle& style) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/render/TextStyle.h"
 #include "platform/render/TextureMemory.h"
@@ -84,14 +85,20 @@ private:
     size_t bytes_ = 0;
     uint64_t frame_ = 0, rendered_ = 0;
     std::string override_;
-    // Open fonts by (pixel size, bold, outline); text fitted to its box and popups growing ask for
-    // many sizes, so the least recently asked are closed past kMaxFonts.
+    // Open fonts by (pixel size, bold, outline), each a few hundred kilobytes with its glyphs. A font is
+    // needed only to measure or render text not seen before (what is measured is remembered below, what
+    // is rendered is a texture), so a handful stay open and the least recently asked are closed.
     struct OpenFont {
         TTF_Font* font = nullptr;
         uint64_t asked = 0;
     };
-    static constexpr size_t kMaxFonts = 48;
+    static constexpr size_t kMaxFonts = 8;
     std::map<std::tuple<int, bool, int>, OpenFont> fonts_;
+    // Widths and line skips measured so far: text fitted to its box is measured at several sizes in
+    // every picture. Forgotten all at once past kMaxMeasured.
+    static constexpr size_t kMaxMeasured = 4096;
+    std::unordered_map<std::string, int> widths_;
+    std::map<std::pair<int, bool>, int> skips_;
     uint64_t fontAsks_ = 0;
     bool loggedMissing_ = false;
     std::list<Entry> lru_;

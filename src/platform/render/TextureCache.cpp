@@ -318,12 +318,13 @@ TextureCache::Image TextureCache::upload(Raster& r) {
     return img;
 }
 
-const TextureCache::Image* TextureCache::install(Source& src, const std::string& key, Raster& r) {
+const TextureCache::Image* TextureCache::install(Source& src, const std::string& key, Raster& r, bool lasting) {
     src.opaque = r.image.opaque ? 1 : 0;
     const size_t bytes = r.bytes();
     memory_->reserve(bytes);
     Image img = upload(r);
     if (!img.texture) return nullptr;
+    img.lasting = lasting;
     static std::atomic<uint64_t> serials{0};
     img.serial = ++serials;
     ++made_;
@@ -368,6 +369,17 @@ int TextureCache::steppedWidth(const Source& src, float pixelW, float pixelH) {
         width = std::min(width, std::max(1, most));
     }
     return width;
+}
+
+int TextureCache::heldOpaque(std::string_view asset, float pixelW, float pixelH) {
+    Source& src = source(asset);
+    if (src.missing) return -1;
+    std::vector<std::string> keys;
+    if (windowMode_ && src.svg) keys.push_back(exactKey(asset, wholePixels(pixelW), wholePixels(pixelH), false));
+    keys.push_back(fileName(asset) + '#' + std::to_string(steppedWidth(src, pixelW, pixelH)));
+    for (const std::string& key : keys)
+        if (auto it = index_.find(key); it != index_.end()) return it->second->image.opaque ? 1 : 0;
+    return -1;
 }
 
 TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, float pixelH, bool whole) {
@@ -457,14 +469,14 @@ const TextureCache::Image* TextureCache::takeJob(Source& src, JobMap::iterator j
     jobs_.erase(job);
     // The stepped raster served until now goes, unless this picture drew it elsewhere.
     if (auto it = index_.find(stepped); it != index_.end() && it->second->used != frame_) evict(it->second);
-    return install(src, exact, ready);
+    return install(src, exact, ready, true);
 }
 
 TextureCache::Image TextureCache::make(Source& src, std::string_view asset, const Want& want) {
     const bool crop = windowMode_ && !want.whole;
     Raster r = prepare(*src.bytes, src.svg, want.width, want.height, crop, windowMode_ ? alphaFormat_ : 0,
                        windowMode_ ? opaqueFormat_ : 0);
-    const Image* img = r.part ? install(src, want.key, r) : nullptr;
+    const Image* img = r.part ? install(src, want.key, r, want.exact || !windowMode_ || !src.svg) : nullptr;
     if (!img) {
         r.free();
         Log::warning("cannot make a texture of " + fileName(asset) + ": " + SDL_GetError());

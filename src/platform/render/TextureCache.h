@@ -40,6 +40,10 @@ public:
         // Tells rasters apart: no two made in the process share it (0: none), so two drawings with
         // the same serial draw the same pixels.
         uint64_t serial = 0;
+        // Drawings at this size go on being served from this raster: it is of exactly their size,
+        // or the art has one raster only, or all art is stepped (not window art). A stepped raster
+        // in window art gives way to an exact one once the size holds.
+        bool lasting = false;
         bool cropped() const { return cropW != width || cropH != height; }
     };
 
@@ -63,6 +67,9 @@ public:
     // asks for the raster uncropped (for drawing that maps texture coordinates itself).
     Image get(std::string_view asset, float pixelW, float pixelH, bool whole = false);
 
+    // Whether the raster get() would serve at this size is opaque all over (1 or 0), asked of what is
+    // held without marking it drawn; -1 when no such raster is held.
+    int heldOpaque(std::string_view asset, float pixelW, float pixelH);
     // Width over height of the asset's own size, 1 when unknown.
     float aspect(std::string_view asset);
     // Whether the last raster made of the asset was opaque all over: 1 or 0, -1 before the first.
@@ -114,7 +121,8 @@ private:
         std::string key;
         int width = 0, height = 0;
         bool whole = false;
-        void exactly(std::string k, int w, int h) { key = std::move(k), width = w, height = h; }
+        bool exact = false;
+        void exactly(std::string k, int w, int h) { key = std::move(k), width = w, height = h, exact = true; }
     };
     struct Source {
         std::shared_ptr<const std::string> bytes;  // file content; null when missing
@@ -176,7 +184,7 @@ private:
     static Raster prepare(const std::string& bytes, bool svg, int width, int height, bool crop,
                           uint32_t alphaFormat = 0, uint32_t opaqueFormat = 0);
     Image upload(Raster& r);
-    const Image* install(Source& src, const std::string& key, Raster& r);
+    const Image* install(Source& src, const std::string& key, Raster& r, bool lasting);
     void evict(std::list<Entry>::iterator it);
     void startWorker();
     void cancelJobs();

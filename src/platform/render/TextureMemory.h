@@ -42,6 +42,7 @@ public:
     size_t bytes() const { return bytes_; }
     size_t peakBytes() const { return peak_; }
     size_t budget() const { return budget_; }
+    void setBudget(size_t bytes) { budget_ = bytes; }
     // One line per texture held when the peak was reached (taken at the end of that picture).
     const std::vector<std::string>& atPeak() const { return atPeak_; }
 

@@ -1,9 +1,10 @@
 #include "platform/render/WakeCheck.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/core/Engine.h"
-#include "platform/core/NextChange.h"
+#include "platform/core/Wake.h"
 
 namespace engine {
 
@@ -22,7 +23,7 @@ bool WakeCheck::inputArrived(const Input& in) {
 }
 
 std::string WakeCheck::afterFrame(Engine& e, Canvas& canvas, const std::function<void(Canvas&)>& draw) {
-    const bool input = inputArrived(e.input());
+    const bool input = inputArrived(e.input()) || std::exchange(woken_, false);
     // A scene that has not run its start steps is not shown; the window keeps the last picture.
     const bool drewNew = !e.sceneStarting() && recorder_.compare(canvas, draw);
     const double now = e.clock().unscaledTime;

@@ -216,6 +216,11 @@ std::string SqlitePrefs::unusablePath(const std::string& path) {
 std::string SqlitePrefs::open(const std::string& path, bool read) {
     if (read) values_.clear();
     openError_ = SQLITE_OK;
+    // A store made now holds nothing a crash could lose until its first commit, which (synchronous=FULL by
+    // then) syncs the WAL and, as it folds it back, the file: making it needs none of the syncs that would
+    // otherwise hold up a first start by tens of milliseconds.
+    bool making = true;
+    for (const char* c : Companions) making = making && !present(path + c);
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         const std::string why = error();
@@ -225,8 +230,8 @@ std::string SqlitePrefs::open(const std::string& path, bool read) {
     sqlite3_busy_timeout(db_, busyMillis_);
     sqlite3_stmt* check = nullptr;
     std::string verdict;
-    if (exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=FULL") &&
-        exec("PRAGMA journal_size_limit=65536") &&
+    if ((!making || exec("PRAGMA synchronous=OFF")) && exec("PRAGMA journal_mode=WAL") &&
+        (making || exec("PRAGMA synchronous=FULL")) && exec("PRAGMA journal_size_limit=65536") &&
         sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
         sqlite3_step(check) == SQLITE_ROW) {
         const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
@@ -239,7 +244,8 @@ std::string SqlitePrefs::open(const std::string& path, bool read) {
         close();
         return why;
     }
-    if (!exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)")) {
+    if (!exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)") ||
+        (making && !exec("PRAGMA synchronous=FULL"))) {
         const std::string why = error();
         close();
         return why;

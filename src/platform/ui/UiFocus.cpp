@@ -141,7 +141,10 @@ void UiFocus::update() {
         stepper_.reset();
         return;
     }
-    const NavStepper::Step step = stepper_.update(in, engine_->clock().unscaledTime);
+    const double now = engine_->clock().unscaledTime;
+    const NavStepper::Step step = stepper_.update(in, now);
+    // A held key repeats by itself.
+    if (const double next = stepper_.nextStepIn(now); next >= 0) wakeAfterUnscaled(next);
     // Also when nothing was pressed: a panel that opened or closed takes the focus with it.
     moveFocus(step);
     UiButton* b = focused();
@@ -170,11 +173,6 @@ void UiFocus::onGui() {
     // Gold on a dark edge reads on the light panels and the dark backgrounds alike.
     Gui::drawFrame(r, inner, {1.0f, 0.83f, 0.28f, 1}, 900);
     Gui::drawFrame({r.x - inner, r.y - inner, r.w + 2 * inner, r.h + 2 * inner}, outer, {0.17f, 0.07f, 0.22f, 1}, 900);
-}
-
-double UiFocus::nextChange() const {
-    const double in = stepper_.nextStepIn(engine_->clock().unscaledTime);
-    return in < 0 ? kNever : in;
 }
 
 }  // namespace engine

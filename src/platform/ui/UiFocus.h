@@ -36,7 +36,6 @@ public:
 
     void poll() override;
     void onGui() override;
-    double nextChange() const override;
 
     // The buttons the focus can go to now.
     std::vector<UiButton*> candidates() const;

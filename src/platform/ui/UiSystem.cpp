@@ -66,8 +66,10 @@ void UiSystem::layout(Engine& e) {
         if (!o || o->isTemplate() || o->pendingDestroy()) continue;
         if (o->activeInHierarchy()) visit(*o, nullptr);
     }
-    const double now = e.clock().unscaledTime;
-    std::erase_if(shown_, [&](const Shown& s) { return s.serial != serial_ && now - s.at >= s.seconds; });
+    std::erase_if(shown_, [this](const Shown& s) { return s.serial != serial_ && !fadingOut(s); });
+    // What is left of the hidden ones fades out frame by frame.
+    for (const Shown& s : shown_)
+        if (s.serial != serial_) return wakeNextFrame();
 }
 
 void UiSystem::noteShown(UiRect& r) {
@@ -81,20 +83,16 @@ void UiSystem::noteShown(UiRect& r) {
     shown_.push_back({ref, now, r.fadeOutSeconds, serial_});
 }
 
+bool UiSystem::fadingOut(const Shown& s) const {
+    return s.serial != serial_ && engine_->clock().unscaledTime - s.at < s.seconds;
+}
+
 std::vector<UiSystem::Closing> UiSystem::closing() const {
     std::vector<Closing> out;
     const double now = engine_->clock().unscaledTime;
     for (const Shown& s : shown_)
-        if (s.serial != serial_ && now - s.at < s.seconds)
-            out.push_back({s.root, static_cast<float>(std::max(0.0, now - s.at) / s.seconds)});
+        if (fadingOut(s)) out.push_back({s.root, static_cast<float>(std::max(0.0, now - s.at) / s.seconds)});
     return out;
-}
-
-double UiSystem::nextChange() const {
-    const double now = engine_->clock().unscaledTime;
-    for (const Shown& s : shown_)
-        if (s.serial != serial_ && now - s.at < s.seconds) return 0;
-    return kNever;
 }
 
 void UiSystem::forEachPlaced(Engine& e, const std::function<void(UiRect&, bool shown)>& fn) {

@@ -55,10 +55,9 @@ public:
     };
     std::vector<Closing> closing() const;
 
+    // Presses, drags and the wheel are input, and the layout follows what frames change; while a
+    // hidden element's picture fades out it asks for the next frame.
     void poll() override;
-    // Presses, drags and the wheel are input, and the layout follows what frames change; a hidden
-    // element's picture fading out needs the next frame.
-    double nextChange() const override;
 
     // Counts this system's layouts, so an element can tell whether the latest one placed it.
     uint64_t layoutSerial() const { return serial_; }
@@ -84,6 +83,7 @@ private:
     std::vector<Shown> shown_;
     const void* shownScene_ = nullptr;  // a new scene starts with none: its first picture replaces them all
     void noteShown(UiRect& r);
+    bool fadingOut(const Shown& s) const;
     RectF playArea_{0, 0, 540, 960};
     std::vector<UiRect*> drawList_;
     // The objects that carry a UiRect under no parent with one, in creation order: a layout starts

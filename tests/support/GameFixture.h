@@ -1,5 +1,7 @@
 #pragma once
-// The real play scene with the ads manager, headless and seeded, for the flow tests.
+// What the tests of every folder start from: the process's static fields as a new start of the
+// program finds them, a fresh engine with the game's scenes, headless and seeded, a data folder of
+// the test's own, and the real play scene with the ads manager when a test asks for it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,15 +28,20 @@
 #include "services/GameManager.h"
 #include "session/Settings.h"
 #include "session/TraverseScreenScript.h"
+#include "FreshProcess.h"
+#include "WakeWatch.h"
 
-struct FlowFixture : ::testing::Test {
-    // A fresh engine brings fresh preferences, random sequence, settings, device and share sheet; only
-    // the game's own static state is set up here.
+struct GameFixture : ::testing::Test {
+    // A fresh engine brings fresh preferences, random sequence, settings, device and share sheet; the
+    // game's static fields start as the program's do, and only what these tests want set differently
+    // is set here.
+    FreshProcess process;
     engine::Engine eng;
     engine::Prefs& prefs = eng.prefs();
     engine::AudioDevice& audio = eng.setAudio(std::make_unique<engine::AudioDevice>());
     std::filesystem::path dir;
     engine::Log::Capture logs;
+    WakeWatch wakes;
 
     void SetUp() override {
         Settings& s = settings();
@@ -53,22 +60,12 @@ struct FlowFixture : ::testing::Test {
         audio.setClock([this] { return eng.clock().time; });
         engine::Random::seed(7);
         PlayerInfo::Init();
-        PlayerInfo::isGamesGuiActivated = false;
-        PlayerInfo::isRewardAvailable = 0;
-        PlayerInfo::rewardValue = 0;
-        PlayerInfo::gameOverCounter = 0;
-        PlayerInfo::showLikeWindowAgain = 1;
-        TraverseScreenScript::isMusic = true;
         Data::maps = Data::DefaultRecords();
         GlobalValues::Maps = Data::maps;
-        GlobalValues::level = 1;
         registerAllScenes(eng);
     }
 
-    void TearDown() override {
-        TraverseScreenScript::traverScreen = {};
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
 
     Settings& settings() { return eng.state<Settings>(); }
 
@@ -87,8 +84,10 @@ struct FlowFixture : ::testing::Test {
 
     // Input scripted before a step is seen by that frame and forgotten after it, as the runner does.
     void step(int frames = 1) {
+        wakes.stepBegins();
         for (int i = 0; i < frames; ++i) {
             eng.frame(1.0f / 60);
+            wakes.afterFrame(eng);
             eng.input().beginFrame();
         }
     }
