@@ -54,5 +54,6 @@ private:
     static inline bool back_ = false;
 
     // Every static field above, put back as a new start of the program has it (ProcessState).
-    static inline const engine::ProcessState::Kept kept_{PLUMTANGLE_KEPT(WebPage::back_), PLUMTANGLE_KEPT(WebPage::onStop)};
+    static inline const engine::ProcessState::Kept kept_{PLUMTANGLE_KEPT(WebPage::back_), PLUMTANGLE_KEPT(WebPage::onStop),
+                                                         PLUMTANGLE_KEPT(WebPage::onCheckKept)};
 };
