@@ -52,6 +52,7 @@ public:
 
     // Scene data: the themes and the two displays they go to.
     void setThemes(std::vector<themes> t, engine::SpriteDisplay* background, engine::SpriteDisplay* foreground);
+    const std::vector<themes>& looks() const { return themeData; }
 
     void onCreate() override;
     void references(engine::RefVisitor& v) override { v(gameBackground, gameForeground, fruits, screenscale); }

@@ -55,7 +55,7 @@ void GameOver::references(engine::RefVisitor& v) {
     v(windowRateMeScreen, likeGame, rateGame, GameOverUI, WinUI, sound, blurImage, targetAchievedTextBackground,
           extraTimeTextBackground, watchVideoButtonObject, watchVideoButton, interactionUI, tutorialScreen, pausePanel,
           noThanksButtonObject, buttonsUI, rateGameText, timerLabelText, targetAchievedTextTopBar, videoErrorText,
-          videoTimerText, timeBarSlider, timeSliderBar, adSliderImage, buttonAudioSource, inGameAudio, timeAudio);
+          videoTimerText, timeBarSlider, timeSliderBar, adSliderImage, buttonAudioSource, inGameAudio, timeAudio, gm);
 }
 
 void GameOver::onCreate() {

@@ -38,7 +38,7 @@ float touchSceen::chainPitch(size_t tiles) {
 }
 
 void touchSceen::references(engine::RefVisitor& v) {
-    v(lines, PauseUI, pauseButtonUi, bonusScoreEffect, soundeff, soundButton);
+    v(lines, PauseUI, pauseButtonUi, bonusScoreEffect, soundeff, soundButton, buttonClickAudio, gm);
 }
 
 void touchSceen::onStart() {

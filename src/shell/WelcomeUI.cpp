@@ -35,7 +35,7 @@ engine::UiButton* cancelButtonIn(engine::SceneObject& o) {
 
 void WelcomeUI::references(engine::RefVisitor& v) {
     v(windowPreClose, levelSelectionScreen, mainMenuScreen, loadingScreen, tutorialScreen, spinWheelScreen,
-          quitButtonUI, soundButton, loadingBarSlider, loadingPercentageText);
+          quitButtonUI, soundButton, loadingBarSlider, loadingPercentageText, GUIAdvertManager, buttonClickAudio, gm);
 }
 
 void WelcomeUI::bindMethods() {

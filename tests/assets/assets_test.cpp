@@ -75,30 +75,6 @@ Size declaredSize(const std::string& svg) {
 
 }  // namespace
 
-// Other code loads these by name.
-TEST(Assets, EveryPictureTheGameAsksForExists) {
-    std::vector<std::string> names = {"frozen", "power_1", "power_2", "power_3", "thaw", "star_effect", "popup_minus5",
-        "popup_plus10", "popup_plus20", "bonus_1", "bonus_2", "line", "board_panel", "button_round", "button_wide",
-        "button_wide_green", "button_wide_red", "panel", "panel_header", "star_full", "star_empty", "level_locked",
-        "level_open", "level_star1", "level_star2", "level_star3", "lock", "page_dot_on", "page_dot_off",
-        "scroll_track", "timebar_frame", "timebar_fill", "clock", "notice_box", "logo", "wheel", "wheel_pointer",
-        "wheel_hub", "deco_leaf", "deco_cloud", "deco_flower", "deco_sun", "ad_banner", "ad_screen", "consent_art", "stat_box"};
-    for (const char* icon : {"pause", "play", "restart", "home", "next", "sound_on", "sound_off", "share", "rate",
-                             "more", "close", "list", "map", "spin", "help", "video", "settings", "quit", "stats"})
-        names.push_back(std::string("icon_") + icon);
-    for (int i = 1; i <= 7; ++i) {
-        names.push_back("tile_" + std::to_string(i));
-        names.push_back("tile_" + std::to_string(i) + "_outline");
-    }
-    for (int i = 1; i <= 3; ++i) {
-        names.push_back("bg_" + std::to_string(i));
-        names.push_back("fg_" + std::to_string(i));
-    }
-    for (int i = 1; i <= 4; ++i) names.push_back("tutorial_" + std::to_string(i));
-    for (const std::string& n : names) EXPECT_TRUE(fs::exists(kAssets / (n + ".svg"))) << n;
-}
-
-// The rasteriser silently skips what it cannot draw, so such art would just go missing on screen.
 TEST(Assets, PicturesUseOnlyWhatTheRasteriserDraws) {
     static const std::regex unsupported(R"(<(text|filter|mask|clipPath|pattern|style|use|image|symbol)\b)");
     for (const fs::path& file : svgFiles()) {

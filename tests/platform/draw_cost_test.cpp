@@ -564,6 +564,42 @@ TEST_F(DrawCostTest, HiddenPanelsAreRasterisedAheadAtTheirLaidOutSizeOnlyInAWind
     EXPECT_EQ(cache.prefetched(), 0u);
 }
 
+// Before a scene's first picture in a window, its largest art goes to the worker and the rest is made on
+// this thread meanwhile: the picture is the one drawn without that, from as many rasters, none made twice.
+TEST_F(DrawCostTest, AFirstPicturesLargestArtIsMadeOnTheWorkerAndDrawsTheSame) {
+    Engine e;
+    e.create("camera").add<MainCamera>();
+    e.create("bg").add<SpriteDisplay>("solid", Vec2{6, 12});  // the backdrop, over the whole view
+    SceneObject& a = e.create("A");
+    a.add<UiRect>(Vec2{0.5f, 0.5f}, Vec2{0, -100}, Vec2{60, 60});
+    a.add<UiImage>("band");
+    SceneObject& b = e.create("B");
+    b.add<UiRect>(Vec2{0.5f, 0.5f}, Vec2{0, 100}, Vec2{50, 40});
+    b.add<UiImage>("frame");
+    TextureCache& cache = canvas().textures();
+    auto picture = [&](bool prepared) {
+        cache.clear();
+        cache.setFrame(1);
+        const uint64_t before = cache.made();
+        if (prepared) {
+            EXPECT_TRUE(SceneRenderer::prepareFirstPicture(e, canvas())) << "the backdrop goes to the worker";
+            EXPECT_EQ(cache.made() - before, 2u) << "the two small images are made here";
+            EXPECT_GT(cache.prefetched(), 0u);
+        }
+        canvas().clear({0, 0, 0, 1});
+        SceneRenderer::draw(e, canvas());
+        EXPECT_EQ(cache.made() - before, 3u) << "every raster once";
+        EXPECT_EQ(cache.prefetched(), 0u) << "the backdrop drawn from what the worker made";
+        return pixels();
+    };
+    const std::vector<Uint8> plain = picture(false);
+    EXPECT_TRUE(picture(true) == plain);
+
+    canvas().setWindowMode(false);
+    EXPECT_FALSE(SceneRenderer::prepareFirstPicture(e, canvas())) << "headless pictures are drawn as they were";
+    EXPECT_EQ(cache.prefetched(), 0u);
+}
+
 TEST_F(DrawCostTest, ArtMadeAheadWaitsWithinOneBudgetAndNothingShownMakesWayForIt) {
     TextureCache cache(canvas().renderer(), 100u << 10);
     cache.setFolder(dir_);

@@ -145,6 +145,12 @@ INSTANTIATE_TEST_SUITE_P(
                     e.loadScene("next");
                 },
                 0, 0},
+        DueCase{"AnEmptySceneJustLoadedIsYetToBeShown",
+                [](Engine& e) {
+                    e.registerScene(0, {"next"}, [](Engine&) {});
+                    e.loadScene("next");
+                },
+                0},
         DueCase{"AFrameStepAskingForTheNext", [](Engine& e) { e.create("tick").add<Ticker>(); }, 0},
         DueCase{"AFrameStepAskingNothing", [](Engine& e) { e.create("watch").add<Watcher>(); }, kNever},
         DueCase{"ANextFrameAskedOnceHoldsForOneFrame",

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "platform/core/Time.h"
 #include "platform/animation/animation.h"
 #include "platform/core/scene.h"
+#include "platform/ui/UiButton.h"
 
 using namespace engine;
 
@@ -302,6 +304,42 @@ TEST_F(SceneTest, StaleReferencesNamesEveryHandleToAGoneObject) {
     auto stale = Engine::staleReferences(copy);
     std::sort(stale.begin(), stale.end());
     EXPECT_EQ(stale, (std::vector<std::string>{"look", "look", "tile", "tile"})) << "null handles are not stale";
+}
+
+namespace {
+// Holder with fields its references() forgets, one of each kind a behaviour holds handles in.
+class Forgetful : public Cloneable<Forgetful, Behaviour> {
+public:
+    ObjectRef listed, forgotten;
+    Ref<Holder> forgottenPeer;
+    std::array<ObjectRef, 2> forgottenPair;
+    std::string note = "x";  // a short text: the rest of its buffer must not read as a handle
+    int level = 1, stars = 1, lives = 1;
+    void references(RefVisitor& v) override { v(listed); }
+};
+}  // namespace
+
+// Each field left out of references() is named, whatever kind of handle it is; listed ones, null
+// ones, and what a button's handler captures are not.
+TEST_F(SceneTest, UnlistedReferencesNamesEveryHandleFieldLeftOut) {
+    auto& tmpl = eng.createTemplate("tile");
+    auto& look = eng.create("look", &tmpl);
+    auto& glow = eng.create("glow");
+    auto& f = tmpl.add<Forgetful>();
+    EXPECT_TRUE(eng.unlistedReferences(tmpl).empty()) << "null handles hold nothing";
+    f.listed = look.ref();
+    f.forgotten = glow.ref();
+    f.forgottenPeer = &look.add<Holder>();
+    f.forgottenPair = {ObjectRef(), tmpl.ref()};
+    look.add<UiButton>().onClick = [r = glow.ref()] { (void)r; };
+    auto unlisted = eng.unlistedReferences(tmpl);
+    std::sort(unlisted.begin(), unlisted.end());
+    EXPECT_EQ(unlisted, (std::vector<std::string>{"tile: a handle to \"glow\"", "tile: a handle to \"look\"",
+                                                  "tile: a handle to \"tile\""}));
+    // Listed twice over the same object: the listing covers one field, not every field naming it.
+    f.forgotten = look.ref();
+    unlisted = eng.unlistedReferences(tmpl);
+    EXPECT_EQ(std::count(unlisted.begin(), unlisted.end(), "tile: a handle to \"look\""), 2);
 }
 
 TEST_F(SceneTest, ReparentingKeepsWorldPlacement) {

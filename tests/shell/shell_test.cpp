@@ -17,6 +17,7 @@
 #include "session/TraverseScreenScript.h"
 #include "shell/rotation.h"
 #include "../support/FreshProcess.h"
+#include "../support/WakeWatch.h"
 
 using namespace engine;
 
@@ -27,12 +28,17 @@ struct ShellTest : ::testing::Test {
     Engine eng;
     Prefs& prefs = eng.prefs();
     AudioDevice& audio = eng.setAudio(std::make_unique<AudioDevice>());
+    WakeWatch wakes;
     void SetUp() override {
         audio.setRecording(true);
         audio.setClock([this] { return eng.clock().time; });
     }
     void step(float seconds) {
-        for (int i = 0, n = int(seconds * 60 + 0.5f); i < n; ++i) eng.frame(1.0f / 60);
+        wakes.stepBegins();
+        for (int i = 0, n = int(seconds * 60 + 0.5f); i < n; ++i) {
+            eng.frame(1.0f / 60);
+            wakes.afterFrame(eng);
+        }
     }
     size_t plays(const std::string& clip) const {
         size_t n = 0;

@@ -432,10 +432,8 @@ public:
                 }
             }
             done = level;
-            saw_.emplace_back(saw.begin(), saw.end());
-            tri_.emplace_back(tri.begin(), tri.end());
-            saw_.back().push_back(saw_.back()[0]);
-            tri_.back().push_back(tri_.back()[0]);
+            saw_.push_back(table(saw));
+            tri_.push_back(table(tri));
         }
     }
 
@@ -451,6 +449,16 @@ public:
     }
 
 private:
+    // The samples and the first once more at the end, so reading between the last two needs no wrap; made
+    // at that size, not grown to it (a grown vector holds twice the room).
+    static std::vector<float> table(const std::vector<double>& wave) {
+        std::vector<float> t;
+        t.reserve(wave.size() + 1);
+        t.assign(wave.begin(), wave.end());
+        t.push_back(t[0]);
+        return t;
+    }
+
     const float* pick(const std::vector<std::vector<float>>& tables, double freq, double limit) const {
         double most = freq > 0 ? limit / freq : 1e9;
         if (most < 1) return nullptr;

@@ -1,5 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include "platform/core/ObjectRef.h"
 
@@ -21,6 +24,9 @@ public:
     virtual std::unique_ptr<Component> clone() const = 0;
     // Lists every handle field once: void references(RefVisitor& v) override { v(a, b, c); }
     virtual void references(RefVisitor&) {}
+    // The bytes of a copy of the component, where a handle field left out of references() still
+    // shows (Engine::unlistedReferences); empty for a component that does not say.
+    virtual std::vector<std::byte> copiedBytes() const { return {}; }
     // Points handles that referred into the copied tree at the copies (a tile's own selection looks).
     void remap(const RefRemap& m) {
         struct Remapper : RefVisitor {
@@ -51,6 +57,18 @@ public:
     using Base::Base;
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    std::vector<std::byte> copiedBytes() const override {
+        // Made in zeroed memory, so only what the copy writes shows, no leftovers of the memory's
+        // earlier use (the unused end of a short string, padding).
+        struct alignas(Derived) Storage {
+            std::byte bytes[sizeof(Derived)];
+        };
+        auto storage = std::make_unique<Storage>();
+        Derived* copy = new (storage->bytes) Derived(static_cast<const Derived&>(*this));
+        std::vector<std::byte> out(storage->bytes, storage->bytes + sizeof(Derived));
+        copy->~Derived();
+        return out;
     }
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/audio/AudioDevice.h"
 #include "platform/replay/Recording.h"
@@ -170,6 +171,42 @@ std::vector<std::string> Engine::staleReferences(const SceneObject& root) {
     return std::move(check.found);
 }
 
+std::vector<std::string> Engine::unlistedReferences(const SceneObject& root) const {
+    struct Listed : RefVisitor {
+        std::vector<ObjectId> ids;
+        void visit(ObjectRef& r) override { ids.push_back(r.id()); }
+    };
+    std::vector<std::string> found;
+    std::vector<const SceneObject*> todo{&root};
+    while (!todo.empty()) {
+        const SceneObject* o = todo.back();
+        todo.pop_back();
+        for (auto& c : o->components()) {
+            Listed listed;
+            c->references(listed);
+            // A handle is three 32-bit words, aligned as they are; one of this engine's, naming an object
+            // that lives, is no accident of the bytes around it.
+            const std::vector<std::byte> bytes = c->copiedBytes();
+            for (size_t at = 0; at + sizeof(ObjectId) <= bytes.size(); at += alignof(ObjectId)) {
+                ObjectId id;
+                std::memcpy(&id, bytes.data() + at, sizeof id);
+                if (id.null() || id.engine != engineSerial_ || id.index >= slots_.size()) continue;
+                const ObjectSlot& s = slots_[id.index];
+                if (!s.obj || s.generation != id.generation) continue;
+                auto it = std::find(listed.ids.begin(), listed.ids.end(), id);
+                if (it != listed.ids.end()) {
+                    listed.ids.erase(it);
+                    continue;
+                }
+                found.push_back(o->name() + ": a handle to \"" + s.obj->name() + "\"");
+            }
+        }
+        for (auto& c : o->children())
+            if (const SceneObject* child = c.get()) todo.push_back(child);
+    }
+    return found;
+}
+
 SceneObject& Engine::spawn(const SceneObject& tmpl) {
     return spawn(tmpl, tmpl.position(), tmpl.rotation(), nullptr);
 }
@@ -190,6 +227,8 @@ SceneObject& Engine::spawn(const SceneObject& tmpl, Vec3 pos, float rot, SceneOb
 #ifndef NDEBUG
     for (const std::string& name : staleReferences(root))
         Log::error("Spawned \"" + name + "\" from \"" + tmpl.name() + "\" holds a handle to an object that is gone");
+    for (const std::string& what : unlistedReferences(root))
+        Log::error("Spawned from \"" + tmpl.name() + "\", " + what + " left out of its references()");
 #endif
     // Hooks run once the whole tree exists, as for a scene build.
     for (SceneObject* o : made)
@@ -617,7 +656,8 @@ double Engine::unscaledSecondsFor(double gameSeconds) const {
 }
 
 double Engine::nextChange() const {
-    if (pendingLoad_ || !pendingDestroy_.empty() || !deferred_.empty()) return 0;
+    // A scene just loaded is shown from the next frame, whether or not anything in it has a start step.
+    if (pendingLoad_ || sceneStarting_ || !pendingDestroy_.empty() || !deferred_.empty()) return 0;
     for (const Behaviour* b : pendingStart_)
         if (b) return 0;
     double soonest = kNever;

@@ -82,6 +82,11 @@ public:
     // Names of the objects under root (root included) whose components hold a handle to an object that
     // is gone, once per such handle. Debug builds report them after every spawn.
     static std::vector<std::string> staleReferences(const SceneObject& root);
+    // "object: a handle to target" for each handle to a live object that a component under root holds
+    // in its own fields (arrays included; not what a container keeps elsewhere) but leaves out of its
+    // references(): a spawn would not remap it, so the copy would still point into its template, and
+    // the stale-handle check would not see it. Debug builds report them after every spawn too.
+    std::vector<std::string> unlistedReferences(const SceneObject& root) const;
     // Destruction happens at the end of the frame, or once `delay` seconds of game time have passed.
     void destroy(SceneObject* obj, float delay = 0);
     void destroy(ObjectRef obj, float delay = 0) { destroy(obj.get(), delay); }
@@ -155,9 +160,9 @@ public:
     // game time stands still (a time scale of 0, or held), 0 for a time already reached.
     double unscaledSecondsFor(double gameSeconds) const;
     // Moves both clocks on by `seconds` of unscaled time that the window slept through, without a
-    // frame: nothing had asked to be woken in it, so game time keeps step with the
-    // wall clock and what falls due after the sleep runs in the next frame, on time. Frame count,
-    // frame times and physics stay as they are (nothing was moving).
+    // frame: nothing had asked to be woken in it, so game time keeps step with the wall clock and
+    // what falls due after the sleep runs in the next frame, on time. Frame count, frame times and
+    // physics stay as they are (nothing was moving).
     void skipIdleTime(double seconds);
 
     // Systems are owned by the engine and driven by the frame loop.
@@ -286,7 +291,9 @@ private:
     };
 
     static inline Engine* current_ = nullptr;
-    static inline uint32_t lastSerial_ = 0;
+    // Serials count up from far above the small numbers a component's fields are full of, so a handle's
+    // three words (slot, generation, serial) never read as three counters (unlistedReferences).
+    static inline uint32_t lastSerial_ = 0x5e000000;
     static inline std::vector<Engine*> live_;  // rarely more than two: a run's, and a test's spare
     Engine* previous_ = nullptr;
     uint32_t engineSerial_ = 0;

@@ -349,6 +349,20 @@ void Canvas::rect(RectF r, Color c) {
 
 void Canvas::placeholder(RectF dst, float) { rect(dst, {1, 0, 1, 1}); }
 
+bool Canvas::prepareImage(std::string_view asset, RectF dst, Color tint, const ImageStyle& style, bool ahead) {
+    using FM = ImageStyle::FillMethod;
+    if (!policy_.windowArt || !textures_->windowMode()) return false;
+    // The size planImage() asks for when the recorded drawing is played: on whole pixels, as drawn.
+    dst = onPixels(dst);
+    if (dst.w <= 0 || dst.h <= 0 || tint.a <= 0) return false;
+    const float fill = std::clamp(style.fillAmount, 0.f, 1.f);
+    if (style.fillMethod != FM::None && fill <= 0) return false;
+    const bool radial = style.fillMethod == FM::Radial360 && fill < 1;
+    const float k = style.drawnScale > 0 && style.drawnScale < 1 ? style.drawnScale : 1.f;
+    if (ahead) return textures_->prefetch(asset, dst.w / k, dst.h / k, radial);
+    return textures_->get(asset, dst.w / k, dst.h / k, radial).texture != nullptr;
+}
+
 bool Canvas::planImage(std::string_view asset, RectF dst, float angleDeg, Color tint, const ImageStyle& style,
                        ImagePlan& plan) {
     using FM = ImageStyle::FillMethod;

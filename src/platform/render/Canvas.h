@@ -55,6 +55,9 @@ public:
     void image(std::string_view asset, RectF dst, float angleDeg = 0, Color tint = {1, 1, 1, 1},
                const ImageStyle& style = {});
     void rect(RectF r, Color c);
+    // In a window, the raster that image() at `dst` will draw from is made now or, `ahead`, started on
+    // the texture cache's worker. False when that drawing needs none or none was made or queued.
+    bool prepareImage(std::string_view asset, RectF dst, Color tint, const ImageStyle& style, bool ahead);
     // Later calls are cut to `r` grown to whole pixels; null lifts the cut.
     void cut(const RectF* r);
     // Lines split on '\n', each aligned in `box` (less the style's margin) by the style; the block is

@@ -30,8 +30,10 @@ Box pixelsOf(const RectF& r) {
             static_cast<int>(std::ceil(r.y + r.h))};
 }
 
-// Boxes that overlap, or that cost little more drawn as one, become one; past `most` boxes the two
-// that waste least together are joined until that many are left.
+// Boxes that cost little more drawn as one become one (most that overlap do). Two that merely touch
+// stay apart when the box around both would hold many pixels neither changed: falling columns of
+// unequal height are redrawn as columns, not as the rectangle around them. Past `most` boxes the
+// two that waste least together are joined until that many are left.
 void simplify(std::vector<Box>& boxes, size_t most) {
     constexpr long long kSlack = 32 * 32;  // a call's worth of set-up saved is worth some pixels
     for (bool joined = true; joined;) {
@@ -39,7 +41,7 @@ void simplify(std::vector<Box>& boxes, size_t most) {
         for (size_t i = 0; i < boxes.size() && !joined; ++i)
             for (size_t j = i + 1; j < boxes.size(); ++j) {
                 const Box u = join(boxes[i], boxes[j]);
-                if (touches(boxes[i], boxes[j]) || area(u) <= area(boxes[i]) + area(boxes[j]) + kSlack) {
+                if (area(u) <= area(boxes[i]) + area(boxes[j]) + kSlack) {
                     boxes[i] = u;
                     boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
                     joined = true;

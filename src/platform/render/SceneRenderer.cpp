@@ -260,6 +260,55 @@ void SceneRenderer::drawGui(Engine& e, Canvas& canvas, RectF pa) {
     }
 }
 
+bool SceneRenderer::prepareFirstPicture(Engine& e, Canvas& canvas) {
+    if (!canvas.textures().windowMode()) return false;
+    struct Shown {
+        const std::string* asset;
+        RectF dst;
+        Color tint;
+        ImageStyle style;
+    };
+    std::vector<Shown> shown;
+    const RectF pa = canvas.playArea();
+    // The sprites as drawSprites() places them, then the UI images as drawUiImage() does.
+    if (MainCamera* cam = MainCamera::current(e)) {
+        const Camera view = cam->camera();
+        const float ppu = view.pixelsPerUnit(pa);
+        e.forEachLive([&](SceneObject& o) {
+            if (o.isTemplate() || !o.get<SpriteDisplay>() || !o.activeInHierarchy()) return false;
+            for (const auto& c : o.components()) {
+                auto* sp = dynamic_cast<SpriteDisplay*>(c.get());
+                if (!sp || !sp->visible() || sp->image.empty()) continue;
+                const Vec3 p = o.position(), sc = o.lossyScale();
+                const Vec2 at = view.worldToScreen({p.x, p.y}, pa);
+                const float w = std::abs(sp->size.x * sc.x) * ppu, h = std::abs(sp->size.y * sc.y) * ppu;
+                const float reach = std::max(w, h) * 1.5f;
+                if (overlaps(RectF::centeredAt(at, reach, reach), pa))
+                    shown.push_back({&sp->image, RectF::centeredAt(at, w, h), sp->color, {}});
+            }
+            return false;
+        });
+    }
+    UiSystem::of(e).forEachPlaced(e, [&](UiRect& r, bool visible) {
+        const auto* img = r.object().get<UiImage>();
+        if (!visible || !img || !img->enabled() || img->image.empty()) return;
+        ImageStyle style = img->style;
+        const float s = std::max(std::abs(r.scale_.x), std::abs(r.scale_.y));
+        if (s > 0 && s < 1) style.drawnScale = s;
+        shown.push_back({&img->image, r.screenRect(), imageTint(r, r.object(), *img), style});
+    });
+    if (shown.empty()) return false;
+    auto area = [](const Shown& s) { return s.dst.w * s.dst.h; };
+    const auto largest = std::max_element(shown.begin(), shown.end(),
+                                          [&](const Shown& a, const Shown& b) { return area(a) < area(b); });
+    // Small art is quicker made here than waited for.
+    const bool ahead = area(*largest) * 8 >= pa.w * pa.h &&
+                       canvas.prepareImage(*largest->asset, largest->dst, largest->tint, largest->style, true);
+    for (auto it = shown.begin(); it != shown.end(); ++it)
+        if (!(ahead && it == largest)) canvas.prepareImage(*it->asset, it->dst, it->tint, it->style, false);
+    return ahead;
+}
+
 int SceneRenderer::prefetchHidden(Engine& e, Canvas& canvas) {
     TextureCache& textures = canvas.textures();
     if (!textures.windowMode()) return 0;

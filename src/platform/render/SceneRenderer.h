@@ -21,6 +21,11 @@ public:
     // those it shows, made ahead at the sizes they lay out to, so a panel or page coming up later
     // finds it ready. Returns how many rasters were queued.
     static int prefetchHidden(Engine& e, Canvas& canvas);
+    // In a window, before the first picture of a scene: the largest art it shows (a backdrop, most
+    // of the time) is started on the texture cache's worker and the rest made here meanwhile, so the
+    // picture waits for the longest raster rather than for all of them in turn. Returns whether the
+    // largest went to the worker.
+    static bool prepareFirstPicture(Engine& e, Canvas& canvas);
 
 private:
     // The last entry of the UI list that hides the whole play area under opaque pixels (a

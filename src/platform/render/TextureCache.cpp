@@ -18,8 +18,13 @@ namespace engine {
 namespace {
 
 std::string fileName(std::string_view asset) {
+    // What std::filesystem::path::extension() finds, without building a path on every lookup: a dot
+    // in the last component, neither its first character nor the whole of "..".
+    const size_t slash = asset.find_last_of('/');
+    const std::string_view last = slash == std::string_view::npos ? asset : asset.substr(slash + 1);
+    const size_t dot = last.find_last_of('.');
     std::string name(asset);
-    if (std::filesystem::path(name).extension().empty()) name += ".svg";
+    if (dot == std::string_view::npos || dot == 0 || last == "..") name += ".svg";
     return name;
 }
 

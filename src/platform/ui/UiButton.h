@@ -25,6 +25,9 @@ public:
         target = obj;
         methodName = std::move(method);
     }
+    // What onClick captures shares the button's bytes but is no field of it: its one handle field,
+    // `target`, is listed in references(), so the unlisted-handle check has nothing to read here.
+    std::vector<std::byte> copiedBytes() const override { return {}; }
 
     bool interactable = true;
     // The way out of its panel (close, back, No): the back key presses it while the panel is on top.

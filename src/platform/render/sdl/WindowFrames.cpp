@@ -122,6 +122,7 @@ bool WindowFrames::show(Engine& engine) {
         return false;
     }
     const bool force = window_.takeRedrawRequest();
+    if (engine.activeScene() != scene_) SceneRenderer::prepareFirstPicture(engine, canvas);
     recorder_.setPartial(canvas.rasterPolicy().partialRedraw);
     const bool drawn = recorder_.frame(canvas, [&engine](Canvas& c) { SceneRenderer::draw(engine, c); }, force);
     drewLast_ = drawn;
