@@ -19,8 +19,9 @@ TEST(ReproducibleRun, FourRunsSideBySideGiveTheSameReport) {
     LoopbackServer server;
     const fs::path dir = scratch("repro");
     // The look-up answers a tenth of a second late, one connection at a time: the runs wait on each other.
+    // The frames a window would sleep through are checked as well (the client polls while it waits).
     const fs::path settings = dir / "settings.toml";
-    std::ofstream(settings) << "webSiteURL = \"" << server.url("/late-us") << "\"\n";
+    std::ofstream(settings) << "webSiteURL = \"" << server.url("/late-us") << "\"\ncheckWakeUps = true\n";
     std::vector<std::unique_ptr<game_process::Running>> runs;
     for (int i = 0; i < 4; ++i) {
         const fs::path d = dir / ("run" + std::to_string(i));

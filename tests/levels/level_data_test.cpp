@@ -23,6 +23,7 @@
 #include "platform/ui/UiText.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/Log.h"
+#include "../support/FreshProcess.h"
 
 namespace fs = std::filesystem;
 using engine::Files;
@@ -37,11 +38,9 @@ protected:
         oldFolder_ = Files::dataFolder();
         Files::setDataFolder(dir_);
         engine::Random::seed(42);
-        Data::maps.reset();
     }
     void TearDown() override {
         Files::faultHook = nullptr;
-        FileUtils::unsavedMaps.reset();
         Files::setDataFolder(oldFolder_);
         fs::remove_all(dir_);
     }
@@ -70,6 +69,7 @@ protected:
     }
 
     std::string dir_, oldFolder_;
+    FreshProcess process_;
     engine::Engine eng_;
 };
 

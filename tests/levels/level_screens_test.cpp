@@ -26,6 +26,7 @@
 #include "scenes/MapScene.h"
 #include "session/TraverseScreenScript.h"
 #include "levels/PlayerInfo.h"
+#include "../support/FreshProcess.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -33,6 +34,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct ScreenTest : ::testing::Test {
+    FreshProcess process;
     fs::path dir;
     std::unique_ptr<Engine> eng;
     std::string loaded;
@@ -42,15 +44,11 @@ struct ScreenTest : ::testing::Test {
         fs::remove_all(dir);
         fs::create_directories(dir);
         Files::setDataFolder(dir.string());
-        Data::maps.reset();
-        GlobalValues::Maps.reset();
-        GlobalValues::level = 1;
         TraverseScreenScript::isMusic = false;
         fresh();
     }
     void TearDown() override {
         eng.reset();
-        TraverseScreenScript::isMusic = true;
         fs::remove_all(dir);
     }
     void fresh() {

@@ -243,6 +243,21 @@ INSTANTIATE_TEST_SUITE_P(
                 1.5 - kFrame}),
     [](const ::testing::TestParamInfo<DueCase>& i) { return i.param.name; });
 
+// A network keeps one timer: a load that ends wakes it, and it asks again for the one still under way.
+TEST(NextChange, EachOfTwoLoadsUnderWayWakesTheNetwork) {
+    Engine eng;
+    AdNetwork& ads = AdNetwork::of(eng);
+    ads.loadLatency = 1.0f;
+    ads.initialize("app");
+    const auto first = ads.createInterstitial("first"), second = ads.createInterstitial("second");
+    first->load({});
+    for (int i = 0; i < 30; ++i) eng.frame(static_cast<float>(kFrame));
+    second->load({});
+    for (int i = 0; i < 32; ++i) eng.frame(static_cast<float>(kFrame));
+    ASSERT_TRUE(first->isLoaded());
+    EXPECT_NEAR(eng.nextChange(), 0.5 - 2 * kFrame, 1e-4) << "the second is due half a second after the first";
+}
+
 TEST(NextChange, IdleTimeSkippedKeepsGameTimeWithTheWallAndBringsTheRoutineInTheNextFrame) {
     Engine eng;
     auto& t = eng.create("t").add<Timer>(2.0f);

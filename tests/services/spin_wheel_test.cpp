@@ -22,15 +22,15 @@ struct SpinWheelTest : ::testing::Test {
     Engine eng;
     Prefs& prefs = eng.prefs();
     AudioDevice& audio = eng.setAudio(std::make_unique<AudioDevice>());
-    double clockSeconds = 0;  // the engine's wall clock: a fixed moment plus this
-    int64_t wall = 1'800'000'000;
+    static constexpr int64_t kStart = 1'800'000'000;
+    double clockSeconds = 0;  // the engine's wall clock: kStart, seconds since 1970, plus this
+    int64_t wall = kStart;    // the same in whole seconds, as the reminders read it
     SceneObject* screen = nullptr;
     SpinWheel* wheel = nullptr;
 
     void SetUp() override {
         audio.setRecording(true);
-        WallClock::followGameTime([this] { return clockSeconds; });
-        Notifications::of(eng).clock = [this] { return wall; };
+        followTestClock();
         Random::seed(7);
     }
     void open() {
@@ -40,6 +40,10 @@ struct SpinWheelTest : ::testing::Test {
         screen->setActive(true);
         wheel = screen->get<SpinWheel>();
         eng.frame(1.0f / 60);
+    }
+    // The current engine's wall clock stands at kStart plus clockSeconds.
+    void followTestClock() {
+        WallClock::followGameTime([this] { return clockSeconds; }, WallClock::TimePoint(std::chrono::seconds(kStart)));
     }
     void later(int64_t seconds) {
         clockSeconds += double(seconds);
@@ -191,7 +195,7 @@ TEST_F(SpinWheelTest, RemindersFallingDueWhileRunningShowOnceAndLeaveTheStore) {
     Engine next;  // over the store the last run left
     next.setPrefs(std::make_unique<MemoryPrefs>(dynamic_cast<MemoryPrefs&>(eng.prefs())));
     auto& n2 = Notifications::of(next);
-    n2.clock = [this] { return wall; };
+    followTestClock();
     n2.present = [&](const LocalNotification& x) { presented.push_back(x.text); };
     next.frame(1.0f / 60);
     EXPECT_EQ(presented.size(), 1u);

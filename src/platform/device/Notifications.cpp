@@ -59,10 +59,7 @@ Notifications& Notifications::of(Engine& e) {
     return e.addSystem<Notifications>(e);
 }
 
-int64_t Notifications::now() const {
-    if (clock) return clock();
-    return WallClock::seconds();
-}
+int64_t Notifications::now() const { return WallClock::seconds(); }
 
 std::vector<Notifications::Scheduled> Notifications::scheduled() const {
     return parse(Prefs::current().getString(kStoreKey, ""));

@@ -43,8 +43,6 @@ public:
     void cancel(int id);
     std::vector<Scheduled> scheduled() const;
 
-    // Wall clock in seconds since 1970; tests pin it.
-    std::function<int64_t()> clock;
     // Shows a reminder; by default a notice box over the top of the screen for a few seconds.
     std::function<void(const LocalNotification&)> present;
     const std::vector<LocalNotification>& shown() const { return shown_; }

@@ -175,6 +175,8 @@ void AdNetwork::poll() {
                 if (auto s = w.lock(); s && s->events.rewarded) s->events.rewarded(a, ty);
             });
         }
+        // Asked again at each poll: the network's one timer serves every load under way.
+        if (u.state_ == AdUnit::State::Loading) wakeAtUnscaled(u.readyAt_);
         // The video's seconds stop while the window is hidden; showing it again is an event that wakes.
         if (u.state_ == AdUnit::State::Showing && u.format() == AdUnit::Format::RewardedVideo && !u.rewardPaid_ &&
             !windowHidden())

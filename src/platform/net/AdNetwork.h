@@ -61,8 +61,8 @@ public:
     // before the fill rate is consulted again.
     void scriptFill(AdUnit::Format f, bool fills);
 
+    // Delivers what is due and asks to be woken when the next load or rewarded video ends.
     void poll() override;
-    // The next load to complete or reward to pay; now while answers wait for delivery.
     bool holdsGameTime() const override { return onScreen() != nullptr || showPending(); }
 
 private:

@@ -109,6 +109,8 @@ void VideoAdNetwork::poll() {
         pendingCallback_ = nullptr;
     }
     for (auto& [placement, s] : slots_) {
+        // Asked again at each poll: the network's one timer serves every load under way.
+        if (s.loading && t + 1e-9 < s.readyAt) wakeAtUnscaled(s.readyAt);
         if (!s.loading || t + 1e-9 < s.readyAt) continue;
         s.loading = false;
         if (s.willFill) s.ready = true;

@@ -58,8 +58,9 @@ public:
         wakeNextFrame();
     }
 
+    // Delivers results, finishes loads and asks to be woken for the next: the next frame while results
+    // wait for delivery or a scripted failure is due, the next load's end otherwise.
     void poll() override;
-    // The next load to complete; now while results wait for delivery or a scripted failure is due.
     bool holdsGameTime() const override { return !showing_.empty() || !pending_.empty(); }
 
 private:

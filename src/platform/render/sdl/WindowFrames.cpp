@@ -122,7 +122,10 @@ bool WindowFrames::show(Engine& engine) {
         return false;
     }
     const bool force = window_.takeRedrawRequest();
-    if (engine.activeScene() != scene_) SceneRenderer::prepareFirstPicture(engine, canvas);
+    if (const void* scene = engine.activeScene(); scene != scene_ && scene != prepared_) {
+        SceneRenderer::prepareFirstPicture(engine, canvas);
+        prepared_ = scene;
+    }
     recorder_.setPartial(canvas.rasterPolicy().partialRedraw);
     const bool drawn = recorder_.frame(canvas, [&engine](Canvas& c) { SceneRenderer::draw(engine, c); }, force);
     drewLast_ = drawn;

@@ -65,6 +65,7 @@ private:
     uint64_t frames_ = 0, worstAt_ = 0, late_ = 0, lateSettling_ = 0;
     void note(double interval);
     const void* scene_ = nullptr;
+    const void* prepared_ = nullptr;  // the scene whose first picture had its art made (once, drawn or not)
     Clock::time_point nextMemoryLog_{};
 };
 
