@@ -44,8 +44,11 @@ std::string number(double v) {
 void WebPage::attach(engine::Engine& engine, std::chrono::steady_clock::time_point wallStart) {
     running = &engine;
     started = wallStart;
-    // Storage the browser refuses is a failed save, told as the desktop tells one.
-    engine::WebStorage::onFailure = [](const std::string&) { engine::ShareSheet::showNotice(FileUtils::kSaveFailedNotice); };
+    // Storage the browser refuses is a failed save, told as the desktop tells one. The browser may answer
+    // after the run has ended, with no screen left to tell it on; the warning in the console stays.
+    engine::WebStorage::onFailure = [](const std::string&) {
+        if (running) engine::ShareSheet::showNotice(FileUtils::kSaveFailedNotice);
+    };
 }
 
 void WebPage::detach(long long frames, double wallSeconds) {
