@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -160,6 +161,7 @@ TextureCache::~TextureCache() {
 void TextureCache::setFolder(std::filesystem::path folder) {
     folder_ = std::move(folder);
     clear();
+    byAsset_.clear();
     sources_.clear();
 }
 
@@ -200,10 +202,12 @@ int TextureCache::bucket(float needed) {
 }
 
 TextureCache::Source& TextureCache::source(std::string_view asset) {
+    if (auto known = byAsset_.find(asset); known != byAsset_.end()) return *known->second;
     std::string name = fileName(asset);
     auto it = sources_.find(name);
-    if (it != sources_.end()) return it->second;
+    if (it != sources_.end()) return *byAsset_.emplace(std::string(asset), &it->second).first->second;
     Source src;
+    src.name = name;
     std::filesystem::path path = folder_ / name;
     std::string ext = path.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
@@ -220,7 +224,9 @@ TextureCache::Source& TextureCache::source(std::string_view asset) {
         src.missing = true;
         Log::warning("unreadable image: " + path.string() + " (" + IMG_GetError() + ")");
     }
-    return sources_.emplace(std::move(name), std::move(src)).first->second;
+    Source& made = sources_.emplace(std::move(name), std::move(src)).first->second;
+    byAsset_.emplace(std::string(asset), &made);
+    return made;
 }
 
 float TextureCache::aspect(std::string_view asset) { return source(asset).aspect; }
@@ -346,8 +352,33 @@ namespace {
 // The whole pixels the renderer places a drawing of pixelW x pixelH on.
 int wholePixels(float size) { return std::max(1, static_cast<int>(std::abs(size))); }
 
-std::string exactKey(std::string_view asset, int w, int h, bool whole) {
-    return fileName(asset) + '#' + std::to_string(w) + 'x' + std::to_string(h) + (whole ? "w" : "");
+void appendNumber(std::string& key, int n) {
+    char digits[16];
+    key.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
+
+// "name#WxH", with "w" after it for a whole-art raster.
+std::string exactKey(const std::string& name, int w, int h, bool whole) {
+    std::string key;
+    key.reserve(name.size() + 16);
+    key += name;
+    key += '#';
+    appendNumber(key, w);
+    key += 'x';
+    appendNumber(key, h);
+    if (whole) key += 'w';
+    return key;
+}
+
+// "name#W", the key of a raster made at a stepped width.
+std::string steppedKey(const std::string& name, int width, bool whole) {
+    std::string key;
+    key.reserve(name.size() + 12);
+    key += name;
+    key += '#';
+    appendNumber(key, width);
+    if (whole) key += 'w';
+    return key;
 }
 
 }  // namespace
@@ -380,8 +411,8 @@ int TextureCache::heldOpaque(std::string_view asset, float pixelW, float pixelH)
     Source& src = source(asset);
     if (src.missing) return -1;
     std::vector<std::string> keys;
-    if (windowMode_ && src.svg) keys.push_back(exactKey(asset, wholePixels(pixelW), wholePixels(pixelH), false));
-    keys.push_back(fileName(asset) + '#' + std::to_string(steppedWidth(src, pixelW, pixelH)));
+    if (windowMode_ && src.svg) keys.push_back(exactKey(src.name, wholePixels(pixelW), wholePixels(pixelH), false));
+    keys.push_back(steppedKey(src.name, steppedWidth(src, pixelW, pixelH), false));
     for (const std::string& key : keys)
         if (auto it = index_.find(key); it != index_.end()) return it->second->image.opaque ? 1 : 0;
     return -1;
@@ -392,7 +423,7 @@ TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, floa
     if (src.missing) return {};
     Want want;
     want.width = steppedWidth(src, pixelW, pixelH);
-    want.key = fileName(asset) + '#' + std::to_string(want.width) + (whole ? "w" : "");
+    want.key = steppedKey(src.name, want.width, whole);
     want.whole = whole;
     if (windowMode_ && src.svg) {
         if (const Image* img = exactRaster(src, asset, pixelW, pixelH, want)) return *img;
@@ -404,7 +435,7 @@ TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, floa
 const TextureCache::Image* TextureCache::exactRaster(Source& src, std::string_view asset, float pixelW, float pixelH,
                                                      Want& want) {
     const int w = wholePixels(pixelW), h = wholePixels(pixelH);
-    std::string exact = exactKey(asset, w, h, want.whole);
+    std::string exact = exactKey(src.name, w, h, want.whole);
     if (const Image* img = held(exact)) return img;
     auto job = jobs_.find(exact);
     if (src.rasters == 0 && job == jobs_.end()) {
@@ -513,7 +544,7 @@ bool TextureCache::prefetch(std::string_view asset, float pixelW, float pixelH, 
     if (src.missing || !src.svg || src.rasters > 0) return false;
     // The same whole pixels get() asks for when it is drawn at this size.
     const int w = wholePixels(pixelW), h = wholePixels(pixelH);
-    std::string exact = exactKey(asset, w, h, whole);
+    std::string exact = exactKey(src.name, w, h, whole);
     if (index_.count(exact) || jobs_.count(exact)) return false;
     const size_t bytes = 4ull * w * h;
     // Made ahead it is a surface, not a texture, until drawn, so it adds nothing to the textures'

@@ -131,6 +131,7 @@ private:
         bool missing = false;
         int opaque = -1;
         int rasters = 0;  // held in the cache
+        std::string name;  // the file name its rasters' keys begin with
     };
     // A raster before it becomes textures: one surface, or the two bands of a cropped one.
     struct Raster {
@@ -210,6 +211,13 @@ private:
     size_t prefetchBytes_ = 0;  // without a worker, one exact raster a frame
     std::filesystem::path folder_;
     std::unordered_map<std::string, Source> sources_;
+    // The sources by the asset names drawing calls give, so a call finds its source without building
+    // the file name again.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, Source*, NameHash, std::equal_to<>> byAsset_;
     std::list<Entry> lru_;  // most recent first
     std::unordered_map<std::string, std::list<Entry>::iterator> index_;
 
