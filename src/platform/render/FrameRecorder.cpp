@@ -111,7 +111,8 @@ bool FrameRecorder::frame(Canvas& canvas, const std::function<void(Canvas&)>& dr
     // While the new list begins with the calls the layer holds, their art is not looked up: the layer
     // has their pixels, and their rasters may go to make room for others.
     bool layerHolds = layerCalls_ > 0 && canvas.hasLayer() && !resized, checking = layerHolds;
-    std::vector<size_t> notLookedUp;
+    std::vector<size_t>& notLookedUp = notLookedUp_;
+    notLookedUp.clear();
     Box cut = output;
     for (size_t i = 0; i < current_.size(); ++i) {
         const Command& c = current_[i];
@@ -182,11 +183,12 @@ bool FrameRecorder::frame(Canvas& canvas, const std::function<void(Canvas&)>& dr
         }
     }
 
-    std::vector<Box> boxes;
+    std::vector<Box>& boxes = boxes_;
+    boxes.clear();
     if (whole) {
         boxes.push_back(output);
     } else {
-        std::vector<char> oldKept, newKept;
+        std::vector<char>&oldKept = oldKept_, &newKept = newKept_;
         if (match(oldKept, newKept)) {
             for (size_t i = 0; i < shownDrawn_.size(); ++i)
                 if (!oldKept[i] && !empty(shownDrawn_[i].bounds)) boxes.push_back(shownDrawn_[i].bounds);
@@ -242,7 +244,8 @@ bool FrameRecorder::frame(Canvas& canvas, const std::function<void(Canvas&)>& dr
     }
     drawOnly(canvas, boxes);
     const bool all = boxes.size() == 1 && boxes[0] == output;
-    changed_ = all ? std::vector<Box>{} : boxes;
+    changed_.clear();
+    if (!all) changed_.assign(boxes.begin(), boxes.end());
     if (!all) ++partialFrames_;
     for (const Box& b : boxes) redrawnPixels_ += static_cast<double>(area(b));
     outputPixels_ += static_cast<double>(area(output));
@@ -312,12 +315,14 @@ bool FrameRecorder::match(std::vector<char>& oldKept, std::vector<char>& newKept
     const int n = static_cast<int>(hiA - lo), m = static_cast<int>(hiB - lo);
     if (n == 0 || m == 0) return true;
     const int most = std::min(n + m, kMaxEdits);
-    std::vector<int> v(2 * most + 3, 0);
+    std::vector<int>& v = v_;
+    v.assign(2 * most + 3, 0);
     const int off = most + 1;
-    std::vector<std::vector<int>> trace;
+    std::vector<std::vector<int>>& trace = trace_;
     int found = -1;
     for (int d = 0; d <= most && found < 0; ++d) {
-        trace.push_back(v);
+        if (trace.size() <= static_cast<size_t>(d)) trace.emplace_back();
+        trace[d] = v;  // keeps the row's room from frame to frame
         for (int k = -d; k <= d; k += 2) {
             int x = (k == -d || (k != d && v[off + k - 1] < v[off + k + 1])) ? v[off + k + 1] : v[off + k - 1] + 1;
             int y = x - k;

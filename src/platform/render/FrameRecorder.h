@@ -120,6 +120,12 @@ private:
     int stillFrames_ = 0;
     bool noLayer_ = false;  // the canvas cannot keep one
     uint64_t layeredFrames_ = 0;
+    // Room a frame works in, kept from frame to frame so that drawing one allocates nothing.
+    std::vector<size_t> notLookedUp_;
+    std::vector<Box> boxes_;
+    std::vector<char> oldKept_, newKept_;
+    std::vector<int> v_;
+    std::vector<std::vector<int>> trace_;
 };
 
 }  // namespace engine
