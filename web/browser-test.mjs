@@ -506,9 +506,11 @@ try {
     });
     await page.goto(base + "?test&seed=7", { waitUntil: "load" });
     await started(page);
+    // Once the menu's first picture is drawn its buttons have their places.
     const menu = await until("the menu", async () => {
       const b = await board(page);
-      return b.buttons.some((x) => x.name === "PlayButton") ? b : null;
+      const shown = await page.evaluate(() => !!(Module.plumtangleShown && Module.plumtangleShown.welcome));
+      return shown && b.buttons.some((x) => x.name === "PlayButton") ? b : null;
     }, 30000).catch(() => null);
     const sizes = await page.evaluate(() => {
       const c = document.getElementById("canvas");
@@ -780,6 +782,46 @@ try {
       "the full-screen button stays off the picture: " + JSON.stringify(fs));
     await shoot(page, "16-safe-area");
     check(errors.length === 0, "no console error with a notch: " + errors.join(" | "));
+    await context.close();
+  }
+  // 17. The canvas keeps its pixels and frames draw only where the picture changed: what those frames add
+  //     up to equals the same picture drawn whole, in play and on the menu; a still screen puts nothing on
+  //     the canvas at all.
+  if (wanted("17")) {
+    for (const [what, query, ready] of [
+      ["an autoplayed level", "?test&seed=3&scene=Play&level=1&autoplay", (b) => b.playing],
+      ["the menu", "?test&seed=7", (b) => b.scene === "welcome" && b.buttons.some((x) => x.name === "PlayButton")],
+    ]) {
+      const errors = [];
+      const { context, page } = await openPage(browser, errors);
+      await page.goto(base + query, { waitUntil: "load" });
+      await started(page);
+      await until(what, async () => ready(await board(page)), 60000);
+      const before = await page.evaluate(() => window.plumtangle.frames());
+      const differing = [];
+      for (let i = 0; i < 6; i++) {
+        await sleep(700);
+        differing.push(await page.evaluate(() => window.plumtangle.checkKeptPicture()));
+      }
+      const after = await page.evaluate(() => window.plumtangle.frames());
+      const inPart = after.inPart - before.inPart;
+      check(inPart > 0 && differing.every((d) => d.differing === 0),
+        `${what}: ${inPart} of ${after.shown - before.shown} pictures drawn in part; pixels differing from a whole redraw: ` +
+          differing.map((d) => d.differing + (d.differing ? " in " + d.box : "")).join(", "));
+      check(errors.length === 0, `no console error on ${what}: ` + errors.join(" | "));
+      await context.close();
+    }
+    const { context, page } = await openPage(browser, []);
+    // A new player's first level waits behind its how-to-play panel.
+    await page.goto(base + "?test&seed=3&scene=Play&level=1", { waitUntil: "load" });
+    await started(page);
+    await until("the how-to-play panel", async () => (await board(page)).paused, 60000);
+    await sleep(3000);
+    const a = await page.evaluate(() => window.plumtangle.frames());
+    await sleep(3000);
+    const b = await page.evaluate(() => window.plumtangle.frames());
+    check(b.frames > a.frames && b.shown === a.shown,
+      `a still screen puts no picture on the canvas: ${b.shown - a.shown} pictures over ${b.frames - a.frames} frames`);
     await context.close();
   }
 } catch (e) {

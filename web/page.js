@@ -575,6 +575,10 @@
     report: () => JSON.parse(UTF8ToString(Module._plumtangle_report())),
     // The play scene's tiles and flags; only with ?test in the address.
     board: params.has("test") ? () => JSON.parse(UTF8ToString(Module._plumtangle_board())) : undefined,
+    // Only with ?test: {differing, box}, the canvas's pixels that differ from the same picture drawn whole
+    // (0 when pictures drawn only where they changed add up to the whole one) and the box around them; the
+    // whole picture then stands on the canvas.
+    checkKeptPicture: params.has("test") ? () => JSON.parse(UTF8ToString(Module._plumtangle_check_kept())) : undefined,
     // Frames run so far and the time spent in them; the page's time of the first drawn frame.
     frames: () => JSON.parse(UTF8ToString(Module._plumtangle_frames())),
     firstFrameAt: () => Module.plumtangleFirstFrame,

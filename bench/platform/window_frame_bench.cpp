@@ -1,5 +1,6 @@
 // What a window frame of the play screen costs on SDL's software renderer: the draw pass (with its
-// draw calls and pixels written per frame as counters), and a frame that is unchanged and skipped.
+// draw calls and pixels written per frame as counters), a frame that is unchanged and skipped, and
+// frames of a level being played, redrawn only where they changed as a window redraws them.
 #include <benchmark/benchmark.h>
 
 #include "board/BoardCheck.h"
@@ -15,6 +16,9 @@
 #include "platform/storage/Log.h"
 #include "scenes/Scenes.h"
 #include "flow/IngameTutorial.h"
+#include "play/Autoplayer.h"
+
+#include <chrono>
 
 namespace {
 
@@ -69,5 +73,29 @@ void BM_PlayScreenSkippedFrame(benchmark::State& state) {
     if (rec.drawnFrames() != 1) state.SkipWithError("an unchanged frame was drawn");
 }
 BENCHMARK(BM_PlayScreenSkippedFrame)->Unit(benchmark::kMicrosecond);
+
+// The autoplayer plays level 1; each frame runs the engine and is then redrawn in part, on the still
+// layer, as a software window does. Counters: the share of the picture drawn again, the share of
+// frames drawn on the layer, and the milliseconds of a frame spent drawing (the rest is the game).
+void BM_PlayedFrameRedrawnInPart(benchmark::State& state) {
+    PlayScreen s;
+    Autoplayer::install(s.eng);
+    engine::FrameRecorder rec;
+    rec.setPartial(true);
+    auto draw = [&s](Canvas& c) { s.draw(c); };
+    double drawing = 0;
+    for (auto _ : state) {
+        s.eng.input().beginFrame();
+        s.eng.frame(1.0f / 60);
+        const auto t0 = std::chrono::steady_clock::now();
+        rec.frame(s.surface.canvas(), draw);
+        drawing += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["redrawn_share"] = rec.outputPixels() > 0 ? rec.redrawnPixels() / rec.outputPixels() : 1;
+    state.counters["on_layer_share"] = rec.drawnFrames() > 0 ? double(rec.layeredFrames()) / rec.drawnFrames() : 0;
+    state.counters["draw_ms"] = frames > 0 ? drawing / frames : 0;
+}
+BENCHMARK(BM_PlayedFrameRedrawnInPart)->Unit(benchmark::kMillisecond)->Iterations(1200);
 
 }  // namespace

@@ -198,7 +198,11 @@ bool Session::frame() {
     engine.frame(dt);
     audio.pump();
     prefs.commit();  // what the frame stored, in one transaction
+#ifdef __EMSCRIPTEN__
+    if (frames && frames->show(engine)) WebPage::frameShown(engine.activeSceneName(), !frames->recorder().changed().empty());
+#else
     if (frames) frames->show(engine);
+#endif
     if (wakeCheck)
         if (const std::string miss = wakeCheck->afterFrame(engine, surface->canvas(),
                                                            [this](engine::Canvas& c) { draw(engine, c); });
@@ -335,6 +339,12 @@ int runGame(const RunOptions& given) {
         Session* s = std::exchange(web, nullptr);
         s->finish();
         delete s;
+    };
+    WebPage::onCheckKept = [] {
+        engine::WindowFrames::KeptCheck c;
+        if (web && web->frames) c = web->frames->checkKeptPicture();
+        return "{\"differing\":" + std::to_string(c.differing) + ",\"box\":[" + std::to_string(c.x0) + "," +
+               std::to_string(c.y0) + "," + std::to_string(c.x1) + "," + std::to_string(c.y1) + "]}";
     };
     emscripten_set_main_loop(
         [] {

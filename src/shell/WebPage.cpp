@@ -29,7 +29,8 @@ std::chrono::steady_clock::time_point started;
 // The report of the run that has ended, whose engine is gone; an empty one before the run starts.
 std::string finalReport = PlayReport::toJson({}, 0, 0);
 std::string answer;  // the last text handed to the page; valid until the next call
-long long timedFrames = 0, playFrames = 0;
+long long timedFrames = 0, shownFrames = 0, partFrames = 0, playFrames = 0;
+std::string lastShownScene;
 double busyMs = 0, playBusyMs = 0;
 
 std::string number(double v) {
@@ -43,8 +44,11 @@ std::string number(double v) {
 void WebPage::attach(engine::Engine& engine, std::chrono::steady_clock::time_point wallStart) {
     running = &engine;
     started = wallStart;
-    // Storage the browser refuses is a failed save, told as the desktop tells one.
-    engine::WebStorage::onFailure = [](const std::string&) { engine::ShareSheet::showNotice(FileUtils::kSaveFailedNotice); };
+    // Storage the browser refuses is a failed save, told as the desktop tells one. The browser may answer
+    // after the run has ended, with no screen left to tell it on; the warning in the console stays.
+    engine::WebStorage::onFailure = [](const std::string&) {
+        if (running) engine::ShareSheet::showNotice(FileUtils::kSaveFailedNotice);
+    };
 }
 
 void WebPage::detach(long long frames, double wallSeconds) {
@@ -67,8 +71,23 @@ void WebPage::frameTimed(double ms) {
     }
 }
 
+void WebPage::frameShown(const std::string& scene, bool inPart) {
+    ++shownFrames;
+    if (inPart) ++partFrames;
+    if (scene == lastShownScene) return;
+    lastShownScene = scene;
+    EM_ASM(
+        {
+            const shown = Module.plumtangleShown || (Module.plumtangleShown = {});
+            const name = UTF8ToString($0);
+            if (!(name in shown)) shown[name] = performance.now();
+        },
+        scene.c_str());
+}
+
 const char* WebPage::frameCost() {
-    answer = "{\"frames\":" + std::to_string(timedFrames) + ",\"busyMs\":" + number(busyMs) +
+    answer = "{\"frames\":" + std::to_string(timedFrames) + ",\"shown\":" + std::to_string(shownFrames) +
+             ",\"inPart\":" + std::to_string(partFrames) + ",\"busyMs\":" + number(busyMs) +
              ",\"playFrames\":" + std::to_string(playFrames) + ",\"playBusyMs\":" + number(playBusyMs) + "}";
     return answer.c_str();
 }
@@ -90,6 +109,11 @@ const char* WebPage::report() {
     } else {
         answer = finalReport;
     }
+    return answer.c_str();
+}
+
+const char* WebPage::checkKept() {
+    answer = onCheckKept ? onCheckKept() : std::string("{\"differing\":-1,\"box\":[0,0,0,0]}");
     return answer.c_str();
 }
 
@@ -152,6 +176,7 @@ EMSCRIPTEN_KEEPALIVE const char* plumtangle_report() { return WebPage::report();
 EMSCRIPTEN_KEEPALIVE const char* plumtangle_board() { return WebPage::board(); }
 EMSCRIPTEN_KEEPALIVE const char* plumtangle_frames() { return WebPage::frameCost(); }
 EMSCRIPTEN_KEEPALIVE void plumtangle_back() { WebPage::backPressed(); }
+EMSCRIPTEN_KEEPALIVE const char* plumtangle_check_kept() { return WebPage::checkKept(); }
 EMSCRIPTEN_KEEPALIVE void plumtangle_stop() {
     if (WebPage::onStop) WebPage::onStop();
 }

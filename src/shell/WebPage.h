@@ -4,6 +4,7 @@
 // calls are plain C exports, declared in WebPage.cpp.
 #include <chrono>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "platform/core/ProcessState.h"
@@ -23,7 +24,11 @@ public:
 
     // One frame of the loop took this long (milliseconds of the page's time, drawing included).
     static void frameTimed(double ms);
-    // {"frames": N, "busyMs": total time in frames, "playFrames": N, "playBusyMs": the same for play frames}
+    // A frame put a new picture on the canvas, in this scene, drawn only where it changed or whole. The
+    // page's time of the first picture of each scene goes to `Module.plumtangleShown[scene]`.
+    static void frameShown(const std::string& scene, bool inPart);
+    // {"frames": N, "shown": frames that put a picture on the canvas, "inPart": those drawn only where they
+    //  changed, "busyMs": total time in frames, "playFrames": N, "playBusyMs": the same for play frames}
     static const char* frameCost();
 
     // The browser's Back button was pressed: the next frame sees it as the back key.
@@ -31,6 +36,11 @@ public:
     static bool takeBack() { return std::exchange(back_, false); }
     // Ends the run at once, its progress stored (another tab plays now); set by the run's frame loop.
     static inline std::function<void()> onStop;
+    // {"differing": pixels of the canvas that differ from the same picture drawn whole (which then
+    //  replaces it), -1 when there is no picture to read, "box": [x0, y0, x1, y1] around them}. Set by
+    // the run's frame loop.
+    static inline std::function<std::string()> onCheckKept;
+    static const char* checkKept();
 
     // A hidden tab pauses a level in play as the back key would; a shown one leaves the panel open.
     static void visibilityChanged(bool hidden);
@@ -44,5 +54,6 @@ private:
     static inline bool back_ = false;
 
     // Every static field above, put back as a new start of the program has it (ProcessState).
-    static inline const engine::ProcessState::Kept kept_{PLUMTANGLE_KEPT(WebPage::back_), PLUMTANGLE_KEPT(WebPage::onStop)};
+    static inline const engine::ProcessState::Kept kept_{PLUMTANGLE_KEPT(WebPage::back_), PLUMTANGLE_KEPT(WebPage::onStop),
+                                                         PLUMTANGLE_KEPT(WebPage::onCheckKept)};
 };

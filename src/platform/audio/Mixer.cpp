@@ -172,9 +172,12 @@ void Mixer::mix(int16_t* out, size_t frames) {
     for (size_t f = 0; f < frames; ++f) {
         const float l = sum_[2 * f], r = sum_[2 * f + 1];
         const float peak = std::max(std::fabs(l), std::fabs(r));
-        need_[at_] = peak > kCeiling ? kCeiling / peak : 1.f;
+        const float need = peak > kCeiling ? kCeiling / peak : 1.f;
+        needing_ += size_t(need < 1.f) - size_t(need_[at_] < 1.f);
+        need_[at_] = need;
         float lowest = 1.f;
-        for (float n : need_) lowest = std::min(lowest, n);
+        if (needing_ > 0)
+            for (float n : need_) lowest = std::min(lowest, n);
         held_ = std::min(lowest, held_ + (1.f - held_) * limitRelease_);
         boxSum_ += double(held_) - double(box_[at_]);
         box_[at_] = held_;

@@ -84,6 +84,7 @@ private:
     float limitRelease_;
     float delayL_[kLook] = {}, delayR_[kLook] = {};
     float need_[kLook], box_[kLook];
+    size_t needing_ = 0;  // entries of need_ below 1: while none is, the lowest is 1 without a search
     double boxSum_ = double(kLook);
     float held_ = 1;
     size_t at_ = 0;

@@ -1,9 +1,9 @@
 #pragma once
 // The state the game keeps for the whole process: the static fields its classes share across scenes
-// and runs. Each owner lists its fields once, beside their definitions (in its .cpp, after the header
-// that defines them, so they are set before they are listed):
+// and runs. Each class lists its fields once, at the end of its declaration, after the fields, so they
+// hold their first values when the list takes them:
 //
-//     const engine::ProcessState::Kept kept{PLUMTANGLE_KEPT(GlobalValues::Score), ...};
+//     static inline const engine::ProcessState::Kept kept_{PLUMTANGLE_KEPT(GlobalValues::Score), ...};
 //
 // and reset() puts every listed field back to the value it had when the program started, as a new
 // start of the program finds them. Tests begin and end with it; the game's own run never needs it.

@@ -159,7 +159,10 @@ bool Canvas::drawLayer(const std::function<void()>& draw) {
     if (!layer_) {
         // In the output's own format, so that what is drawn into it blends as it would on the output
         // and copying it back moves the pixels as they are.
-        const uint32_t format = policy_.outputFormat ? policy_.outputFormat : static_cast<uint32_t>(SDL_PIXELFORMAT_ARGB8888);
+        // Bands kept transparent need the alpha an opaque window format lacks.
+        const uint32_t format = policy_.outputFormat && !policy_.transparentBands
+                                    ? policy_.outputFormat
+                                    : static_cast<uint32_t>(SDL_PIXELFORMAT_ARGB8888);
         layer_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
         if (!layer_) return false;
         SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);

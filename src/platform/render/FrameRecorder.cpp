@@ -281,6 +281,17 @@ void FrameRecorder::drawLast(Canvas& canvas) const {
     }
 }
 
+void FrameRecorder::redrawWhole(Canvas& canvas) {
+    if (!partial_ || shownDrawn_.empty()) {
+        current_.swap(shown_);
+        drawAll(canvas);
+        current_.swap(shown_);
+        return;
+    }
+    // From the rasters the picture was drawn with: asked again, the art might come at a sharper raster.
+    drawOnly(canvas, {Box{0, 0, outputW_, outputH_}});
+}
+
 bool FrameRecorder::match(std::vector<char>& oldKept, std::vector<char>& newKept) {
     const std::vector<Drawn>& a = shownDrawn_;
     std::vector<Drawn>& b = currentDrawn_;

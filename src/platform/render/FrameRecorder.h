@@ -57,6 +57,10 @@ public:
     double redrawnPixels() const { return redrawnPixels_; }
     double outputPixels() const { return outputPixels_; }
 
+    // Draws the last picture kept here again, whole, from the same rasters (to compare a picture drawn in
+    // parts with it).
+    void redrawWhole(Canvas& canvas);
+
     void keep(Command c) { current_.push_back(std::move(c)); }
     // The calls kept since the last frame() or clearKept(): a recorder used as a Canvas copy.
     const std::vector<Command>& kept() const { return current_; }

@@ -11,12 +11,12 @@ bool RasterPolicy::software(SDL_Renderer* renderer) {
     return renderer && SDL_GetRendererInfo(renderer, &info) == 0 && std::strcmp(info.name, "software") == 0;
 }
 
-RasterPolicy RasterPolicy::forWindow(SDL_Window* window, SDL_Renderer* renderer) {
+RasterPolicy RasterPolicy::forWindow(SDL_Window* window, SDL_Renderer* renderer, bool keptBuffer) {
     RasterPolicy p;
     p.outputFormat = window ? SDL_GetWindowPixelFormat(window) : 0;
     // The software renderer draws into the window's own surface, which holds the last picture; a
-    // GPU's back buffers do not.
-    p.partialRedraw = software(renderer);
+    // GPU's back buffers do not, unless asked to keep it.
+    p.partialRedraw = software(renderer) || keptBuffer;
     return p;
 }
 

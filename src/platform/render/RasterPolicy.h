@@ -37,8 +37,9 @@ struct RasterPolicy {
 #endif
 
     // A window on `renderer` showing `window`: art in the window's format, and where a software
-    // renderer keeps the window's pixels, pictures drawn in part.
-    static RasterPolicy forWindow(SDL_Window* window, SDL_Renderer* renderer);
+    // renderer keeps the window's pixels, or the GPU's drawing buffer is kept between pictures
+    // (`keptBuffer`: a browser canvas asked to preserve it), pictures drawn in part.
+    static RasterPolicy forWindow(SDL_Window* window, SDL_Renderer* renderer, bool keptBuffer = false);
     // A surface in memory with the given pixel format: whole stepped rasters, every picture drawn
     // whole, so screenshots compare across runs and machines.
     static RasterPolicy headless(uint32_t format);

@@ -270,8 +270,14 @@ bool SceneRenderer::prepareFirstPicture(Engine& e, Canvas& canvas) {
     };
     std::vector<Shown> shown;
     const RectF pa = canvas.playArea();
-    // The sprites as drawSprites() places them, then the UI images as drawUiImage() does.
-    if (MainCamera* cam = MainCamera::current(e)) {
+    UiSystem& ui = UiSystem::of(e);
+    ui.setPlayArea(pa);
+    ui.layout(e);
+    const std::vector<UiRect*>& list = ui.drawList();
+    // What draw() will draw: the sprites as drawSprites() places them, unless the UI covers them, then
+    // the UI images from the cover on, as drawUi() and drawUiImage() do.
+    const int cover = canvas.rasterPolicy().windowArt ? lastCover(canvas, list, pa) : -1;
+    if (MainCamera* cam = MainCamera::current(e); cam && cover < 0) {
         const Camera view = cam->camera();
         const float ppu = view.pixelsPerUnit(pa);
         e.forEachLive([&](SceneObject& o) {
@@ -289,14 +295,18 @@ bool SceneRenderer::prepareFirstPicture(Engine& e, Canvas& canvas) {
             return false;
         });
     }
-    UiSystem::of(e).forEachPlaced(e, [&](UiRect& r, bool visible) {
+    for (size_t i = cover < 0 ? 0 : static_cast<size_t>(cover); i < list.size(); ++i) {
+        UiRect& r = *list[i];
+        const RectF cut = r.cut_, box = r.screenRect();
+        const float reach = std::max(box.w, box.h);
+        if (cut.w <= 0 || cut.h <= 0 || !overlaps(RectF::centeredAt(box.center(), reach, reach), cut)) continue;
         const auto* img = r.object().get<UiImage>();
-        if (!visible || !img || !img->enabled() || img->image.empty()) return;
+        if (!img || !img->enabled() || img->image.empty()) continue;
         ImageStyle style = img->style;
         const float s = std::max(std::abs(r.scale_.x), std::abs(r.scale_.y));
         if (s > 0 && s < 1) style.drawnScale = s;
-        shown.push_back({&img->image, r.screenRect(), imageTint(r, r.object(), *img), style});
-    });
+        shown.push_back({&img->image, box, imageTint(r, r.object(), *img), style});
+    }
     if (shown.empty()) return false;
     auto area = [](const Shown& s) { return s.dst.w * s.dst.h; };
     const auto largest = std::max_element(shown.begin(), shown.end(),

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <filesystem>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "platform/device/Input.h"
 #include "platform/storage/Log.h"
 #include "platform/device/StopSignal.h"
@@ -75,7 +79,7 @@ SdlWindow::SdlWindow(const Options& o) {
     // The game is played by looking, often without touching for a while.
     SDL_DisableScreenSaver();
     canvas_ = std::make_unique<Canvas>(renderer_);
-    if (window_ && renderer_) canvas_->setRasterPolicy(RasterPolicy::forWindow(window_, renderer_));
+    if (window_ && renderer_) canvas_->setRasterPolicy(RasterPolicy::forWindow(window_, renderer_, keptBuffer_));
 }
 
 bool SdlWindow::createSoftwareRenderer() {
@@ -95,10 +99,24 @@ void SdlWindow::createRenderer(const Options& o) {
         why = "auto: no GPU device";
     } else {
 #ifdef __EMSCRIPTEN__
-        // A canvas with alpha, so that the page shows through where the game draws nothing.
+        // A canvas with alpha, so that the page shows through where the game draws nothing, and no depth
+        // buffer, which 2D drawing never reads.
         SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        // The drawing buffer is kept from one picture to the next: a frame then draws only where the
+        // picture changed, for one copy of the buffer to the page, instead of filling every pixel again
+        // under several layers of art.
+        EM_ASM({
+            if (typeof EGL !== "undefined") EGL.contextAttributes.preserveDrawingBuffer = true;
+        });
 #endif
         renderer_ = SDL_CreateRenderer(window_, -1, flags);
+#ifdef __EMSCRIPTEN__
+        keptBuffer_ = renderer_ && EM_ASM_INT({
+                          const attributes = typeof GLctx !== "undefined" && GLctx && GLctx.getContextAttributes();
+                          return attributes && attributes.preserveDrawingBuffer ? 1 : 0;
+                      }) != 0;
+#endif
         if (!renderer_) {
             why = std::string("no GPU renderer: ") + SDL_GetError();
         } else {
@@ -107,13 +125,14 @@ void SdlWindow::createRenderer(const Options& o) {
                 why = "auto: the only GL is " + gl;
                 SDL_DestroyRenderer(renderer_);
                 renderer_ = nullptr;
+                keptBuffer_ = false;
             } else {
                 SDL_RendererInfo info;
                 SDL_GetRendererInfo(renderer_, &info);
                 rendererName_ = info.name;
                 vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
                 Log::line("window: renderer " + rendererName_ + (gl.empty() ? "" : " (" + gl + ")") +
-                          (vsync_ ? ", vsync" : ", no vsync"));
+                          (vsync_ ? ", vsync" : ", no vsync") + (keptBuffer_ ? ", kept drawing buffer" : ""));
                 return;
             }
         }
@@ -196,7 +215,8 @@ void SdlWindow::present() {
 
 void SdlWindow::present(const std::vector<Canvas::Footprint::Box>& boxes) {
     if (!renderer_) return;
-    if (boxes.empty() || !canvas_->rasterPolicy().partialRedraw) return present();
+    // A GPU renderer presents the whole buffer, its kept pixels and the ones just drawn alike.
+    if (boxes.empty() || rendererName_ != "software") return present();
     std::vector<SDL_Rect> rects;
     rects.reserve(boxes.size());
     for (const auto& b : boxes) rects.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});

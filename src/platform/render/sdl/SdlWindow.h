@@ -101,6 +101,7 @@ private:
     Placement windowed_;  // where the window was before it went fullscreen
     bool redraw_ = true;
     bool vsync_ = false;
+    bool keptBuffer_ = false;  // a GPU renderer whose drawing buffer is kept between pictures
     std::string rendererName_;
 };
 

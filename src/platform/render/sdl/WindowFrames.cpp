@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <thread>
+#include <vector>
+
+#include <SDL.h>
 
 #include "platform/render/Canvas.h"
 #include "platform/core/Engine.h"
@@ -119,7 +122,10 @@ bool WindowFrames::show(Engine& engine) {
         return false;
     }
     const bool force = window_.takeRedrawRequest();
-    if (engine.activeScene() != scene_) SceneRenderer::prepareFirstPicture(engine, canvas);
+    if (const void* scene = engine.activeScene(); scene != scene_ && scene != prepared_) {
+        SceneRenderer::prepareFirstPicture(engine, canvas);
+        prepared_ = scene;
+    }
     recorder_.setPartial(canvas.rasterPolicy().partialRedraw);
     const bool drawn = recorder_.frame(canvas, [&engine](Canvas& c) { SceneRenderer::draw(engine, c); }, force);
     drewLast_ = drawn;
@@ -145,6 +151,42 @@ bool WindowFrames::show(Engine& engine) {
         nextMemoryLog_ = now + std::chrono::seconds(60);
     }
     return true;
+}
+
+WindowFrames::KeptCheck WindowFrames::checkKeptPicture() {
+    // A GPU may round a blend one level apart when it draws a picture in other pieces: a pixel differs
+    // when a channel is off by more than that.
+    auto apart = [](uint32_t a, uint32_t b) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int d = static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
+            if (d > kRounding || d < -kRounding) return true;
+        }
+        return false;
+    };
+    Canvas& canvas = window_.canvas();
+    SDL_Renderer* renderer = canvas.renderer();
+    int w = 0, h = 0;
+    KeptCheck out;
+    if (!renderer || recorder_.drawnFrames() == 0 || SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0)
+        return out;
+    std::vector<uint32_t> kept(static_cast<size_t>(w) * h), whole(kept.size());
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, kept.data(), w * 4) != 0) return out;
+    recorder_.redrawWhole(canvas);
+    const bool read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, whole.data(), w * 4) == 0;
+    window_.present();
+    if (!read) return out;
+    out.differing = 0;
+    out.x0 = w, out.y0 = h;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = static_cast<size_t>(y) * w + x;
+            if (!apart(kept[i], whole[i])) continue;
+            ++out.differing;
+            out.x0 = std::min(out.x0, x), out.y0 = std::min(out.y0, y);
+            out.x1 = std::max(out.x1, x + 1), out.y1 = std::max(out.y1, y + 1);
+        }
+    if (out.differing == 0) out.x0 = out.y0 = 0;
+    return out;
 }
 
 void WindowFrames::logSummary() const {

@@ -29,6 +29,15 @@ public:
     bool maySleep() const { return pace_ && !drewLast_; }
     // Draws and presents the engine's picture if it changed; true when it was presented.
     bool show(Engine& engine);
+    // Reads the picture on screen, draws the same picture again whole and presents it: the pixels that
+    // differ by more than a GPU's rounding, kRounding levels in a channel (0 when the frames drawn in
+    // part left the whole picture), and the box around them, or -1 pixels when it cannot read.
+    struct KeptCheck {
+        long long differing = -1;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    KeptCheck checkKeptPicture();
+    static constexpr int kRounding = 2;
     // One log line: frames drawn and skipped, sleeps, the worst interval between frame starts,
     // texture memory.
     void logSummary() const;
@@ -56,6 +65,7 @@ private:
     uint64_t frames_ = 0, worstAt_ = 0, late_ = 0, lateSettling_ = 0;
     void note(double interval);
     const void* scene_ = nullptr;
+    const void* prepared_ = nullptr;  // the scene whose first picture had its art made (once, drawn or not)
     Clock::time_point nextMemoryLog_{};
 };
 
