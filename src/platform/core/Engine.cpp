@@ -227,8 +227,6 @@ SceneObject& Engine::spawn(const SceneObject& tmpl, Vec3 pos, float rot, SceneOb
 #ifndef NDEBUG
     for (const std::string& name : staleReferences(root))
         Log::error("Spawned \"" + name + "\" from \"" + tmpl.name() + "\" holds a handle to an object that is gone");
-    for (const std::string& what : unlistedReferences(root))
-        Log::error("Spawned from \"" + tmpl.name() + "\", " + what + " left out of its references()");
 #endif
     // Hooks run once the whole tree exists, as for a scene build.
     for (SceneObject* o : made)

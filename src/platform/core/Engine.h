@@ -85,7 +85,8 @@ public:
     // "object: a handle to target" for each handle to a live object that a component under root holds
     // in its own fields (arrays included; not what a container keeps elsewhere) but leaves out of its
     // references(): a spawn would not remap it, so the copy would still point into its template, and
-    // the stale-handle check would not see it. Debug builds report them after every spawn too.
+    // the stale-handle check would not see it. Only the tests run it (over every scene and template):
+    // it reads raw bytes, and a live copy's string buffers keep old bytes that can look like a handle.
     std::vector<std::string> unlistedReferences(const SceneObject& root) const;
     // Destruction happens at the end of the frame, or once `delay` seconds of game time have passed.
     void destroy(SceneObject* obj, float delay = 0);
