@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/ChipAnimationEvent.h"
+#include "board/StillWhilePaused.h"
 #include "board/Fruit.h"
 #include "board/TilePower.h"
 #include "board/fruitSpawn.h"
@@ -93,7 +94,7 @@ SceneObject& starTemplate(Engine& e) {
 }
 
 // Power marks sit in the tile's lower right corner, so the kind stays readable, and pulse gently for as long
-// as the tile lives; their player is switched on by the tile.
+// as the tile lives (held still while the level is paused); their player is switched on by the tile.
 SceneObject& powerTemplate(Engine& e, int power) {
     SceneObject& t = e.createTemplate("power" + std::to_string(power) + "effect");
     SceneObject& mark = e.create("mark", &t);
@@ -103,6 +104,7 @@ SceneObject& powerTemplate(Engine& e, int power) {
     pulse.track(AnimProperty::ScaleX, "mark").key(0, 1.0f).key(0.5f, 1.18f).key(1.0f, 1.0f);
     pulse.track(AnimProperty::ScaleY, "mark").key(0, 1.0f).key(0.5f, 1.18f).key(1.0f, 1.0f);
     playsWhenShown(t, ReducedMotion::pick(e, std::move(pulse), 0)).setEnabled(false);
+    t.add<StillWhilePaused>();
     return t;
 }
 

@@ -1,5 +1,6 @@
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "../support/GameFixture.h"
 #include "platform/render/MainCamera.h"
@@ -129,6 +130,36 @@ TEST_F(Pause, BackKeyDuringTheFirstAndALaterPause) {
     stepSeconds(0.35f);
     EXPECT_FALSE(panelShown());
     EXPECT_FALSE(GlobalValues::isPause);
+}
+
+// The marks of power tiles pulse on game time, which a pause does not stop: under the panel they hold
+// their pose, ask for no frames, and pulse on from there once the game resumes.
+TEST_F(Pause, PowerMarksHoldStillAndAskForNoFrames) {
+    record(2).Power1 = 2;
+    record(2).Power3 = 1;
+    start(false);
+    std::vector<engine::SceneObject*> marks;
+    for (engine::SceneObject* o : eng.liveObjects())
+        if (!o->isTemplate() && o->name() == "mark" && o->activeInHierarchy()) marks.push_back(o);
+    ASSERT_EQ(marks.size(), 3u);
+    auto scales = [&] {
+        std::vector<float> s;
+        for (engine::SceneObject* m : marks) s.push_back(m->localScale.x);
+        return s;
+    };
+    back();
+    stepSeconds(1.5f);
+    ASSERT_TRUE(GlobalValues::isPause);
+    const std::vector<float> held = scales();
+    EXPECT_GT(eng.nextChange(), 0.1) << "a still paused screen asks for no frames";
+    stepSeconds(1.3f);
+    EXPECT_EQ(scales(), held);
+    click("ResumeButton");
+    stepSeconds(0.3f);
+    ASSERT_FALSE(GlobalValues::isPause);
+    stepSeconds(0.2f);
+    EXPECT_NE(scales(), held) << "the pulse goes on after the pause";
+    EXPECT_EQ(eng.nextChange(), 0) << "and asks for its frames again";
 }
 
 TEST_F(Pause, OnePauseAtATime) {

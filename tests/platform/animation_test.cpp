@@ -91,6 +91,35 @@ TEST_F(ClipPlayerTest, LoopingClipFiresEachPassAndHiddenPlayerWaits) {
     EXPECT_NEAR(player_->normalizedTime(), 2.6f, 1e-3f);
 }
 
+// A playing clip asks for every frame while it moves, and for none while it cannot: held at speed 0,
+// or with the game clock standing still, from which it goes on as soon as game time moves.
+TEST_F(ClipPlayerTest, AsksForFramesOnlyWhileItCanMove) {
+    player_->clip("move")->loop = true;
+    player_->play("move");
+    run(0.2f);
+    EXPECT_EQ(engine_.nextChange(), 0);
+    struct Case {
+        const char* what;
+        float speed, timeScale;
+    } still[] = {{"speed 0", 0, 1}, {"time scale 0", 1, 0}};
+    for (const Case& c : still) {
+        player_->speed = c.speed;
+        engine_.clock().timeScale = c.timeScale;
+        run(0.1f);
+        const float x = obj_->localPosition.x;
+        EXPECT_EQ(engine_.nextChange(), kNever) << c.what;
+        run(0.5f);
+        EXPECT_FLOAT_EQ(obj_->localPosition.x, x) << c.what;
+        player_->speed = 1;
+        engine_.clock().timeScale = 1;
+        if (c.speed == 0) player_->wakeNextFrame();  // who sets a speed from 0 asks for the frame
+        EXPECT_NEAR(engine_.nextChange(), 0, 1e-5) << c.what;
+        run(0.1f);
+        EXPECT_NEAR(obj_->localPosition.x, x + 1, 1e-3f) << c.what;
+        EXPECT_EQ(engine_.nextChange(), 0) << c.what;
+    }
+}
+
 TEST_F(ClipPlayerTest, CrossFadeBlendsFromTheCurrentPose) {
     player_->sample("move", 0.5f);  // x = 5
     ASSERT_TRUE(player_->crossFade("rest", 0.2f));

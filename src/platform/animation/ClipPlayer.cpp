@@ -8,6 +8,11 @@
 
 namespace engine {
 
+namespace {
+// Any moment of game time after now: the first frame in which the game clock moves again.
+constexpr double kStillClockStep = 1e-6;
+}  // namespace
+
 AnimationClip& ClipPlayer::addClip(AnimationClip c) {
     for (auto& existing : clips)
         if (existing.name == c.name) return existing = std::move(c);
@@ -103,8 +108,13 @@ void ClipPlayer::onEnable() {
 }
 
 void ClipPlayer::onFrame() {
-    advance(object().engine().clock().deltaTime);
-    if (playing() || fadeLength_ > 0) wakeNextFrame();
+    const Clock& clock = object().engine().clock();
+    advance(clock.deltaTime);
+    // A clip that cannot move asks for no frames: one at speed 0 is woken by whoever sets it going
+    // again, one on a game clock that stands still goes on as soon as game time moves.
+    if (!(playing() || fadeLength_ > 0) || speed == 0) return;
+    if (clock.held || !(clock.timeScale > 0)) wakeAfter(kStillClockStep);
+    else wakeNextFrame();
 }
 
 void ClipPlayer::applyPose() {

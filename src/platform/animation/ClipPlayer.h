@@ -45,7 +45,8 @@ public:
     const AnimationEvent* firingEvent() const { return firing_; }
 
     void onEnable() override;
-    // Asks for the next frame while a clip plays or a cross-fade runs.
+    // Asks for the next frame while a clip plays or a cross-fade runs, unless it cannot move: at a
+    // speed of 0 (who sets `speed` from 0 asks the next frame), or while game time stands still.
     void onFrame() override;
     // A cross-fade holds the objects it blends: in a spawned copy they are the copy's own.
     void references(RefVisitor& v) override {
