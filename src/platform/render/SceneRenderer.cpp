@@ -105,22 +105,34 @@ void SceneRenderer::draw(Engine& e, Canvas& canvas) {
 void SceneRenderer::drawSprites(Engine& e, Canvas& canvas, MainCamera& cam, RectF pa, bool& backdropNeeded) {
     const Camera view = cam.camera();
     const float ppu = view.pixelsPerUnit(pa);
-    static std::vector<SpriteDisplay*> sprites_;  // reused between frames
+    // With its depth worked out once: the sort would walk the object's parents at every comparison.
+    struct Placed {
+        SpriteDisplay* sprite;
+        int order;
+        float z;
+    };
+    static std::vector<Placed> sprites_;  // reused between frames
     sprites_.clear();
     // Walked in place, every frame: most objects carry no sprite, which their remembered lookup tells
     // without a search.
     e.forEachLive([](SceneObject& o) {
         if (o.isTemplate() || !o.get<SpriteDisplay>() || !o.activeInHierarchy()) return false;
+        float z = 0;
+        bool placed = false;
         for (const auto& c : o.components())
-            if (auto* s = dynamic_cast<SpriteDisplay*>(c.get()); s && s->visible()) sprites_.push_back(s);
+            if (auto* s = dynamic_cast<SpriteDisplay*>(c.get()); s && s->visible()) {
+                if (!placed) z = o.position().z, placed = true;
+                sprites_.push_back({s, s->sortingOrder, z});
+            }
         return false;
     });
-    std::stable_sort(sprites_.begin(), sprites_.end(), [](SpriteDisplay* a, SpriteDisplay* b) {
-        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-        return a->object().position().z > b->object().position().z;
+    std::stable_sort(sprites_.begin(), sprites_.end(), [](const Placed& a, const Placed& b) {
+        if (a.order != b.order) return a.order < b.order;
+        return a.z > b.z;
     });
     RectF spriteCut = pa;
-    for (SpriteDisplay* s : sprites_) {
+    for (const Placed& placed : sprites_) {
+        SpriteDisplay* s = placed.sprite;
         SceneObject& o = s->object();
         RectF want = pa;
         if (const SpriteCut* c = SpriteCut::above(o)) {
