@@ -600,6 +600,40 @@ TEST_F(DrawCostTest, AFirstPicturesLargestArtIsMadeOnTheWorkerAndDrawsTheSame) {
     EXPECT_EQ(cache.prefetched(), 0u);
 }
 
+// A full-screen UI backdrop is rasterised to learn whether it hides what lies under it: before the first
+// picture it goes to the worker while what is drawn over it is made here, and the picture is the same.
+TEST_F(DrawCostTest, AFirstPicturesFullScreenUiBackdropIsMadeAheadAndDrawsTheSame) {
+    Engine e;
+    e.create("camera").add<MainCamera>();
+    SceneObject& back = e.create("Back");
+    back.add<UiRect>().stretch();
+    back.add<UiImage>("solid");
+    SceneObject& a = e.create("A");
+    a.add<UiRect>(Vec2{0.5f, 0.5f}, Vec2{0, -100}, Vec2{60, 60});
+    a.add<UiImage>("band");
+    SceneObject& b = e.create("B");
+    b.add<UiRect>(Vec2{0.5f, 0.5f}, Vec2{0, 100}, Vec2{50, 40});
+    b.add<UiImage>("frame");
+    TextureCache& cache = canvas().textures();
+    auto picture = [&](bool prepared) {
+        cache.clear();
+        cache.setFrame(1);
+        const uint64_t before = cache.made();
+        if (prepared) {
+            SceneRenderer::prepareFirstPicture(e, canvas());
+            EXPECT_EQ(cache.made() - before, 3u) << "the backdrop taken up to find the cover, the rest made";
+        }
+        canvas().clear({0, 0, 0, 1});
+        SceneRenderer::draw(e, canvas());
+        EXPECT_EQ(cache.made() - before, 3u) << "every raster once";
+        EXPECT_EQ(cache.prefetched(), 0u);
+        EXPECT_EQ(canvas().cover(), "solid");
+        return pixels();
+    };
+    const std::vector<Uint8> plain = picture(false);
+    EXPECT_TRUE(picture(true) == plain);
+}
+
 TEST_F(DrawCostTest, ArtMadeAheadWaitsWithinOneBudgetAndNothingShownMakesWayForIt) {
     TextureCache cache(canvas().renderer(), 100u << 10);
     cache.setFolder(dir_);

@@ -53,15 +53,21 @@ Color imageTint(const UiRect& r, SceneObject& o, const UiImage& img) {
 
 }  // namespace
 
+const UiImage* SceneRenderer::coverImage(const UiRect& r, RectF pa) {
+    SceneObject& o = r.object();
+    auto* img = o.get<UiImage>();
+    if (!img || !img->enabled() || !(r.cut_ == pa) || r.angle_ != 0 || !covers(r.screenRect(), pa)) return nullptr;
+    if (std::abs(r.scale_.x) < 1 || std::abs(r.scale_.y) < 1) return nullptr;
+    if (img->style.fillMethod != ImageStyle::FillMethod::None && img->style.fillAmount < 1) return nullptr;
+    if (imageTint(r, o, *img).a < 1) return nullptr;
+    return img;
+}
+
 int SceneRenderer::lastCover(Canvas& canvas, const std::vector<UiRect*>& list, RectF pa) {
     for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i) {
         const UiRect& r = *list[i];
-        SceneObject& o = r.object();
-        auto* img = o.get<UiImage>();
-        if (!img || !img->enabled() || !(r.cut_ == pa) || r.angle_ != 0 || !covers(r.screenRect(), pa)) continue;
-        if (std::abs(r.scale_.x) < 1 || std::abs(r.scale_.y) < 1) continue;
-        if (img->style.fillMethod != ImageStyle::FillMethod::None && img->style.fillAmount < 1) continue;
-        if (imageTint(r, o, *img).a < 1) continue;
+        const UiImage* img = coverImage(r, pa);
+        if (!img) continue;
         if (img->image.empty()) {
             canvas.setCover({});
             return i;
@@ -288,7 +294,37 @@ bool SceneRenderer::prepareFirstPicture(Engine& e, Canvas& canvas) {
     const std::vector<UiRect*>& list = ui.drawList();
     // What draw() will draw: the sprites as drawSprites() places them, unless the UI covers them, then
     // the UI images from the cover on, as drawUi() and drawUiImage() do.
-    const int cover = canvas.rasterPolicy().windowArt ? lastCover(canvas, list, pa) : -1;
+    auto addUi = [&](size_t i, std::vector<Shown>& to) {
+        UiRect& r = *list[i];
+        const RectF cut = r.cut_, box = r.screenRect();
+        const float reach = std::max(box.w, box.h);
+        if (cut.w <= 0 || cut.h <= 0 || !overlaps(RectF::centeredAt(box.center(), reach, reach), cut)) return;
+        const auto* img = r.object().get<UiImage>();
+        if (!img || !img->enabled() || img->image.empty()) return;
+        ImageStyle style = img->style;
+        const float s = std::max(std::abs(r.scale_.x), std::abs(r.scale_.y));
+        if (s > 0 && s < 1) style.drawnScale = s;
+        to.push_back({&img->image, box, imageTint(r, r.object(), *img), style});
+    };
+    int cover = -1;
+    if (canvas.rasterPolicy().windowArt) {
+        // Whether a full-screen image hides what lies under it is known once it is rasterised, which
+        // lastCover() does to find out: art not seen yet is started on the worker first, and what is
+        // drawn over it, shown whatever lies under it, is made here meanwhile.
+        for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i) {
+            const UiImage* img = coverImage(*list[i], pa);
+            if (!img) continue;
+            const RectF box = list[i]->screenRect();
+            if (!img->image.empty() && canvas.textures().opaqueArt(img->image) < 0 &&
+                canvas.textures().prefetch(img->image, box.w, box.h)) {
+                std::vector<Shown> over;
+                for (size_t j = static_cast<size_t>(i) + 1; j < list.size(); ++j) addUi(j, over);
+                for (const Shown& s : over) canvas.prepareImage(*s.asset, s.dst, s.tint, s.style, false);
+            }
+            break;
+        }
+        cover = lastCover(canvas, list, pa);
+    }
     if (MainCamera* cam = MainCamera::current(e); cam && cover < 0) {
         const Camera view = cam->camera();
         const float ppu = view.pixelsPerUnit(pa);
@@ -307,28 +343,26 @@ bool SceneRenderer::prepareFirstPicture(Engine& e, Canvas& canvas) {
             return false;
         });
     }
-    for (size_t i = cover < 0 ? 0 : static_cast<size_t>(cover); i < list.size(); ++i) {
-        UiRect& r = *list[i];
-        const RectF cut = r.cut_, box = r.screenRect();
-        const float reach = std::max(box.w, box.h);
-        if (cut.w <= 0 || cut.h <= 0 || !overlaps(RectF::centeredAt(box.center(), reach, reach), cut)) continue;
-        const auto* img = r.object().get<UiImage>();
-        if (!img || !img->enabled() || img->image.empty()) continue;
-        ImageStyle style = img->style;
-        const float s = std::max(std::abs(r.scale_.x), std::abs(r.scale_.y));
-        if (s > 0 && s < 1) style.drawnScale = s;
-        shown.push_back({&img->image, box, imageTint(r, r.object(), *img), style});
-    }
+    for (size_t i = cover < 0 ? 0 : static_cast<size_t>(cover); i < list.size(); ++i) addUi(i, shown);
     if (shown.empty()) return false;
     auto area = [](const Shown& s) { return s.dst.w * s.dst.h; };
-    const auto largest = std::max_element(shown.begin(), shown.end(),
-                                          [&](const Shown& a, const Shown& b) { return area(a) < area(b); });
-    // Small art is quicker made here than waited for.
-    const bool ahead = area(*largest) * 8 >= pa.w * pa.h &&
-                       canvas.prepareImage(*largest->asset, largest->dst, largest->tint, largest->style, true);
-    for (auto it = shown.begin(); it != shown.end(); ++it)
-        if (!(ahead && it == largest)) canvas.prepareImage(*it->asset, it->dst, it->tint, it->style, false);
-    return ahead;
+    std::stable_sort(shown.begin(), shown.end(), [&](const Shown& a, const Shown& b) { return area(a) > area(b); });
+    // Small art is quicker made here than waited for: without a large piece nothing is queued.
+    const bool ahead = area(shown.front()) * 8 >= pa.w * pa.h &&
+                       canvas.prepareImage(*shown.front().asset, shown.front().dst, shown.front().tint,
+                                           shown.front().style, true);
+    if (!ahead) {
+        for (const Shown& s : shown) canvas.prepareImage(*s.asset, s.dst, s.tint, s.style, false);
+        return false;
+    }
+    // The rest is queued behind it, larger first, and taken from the small end here: what the worker has
+    // not started yet is made on this thread, what it has is waited for, so both share the work and meet
+    // in the middle.
+    for (auto it = shown.begin() + 1; it != shown.end(); ++it)
+        canvas.prepareImage(*it->asset, it->dst, it->tint, it->style, true);
+    for (auto it = shown.rbegin(); it + 1 != shown.rend(); ++it)
+        canvas.prepareImage(*it->asset, it->dst, it->tint, it->style, false);
+    return true;
 }
 
 int SceneRenderer::prefetchHidden(Engine& e, Canvas& canvas) {

@@ -22,9 +22,9 @@ public:
     // finds it ready. Returns how many rasters were queued.
     static int prefetchHidden(Engine& e, Canvas& canvas);
     // In a window, before the first picture of a scene: the largest art it shows (a backdrop, most
-    // of the time) is started on the texture cache's worker and the rest made here meanwhile, so the
-    // picture waits for the longest raster rather than for all of them in turn. Returns whether the
-    // largest went to the worker.
+    // of the time) is started on the texture cache's worker, the rest queued behind it and made here
+    // from the smallest up until this thread meets the worker, so the picture waits for about half
+    // the rasterising rather than all of it in turn. Returns whether the largest went to the worker.
     static bool prepareFirstPicture(Engine& e, Canvas& canvas);
 
 private:
@@ -32,6 +32,8 @@ private:
     // full-screen advert), or -1. In a window nothing before it is drawn: its textures can go, and
     // so can the time spent drawing what no one sees.
     static int lastCover(Canvas& canvas, const std::vector<UiRect*>& list, RectF pa);
+    // The image of `r` when it may hide everything under it (whole, unturned, over the play area).
+    static const UiImage* coverImage(const UiRect& r, RectF pa);
     // The camera's sprites, further back first; the first one paints the camera's colour under it
     // unless it covers the play area with opaque pixels (`backdropNeeded` is then cleared).
     static void drawSprites(Engine& e, Canvas& canvas, MainCamera& cam, RectF pa, bool& backdropNeeded);
