@@ -253,11 +253,18 @@ bool FrameRecorder::frame(Canvas& canvas, const std::function<void(Canvas&)>& dr
     return true;
 }
 
-void FrameRecorder::drawAll(Canvas& canvas) {
-    using K = Command::Kind;
-    for (const Command& c : current_) {
+namespace {
+
+// A clear that fills the output's pixels, not the drawing's cut, when a list is drawn again into a picture.
+void play(Canvas& canvas, const std::vector<FrameRecorder::Command>& list, bool clearFillsPixels) {
+    using K = FrameRecorder::Command::Kind;
+    const Box output{0, 0, canvas.width(), canvas.height()};
+    for (const FrameRecorder::Command& c : list) {
         switch (c.kind) {
-        case K::Clear: canvas.clear(c.color); break;
+        case K::Clear:
+            if (clearFillsPixels) canvas.fillPixels(output, c.color);
+            else canvas.clear(c.color);
+            break;
         case K::Image: canvas.image(c.str, c.r, c.angle, c.color, c.image); break;
         case K::Rect: canvas.rect(c.r, c.color); break;
         case K::Text: canvas.text(c.str, c.r, c.text); break;
@@ -268,21 +275,11 @@ void FrameRecorder::drawAll(Canvas& canvas) {
     }
 }
 
-void FrameRecorder::drawLast(Canvas& canvas) const {
-    using K = Command::Kind;
-    const Box output{0, 0, canvas.width(), canvas.height()};
-    for (const Command& c : shown_) {
-        switch (c.kind) {
-        case K::Clear: canvas.fillPixels(output, c.color); break;
-        case K::Image: canvas.image(c.str, c.r, c.angle, c.color, c.image); break;
-        case K::Rect: canvas.rect(c.r, c.color); break;
-        case K::Text: canvas.text(c.str, c.r, c.text); break;
-        case K::Cut: canvas.cut(&c.r); break;
-        case K::NoCut: canvas.cut(nullptr); break;
-        case K::Picture: canvas.keptPicture(c.color.a); break;
-        }
-    }
-}
+}  // namespace
+
+void FrameRecorder::drawAll(Canvas& canvas) { play(canvas, current_, false); }
+
+void FrameRecorder::drawLast(Canvas& canvas) const { play(canvas, shown_, true); }
 
 void FrameRecorder::redrawWhole(Canvas& canvas) {
     if (!partial_ || shownDrawn_.empty()) {
