@@ -40,6 +40,16 @@ const char* kSolid =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="128" viewBox="0 0 64 128">)"
     R"(<rect width="64" height="128" fill="#3366aa"/><circle cx="32" cy="64" r="20" fill="#ffffff"/></svg>)";
 
+// Two small UI images over whatever backdrop a first-picture case sets: the art made beside the backdrop's.
+void addTwoSmallImages(Engine& e) {
+    SceneObject& a = e.create("A");
+    a.add<UiRect>(Vec2{0.5f, 0.5f}, Vec2{0, -100}, Vec2{60, 60});
+    a.add<UiImage>("band");
+    SceneObject& b = e.create("B");
+    b.add<UiRect>(Vec2{0.5f, 0.5f}, Vec2{0, 100}, Vec2{50, 40});
+    b.add<UiImage>("frame");
+}
+
 class DrawCostTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -570,12 +580,7 @@ TEST_F(DrawCostTest, AFirstPicturesLargestArtIsMadeOnTheWorkerAndDrawsTheSame) {
     Engine e;
     e.create("camera").add<MainCamera>();
     e.create("bg").add<SpriteDisplay>("solid", Vec2{6, 12});  // the backdrop, over the whole view
-    SceneObject& a = e.create("A");
-    a.add<UiRect>(Vec2{0.5f, 0.5f}, Vec2{0, -100}, Vec2{60, 60});
-    a.add<UiImage>("band");
-    SceneObject& b = e.create("B");
-    b.add<UiRect>(Vec2{0.5f, 0.5f}, Vec2{0, 100}, Vec2{50, 40});
-    b.add<UiImage>("frame");
+    addTwoSmallImages(e);
     TextureCache& cache = canvas().textures();
     auto picture = [&](bool prepared) {
         cache.clear();
@@ -608,12 +613,7 @@ TEST_F(DrawCostTest, AFirstPicturesFullScreenUiBackdropIsMadeAheadAndDrawsTheSam
     SceneObject& back = e.create("Back");
     back.add<UiRect>().stretch();
     back.add<UiImage>("solid");
-    SceneObject& a = e.create("A");
-    a.add<UiRect>(Vec2{0.5f, 0.5f}, Vec2{0, -100}, Vec2{60, 60});
-    a.add<UiImage>("band");
-    SceneObject& b = e.create("B");
-    b.add<UiRect>(Vec2{0.5f, 0.5f}, Vec2{0, 100}, Vec2{50, 40});
-    b.add<UiImage>("frame");
+    addTwoSmallImages(e);
     TextureCache& cache = canvas().textures();
     auto picture = [&](bool prepared) {
         cache.clear();
