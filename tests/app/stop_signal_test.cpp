@@ -59,9 +59,12 @@ TEST(StopSignal, ARunEndsWithItsServer) {
     ASSERT_TRUE(server.write((dir / "run.txt").string() + "\t--headless\t--frames\t100000000\t--data-dir\t" +
                              data.string() + "\n"));
     ASSERT_TRUE(waitFor(30, [&] { return folderInUse(data); }));
+    // The lock is taken before the run writes its process id into it.
     int runPid = 0;
-    std::ifstream(data / "plumtangle.lock") >> runPid;
-    ASSERT_GT(runPid, 0);
+    ASSERT_TRUE(waitFor(30, [&] {
+        std::ifstream(data / "plumtangle.lock") >> runPid;
+        return runPid > 0;
+    }));
     ASSERT_EQ(::kill(server.pid(), SIGKILL), 0);
     EXPECT_EQ(server.wait(10), 128 + SIGKILL);
     const bool ended = waitFor(30, [&] { return !folderInUse(data); });
