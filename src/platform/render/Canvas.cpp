@@ -1,4 +1,5 @@
 #include "platform/render/Canvas.h"
+#include "platform/render/TurnGrain.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -438,10 +439,7 @@ void Canvas::image(std::string_view asset, RectF dst, float angleDeg, Color tint
         // A window turns art in steps that move its corners half a pixel at most: the picture looks the
         // same, and one that turns slowly is drawn again only when it has turned that far.
         float angle = angleDeg;
-        if (policy_.windowArt && angle != 0) {
-            const float step = 0.5f / (0.5f * std::hypot(dst.w, dst.h)) * (180.f / kPi);
-            if (step > 0 && std::isfinite(step)) angle = std::round(angle / step) * step;
-        }
+        if (policy_.windowArt && angle != 0) angle = TurnGrain::drawnAngle(angle, TurnGrain::windowStep(dst.w, dst.h));
         const RectF at = onPixels(dst);
         ImageStyle kept = style;
         if (turned_ && kept.fillAmount > 0 && kept.fillAmount < 1) {
