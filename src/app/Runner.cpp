@@ -223,7 +223,11 @@ bool Session::frame() {
 #else
     const bool shown = frames && frames->show(engine);
 #endif
-    if (shown) audio.startDevice();  // at once from the first picture on: nothing once it is open
+    if (shown) {
+        // What the first picture need not wait for: nothing once done.
+        audio.startDevice();
+        window->startPads();
+    }
     if (wakeCheck)
         if (const std::string miss = wakeCheck->afterFrame(engine, surface->canvas(),
                                                            [this](engine::Canvas& c) { draw(engine, c); });
