@@ -248,6 +248,11 @@ void Canvas::dropUnusedSince(uint64_t frame) {
     texts_->dropUnusedSince(frame);
 }
 
+void Canvas::dropUndrawnSince(uint64_t frame) {
+    textures_->dropUndrawnSince(frame);
+    texts_->dropUnusedSince(frame);
+}
+
 void Canvas::setCover(std::string_view asset) {
     if (asset == cover_) return;
     if (!cover_.empty()) textures_->release(cover_);
