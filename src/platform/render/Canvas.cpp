@@ -163,8 +163,12 @@ bool Canvas::drawLayer(const std::function<void()>& draw) {
         const uint32_t format = policy_.outputFormat && !policy_.transparentBands
                                     ? policy_.outputFormat
                                     : static_cast<uint32_t>(SDL_PIXELFORMAT_ARGB8888);
+        // It counts against the budget as the art does: art it stands in for goes, and art drawn
+        // seldom makes way for it.
+        memory_->reserve(4ull * w * h);
         layer_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
         if (!layer_) return false;
+        memory_->made(4ull * w * h);
         SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
         layerW_ = w, layerH_ = h;
     }
@@ -198,7 +202,10 @@ void Canvas::copyLayer(const Footprint::Box& b) {
 }
 
 void Canvas::dropLayer() {
-    if (layer_) SDL_DestroyTexture(layer_);
+    if (layer_) {
+        SDL_DestroyTexture(layer_);
+        memory_->destroyed(layerBytes());
+    }
     layer_ = nullptr;
     layerW_ = layerH_ = 0;
 }
