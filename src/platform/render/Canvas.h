@@ -185,6 +185,7 @@ public:
     // The policy with window art on or off.
     void setWindowMode(bool on);
     TextureCache& textures() { return *textures_; }
+    const TextureCache& textures() const { return *textures_; }
     // Null unless turned drawings are kept (see TurnedArt).
     const TurnedArt* turnedArt() const { return turned_.get(); }
     TextCache& texts() { return *texts_; }

@@ -211,6 +211,10 @@ void WindowFrames::logSummary() const {
     Log::line(buf);
     Log::line("textures: " + megabytes(canvas.textureBytes()) + " at the end (peak " +
               megabytes(canvas.peakTextureBytes()) + ")");
+    if (const auto& disk = canvas.textures().diskCache())
+        Log::line("textures: " + std::to_string(disk->hits()) + " read from the cache folder, " +
+                  std::to_string(disk->written()) + " written to it so far, " + std::to_string(disk->rejected()) +
+                  " entries there ignored as unsound");
     std::string held = "held at the peak:";
     for (const std::string& t : canvas.textureMemory().atPeak()) held += "\n  " + t;
     Log::line(held);
