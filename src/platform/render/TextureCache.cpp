@@ -370,11 +370,26 @@ TextureCache::Raster TextureCache::prepare(const std::string& bytes, bool svg, i
     return out;
 }
 
+namespace {
+
+// On the software renderer, art with alpha goes into a streaming texture: the same pixels, which the
+// canvas may then read to blend them itself (see Canvas::setPixelOutput).
+SDL_Texture* textureOf(SDL_Renderer* renderer, SDL_Surface* s) {
+    if (s->format->format == SDL_PIXELFORMAT_ARGB8888 && RasterPolicy::software(renderer)) {
+        SDL_Texture* t = SDL_CreateTexture(renderer, s->format->format, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+        if (t && SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch) == 0) return t;
+        if (t) SDL_DestroyTexture(t);
+    }
+    return SDL_CreateTextureFromSurface(renderer, s);
+}
+
+}  // namespace
+
 TextureCache::Image TextureCache::upload(Raster& r) {
     Image img = r.image;
-    img.texture = r.part ? SDL_CreateTextureFromSurface(renderer_, r.part) : nullptr;
+    img.texture = r.part ? textureOf(renderer_, r.part) : nullptr;
     if (img.texture && r.part2) {
-        img.texture2 = SDL_CreateTextureFromSurface(renderer_, r.part2);
+        img.texture2 = textureOf(renderer_, r.part2);
         if (!img.texture2) {
             SDL_DestroyTexture(img.texture);
             img.texture = nullptr;
@@ -708,6 +723,16 @@ void TextureCache::dropUnusedSince(uint64_t frame) {
         dropJob(*it->second);
         it = jobs_.erase(it);
     }
+    dropUndrawnSince(frame);
+}
+
+void TextureCache::releaseRaster(uint64_t serial) {
+    if (serial == 0) return;
+    for (auto it = lru_.begin(); it != lru_.end(); ++it)
+        if (it->image.serial == serial) return evict(it);
+}
+
+void TextureCache::dropUndrawnSince(uint64_t frame) {
     for (auto it = lru_.begin(); it != lru_.end();) {
         auto next = std::next(it);
         if (it->used < frame) evict(it);

@@ -76,6 +76,8 @@ SdlWindow::SdlWindow(const Options& o) {
     SDL_DisableScreenSaver();
     canvas_ = std::make_unique<Canvas>(renderer_);
     if (window_ && renderer_) canvas_->setRasterPolicy(RasterPolicy::forWindow(window_, renderer_, keptBuffer_));
+    // The software renderer draws into the window's surface, which the canvas may then blend into too.
+    if (window_ && rendererName_ == "software") canvas_->setPixelOutput(window_);
 }
 
 void SdlWindow::startPads() {
