@@ -231,7 +231,8 @@ std::string CommandLine::usage() {
     }
     s << "\nFolders (unless --data-dir names one, which then holds the log too):\n"
       << "  data  " << UserFolders::kDataFolderText << "\n"
-      << "  log   " << UserFolders::kLogFolderText << "\n";
+      << "  log   " << UserFolders::kLogFolderText << "\n"
+      << "  cache " << UserFolders::kCacheFolderText << ": window art kept between runs; PLUMTANGLE_RASTER_CACHE=off leaves it alone\n";
     return s.str();
 }
 
@@ -263,6 +264,11 @@ std::string CommandLine::manPage() {
       << ".TP\n.I ~/.local/state/plumtangle/plumtangle.log\nThe log of the current run, in \\fB$XDG_STATE_HOME\\fR "
          "when that is set, or in the folder \\fB\\-\\-data\\-dir\\fR names; \\fIplumtangle.log.1\\fR keeps the "
          "previous one.\n"
+      << ".TP\n.I ~/.cache/plumtangle/rasters/\nWindow art rasterised at the window's size, kept so the next start "
+         "draws its first picture sooner, in \\fB$XDG_CACHE_HOME\\fR when that is set. It may be deleted at any "
+         "time; it never grows past 64 MB.\n"
+      << ".SH ENVIRONMENT\n.TP\n.B PLUMTANGLE_RASTER_CACHE\n\\fBoff\\fR: art is rasterised afresh in every run and "
+         "nothing is read from or written to the cache folder.\n"
       << ".SH EXIT STATUS\n0 when the game ends normally, 1 when a file it was asked to write, its progress "
          "or its preferences could not be written or no window could be opened, 2 for a bad command line, "
          "settings file, recording or data folder, 128 plus the signal for a run ended by SIGTERM, SIGINT or "

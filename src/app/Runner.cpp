@@ -5,12 +5,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "levels/PlayReport.h"
@@ -22,6 +24,7 @@
 #include "platform/storage/OutputFile.h"
 #include "platform/core/Random.h"
 #include "platform/replay/Recording.h"
+#include "platform/render/RasterDiskCache.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/device/WallClock.h"
 #include "platform/net/WebClient.h"
@@ -94,6 +97,17 @@ std::string prepareDataFolder(const std::string& dir) {
 
 void draw(engine::Engine& engine, engine::Canvas& canvas) { engine::SceneRenderer::draw(engine, canvas); }
 
+// Window art made in earlier runs, in the per-user cache folder (every run shares it, whatever its data
+// folder: an entry is known by what it was made of). PLUMTANGLE_RASTER_CACHE=off, or no home folder,
+// makes every run rasterise afresh.
+std::shared_ptr<engine::RasterDiskCache> rasterCache() {
+    if (const char* off = std::getenv("PLUMTANGLE_RASTER_CACHE"); off && (std::string_view(off) == "off" || std::string_view(off) == "0"))
+        return nullptr;
+    const std::string folder = UserFolders::cacheFolder();
+    if (folder.empty()) return nullptr;
+    return std::make_shared<engine::RasterDiskCache>(fs::path(folder) / "rasters");
+}
+
 // One run: the back end, the engine with the run's systems (preferences, sound, settings...) and what
 // the frame loop carries from one frame to the next.
 struct Session {
@@ -152,6 +166,10 @@ int Session::open() {
             engine::Log::error("Could not open a window (" + engine::SdlWindow::lastError() + "); try --headless");
             return 1;
         }
+#ifndef __EMSCRIPTEN__
+        // The browser has no cache folder: its art is rasterised in each page.
+        if (auto disk = rasterCache()) window->canvas().textures().setDiskCache(std::move(disk));
+#endif
 #ifdef __EMSCRIPTEN__
         frames = std::make_unique<engine::WindowFrames>(*window, engine.state<Settings>().maxFps, false);
 #else
@@ -169,7 +187,8 @@ int Session::open() {
         };
         device.keepScreenOnHandler = [] { engine::SdlWindow::keepScreenOn(); };
         WindowPlacement::restore(*window);
-        audio.open();
+        // The device opens once the first picture is up (see frame()).
+        audio.openLater();
     }
 
     if (const int status = recording->attach(engine, dataDir, prefs); status >= 0) return status;
@@ -199,10 +218,16 @@ bool Session::frame() {
     audio.pump();
     prefs.commit();  // what the frame stored, in one transaction
 #ifdef __EMSCRIPTEN__
-    if (frames && frames->show(engine)) WebPage::frameShown(engine.activeSceneName(), !frames->recorder().changed().empty());
+    const bool shown = frames && frames->show(engine);
+    if (shown) WebPage::frameShown(engine.activeSceneName(), !frames->recorder().changed().empty());
 #else
-    if (frames) frames->show(engine);
+    const bool shown = frames && frames->show(engine);
 #endif
+    if (shown) {
+        // What the first picture need not wait for: nothing once done.
+        audio.startDevice();
+        window->startPads();
+    }
     if (wakeCheck)
         if (const std::string miss = wakeCheck->afterFrame(engine, surface->canvas(),
                                                            [this](engine::Canvas& c) { draw(engine, c); });

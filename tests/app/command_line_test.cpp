@@ -200,7 +200,7 @@ TEST(CommandLine, HelpNamesTheDefaultFolders) {
     EXPECT_NE(man.find("~/.local/state/plumtangle/plumtangle.log"), std::string::npos);
 }
 
-TEST(UserFolders, TheStateFolderFollowsXdgStateHomeOrHome) {
+TEST(UserFolders, TheStateAndCacheFoldersFollowTheirXdgFolderOrHome) {
     const struct {
         const char* xdg;
         const char* home;
@@ -214,7 +214,13 @@ TEST(UserFolders, TheStateFolderFollowsXdgStateHomeOrHome) {
         {nullptr, nullptr, ""},
         {nullptr, "", ""},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(UserFolders::stateFolder(c.xdg, c.home), c.folder)
             << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+        // The cache folder follows XDG_CACHE_HOME by the same rules, ~/.cache without it.
+        std::string cache = c.folder;
+        if (const size_t at = cache.find("/.local/state/"); at != std::string::npos) cache.replace(at, 14, "/.cache/");
+        EXPECT_EQ(UserFolders::cacheFolder(c.xdg, c.home), cache)
+            << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+    }
 }

@@ -191,3 +191,32 @@ TEST(Runner, PrintLevelsWritesTheFixtureLinesOrTheReasonItCannot) {
     EXPECT_NE(r.output.find("offset"), std::string::npos) << r.output;
     EXPECT_EQ(run("--print-levels " + (d / "missing.dat").string()).status, 1);
 }
+
+// A window keeps the art it rasterised in the per-user cache folder, and the next start reads it back
+// whatever its data folder; with PLUMTANGLE_RASTER_CACHE=off the folder is left alone.
+TEST(Runner, AWindowKeepsItsArtInTheCacheFolderForTheNextStart) {
+    const fs::path d = scratch("cache");
+    const std::string env = "export XDG_CACHE_HOME=" + (d / "cache").string();
+    Result off = run("--frames 3 --data-dir " + (d / "a").string(), env + " PLUMTANGLE_RASTER_CACHE=off");
+    ASSERT_EQ(off.status, 0) << off.output;
+    EXPECT_FALSE(fs::exists(d / "cache"));
+
+    Result first = run("--frames 3 --verbose --data-dir " + (d / "a").string(), env);
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_NE(first.output.find("textures: 0 read from the cache folder"), std::string::npos) << first.output;
+    size_t kept = 0;
+    for (const auto& e : fs::directory_iterator(d / "cache" / "plumtangle" / "rasters")) {
+        EXPECT_EQ(e.path().extension(), ".raster") << e.path();
+        ++kept;
+    }
+    EXPECT_GT(kept, 0u);
+
+    Result second = run("--frames 3 --verbose --data-dir " + (d / "b").string(), env);
+    ASSERT_EQ(second.status, 0) << second.output;
+    const size_t at = second.output.find(" read from the cache folder");
+    ASSERT_NE(at, std::string::npos) << second.output;
+    const size_t from = second.output.rfind("textures: ", at) + 10;
+    EXPECT_GT(std::stoi(second.output.substr(from, at - from)), 0) << second.output;
+    EXPECT_NE(second.output.find(" 0 entries there ignored"), std::string::npos) << second.output;
+    fs::remove_all(d);
+}

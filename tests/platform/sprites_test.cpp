@@ -107,6 +107,28 @@ TEST_F(DrawPassTest, HiddenObjectsAndSwitchedOffSpritesAreNotDrawn) {
     EXPECT_TRUE(near(at(270 + 96, 480), kRed));
 }
 
+TEST_F(DrawPassTest, SpritesThatComeAndGoBetweenPicturesAreDrawnAsTheyStand) {
+    SpriteDisplay& red = sprite("red", {-1, 0, 0});
+    SceneObject& tmpl = engine_.createTemplate("blue tile");
+    tmpl.add<SpriteDisplay>("blue", Vec2{1, 1});
+    EXPECT_TRUE(near(at(270 - 96, 480), kRed));
+    EXPECT_TRUE(near(at(270, 480), kSky));  // a template is never drawn
+    // A copy of the template, a sprite on an object drawn before, and a second sprite on one object.
+    engine_.spawn(tmpl, {0, 0, 0}, 0);
+    SceneObject& later = engine_.create("later");
+    later.localPosition = {1, 0, 0};
+    EXPECT_TRUE(near(at(270 + 96, 480), kSky));
+    later.add<SpriteDisplay>("blue", Vec2{1, 1});
+    red.object().add<SpriteDisplay>("blue", Vec2{1, 1}).sortingOrder = 1;
+    EXPECT_TRUE(near(at(270, 480), kBlue));
+    EXPECT_TRUE(near(at(270 + 96, 480), kBlue));
+    EXPECT_TRUE(near(at(270 - 96, 480), kBlue));
+    engine_.destroy(&red.object());
+    engine_.frame(1.f / 60);
+    EXPECT_TRUE(near(at(270 - 96, 480), kSky));
+    EXPECT_TRUE(near(at(270, 480), kBlue));
+}
+
 TEST_F(DrawPassTest, UiMapsOntoTheLetterboxedPlayArea) {
     ASSERT_TRUE(surface_->resize(1000, 1000));
     surface_->canvas().setAssetFolder(dir_);

@@ -1,7 +1,7 @@
 // A window on the software renderer redraws only where its picture changed. Over a played level, the
 // menu and every panel the menu opens, each frame so redrawn is compared with the same frame drawn
 // whole: they must match pixel for pixel, every frame, whether a box is drawn call by call or starts
-// from the still layer under what moves.
+// from the still layer under what moves, and whether art is blended by the canvas or by the renderer.
 #include <SDL.h>
 
 #include <cstring>
@@ -37,6 +37,9 @@ struct PartialRedraw : GameFixture {
         partial.canvas().setTextureBudget(size_t{256} << 20);
         whole.canvas().setTextureBudget(size_t{256} << 20);
         recorder.setPartial(true);
+        // The whole picture is put down by the renderer's own blits alone, so the art the partial
+        // side blends itself is held to them as well.
+        whole.canvas().setPixelOutput(static_cast<SDL_Surface*>(nullptr));
     }
 
     std::vector<Uint8> pixels(engine::Canvas& c) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include <filesystem>
+#include <string>
 
 #include "platform/storage/Files.h"
 
@@ -35,6 +36,10 @@ const bool headlessSdl = [] {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("SDL_VIDEO_EGL_DRIVER", "none", 0);
+    // The games a test starts keep their art in the test's own folder, never in the user's cache.
+    const std::string cache = (std::filesystem::temp_directory_path() /
+                               ("plumtangle-tests-" + std::to_string(::getpid())) / "cache").string();
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     return true;
 }();
 

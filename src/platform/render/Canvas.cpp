@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/render/FrameRecorder.h"
+#include "platform/render/PixelBlend.h"
 #include "platform/storage/OutputFile.h"
 #include "platform/storage/Log.h"
 
@@ -164,8 +165,12 @@ bool Canvas::drawLayer(const std::function<void()>& draw) {
         const uint32_t format = policy_.outputFormat && !policy_.transparentBands
                                     ? policy_.outputFormat
                                     : static_cast<uint32_t>(SDL_PIXELFORMAT_ARGB8888);
+        // It counts against the budget as the art does: art it stands in for goes, and art drawn
+        // seldom makes way for it.
+        memory_->reserve(4ull * w * h);
         layer_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
         if (!layer_) return false;
+        memory_->made(4ull * w * h);
         SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
         layerW_ = w, layerH_ = h;
     }
@@ -199,7 +204,10 @@ void Canvas::copyLayer(const Footprint::Box& b) {
 }
 
 void Canvas::dropLayer() {
-    if (layer_) SDL_DestroyTexture(layer_);
+    if (layer_) {
+        SDL_DestroyTexture(layer_);
+        memory_->destroyed(layerBytes());
+    }
     layer_ = nullptr;
     layerW_ = layerH_ = 0;
 }
@@ -246,6 +254,11 @@ void Canvas::cut(const RectF* r) {
 
 void Canvas::dropUnusedSince(uint64_t frame) {
     textures_->dropUnusedSince(frame);
+    texts_->dropUnusedSince(frame);
+}
+
+void Canvas::dropUndrawnSince(uint64_t frame) {
+    textures_->dropUndrawnSince(frame);
     texts_->dropUnusedSince(frame);
 }
 
@@ -473,11 +486,22 @@ void Canvas::drawImage(const ImagePlan& plan, RectF dst, float angleDeg, Color t
         const SDL_RendererFlip flip = style.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
         const TurnedArt::Picture& turned = p.turned;
         auto put = [&](SDL_BlendMode mode, Color mod) {
+            // Untinted art blended at its own size (faded or not) is blended here; the renderer
+            // scales, tints and adds.
+            const bool here = mode == SDL_BLENDMODE_BLEND && Color::toByte(mod.r) == 255 && Color::toByte(mod.g) == 255 &&
+                              Color::toByte(mod.b) == 255;
             if (turned.texture) {
-                modulate(turned.texture, mod);
-                SDL_SetTextureBlendMode(turned.texture, mode);
                 const SDL_Rect at{turned.x, turned.y, turned.w, turned.h};
-                SDL_RenderCopy(renderer_, turned.texture, nullptr, &at);
+                if (!here || !blendHere(turned.texture, {0, 0, turned.w, turned.h}, at, Color::toByte(mod.a))) {
+                    modulate(turned.texture, mod);
+                    SDL_SetTextureBlendMode(turned.texture, mode);
+                    SDL_RenderCopy(renderer_, turned.texture, nullptr, &at);
+                }
+            } else if (const SDL_Rect at{static_cast<int>(to.x), static_cast<int>(to.y), static_cast<int>(to.w),
+                                         static_cast<int>(to.h)};
+                       here && angleDeg == 0 && flip == SDL_FLIP_NONE && at.w == from.w && at.h == from.h &&
+                       blendHere(p.tex, from, at, Color::toByte(mod.a))) {
+                // The renderer places a copy on the whole pixels its rectangle truncates to.
             } else {
                 modulate(p.tex, mod);
                 SDL_SetTextureBlendMode(p.tex, mode);
@@ -489,6 +513,52 @@ void Canvas::drawImage(const ImagePlan& plan, RectF dst, float angleDeg, Color t
         // The same picture added once more, weakly: its colours lift, its transparent parts stay.
         if (style.brighten > 0) put(SDL_BLENDMODE_ADD, tint.withAlpha(tint.a * std::min(style.brighten, 1.f)));
     }
+}
+
+SDL_Surface* Canvas::pixelOutput() const {
+    if (!renderer_ || SDL_GetRenderTarget(renderer_)) return nullptr;  // drawing into a texture
+    return outputWindow_ ? SDL_GetWindowSurface(outputWindow_) : outputSurface_;
+}
+
+bool Canvas::blendHere(SDL_Texture* tex, const SDL_Rect& from, const SDL_Rect& at, uint8_t alpha) {
+    if ((!outputWindow_ && !outputSurface_) || !pixelblend::available()) return false;
+    SDL_Surface* out = pixelOutput();
+    if (!out || SDL_MUSTLOCK(out)) return false;
+    const uint32_t outFormat = out->format->format;
+    if (outFormat != SDL_PIXELFORMAT_RGB888 && outFormat != SDL_PIXELFORMAT_ARGB8888) return false;
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    if (SDL_QueryTexture(tex, &format, &access, &tw, &th) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
+        access != SDL_TEXTUREACCESS_STREAMING)
+        return false;
+    // Cut as the renderer's blit cuts: the source to the texture, then the output rectangle to the
+    // clip (the cut within the output), moving the source along with it.
+    SDL_Rect clip{0, 0, out->w, out->h};
+    if (SDL_RenderIsClipEnabled(renderer_)) {
+        SDL_Rect c;
+        SDL_RenderGetClipRect(renderer_, &c);
+        if (!SDL_IntersectRect(&c, &clip, &clip)) return true;
+    }
+    int sx = from.x, sy = from.y, w = from.w, h = from.h, dx = at.x, dy = at.y;
+    if (sx < 0) w += sx, dx -= sx, sx = 0;
+    if (sy < 0) h += sy, dy -= sy, sy = 0;
+    w = std::min(w, tw - sx);
+    h = std::min(h, th - sy);
+    if (const int d = clip.x - dx; d > 0) w -= d, dx += d, sx += d;
+    if (const int d = dx + w - clip.x - clip.w; d > 0) w -= d;
+    if (const int d = clip.y - dy; d > 0) h -= d, dy += d, sy += d;
+    if (const int d = dy + h - clip.y - clip.h; d > 0) h -= d;
+    if (w <= 0 || h <= 0) return true;  // nothing of it shows
+    // What was asked of the renderer before lands first.
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_RenderFlush(renderer_) != 0 || SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) return false;
+    const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels) + sy * pitch) + sx;
+    auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + dy * out->pitch) + dx;
+    if (alpha == 255) pixelblend::blend(src, pitch, dst, out->pitch, w, h);
+    else pixelblend::blendFaded(src, pitch, dst, out->pitch, w, h, alpha, outFormat == SDL_PIXELFORMAT_ARGB8888);
+    SDL_UnlockTexture(tex);
+    return true;
 }
 
 namespace {

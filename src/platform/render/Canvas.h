@@ -17,8 +17,11 @@
 #include "platform/render/TurnedArt.h"
 #include "platform/core/Vec2.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
+struct SDL_Window;
 
 namespace engine {
 
@@ -40,6 +43,11 @@ public:
 
     // After the back end recreated its renderer; cached textures belonged to the old one.
     void setRenderer(SDL_Renderer* renderer);
+    // The pixels a software renderer draws into: the window's surface, or a surface in memory. With
+    // one, art is blended into them here, several pixels at a time, where that writes what the
+    // renderer's own blit would (see pixelblend); the renderer does the rest.
+    void setPixelOutput(SDL_Window* window) { outputWindow_ = window, outputSurface_ = nullptr; }
+    void setPixelOutput(SDL_Surface* surface) { outputSurface_ = surface, outputWindow_ = nullptr; }
     SDL_Renderer* renderer() const { return renderer_; }
 
     int width() const;
@@ -152,6 +160,8 @@ public:
     uint64_t frame() const { return frame_; }
     // Drops cached textures and text not drawn since picture `frame` (the last scene's).
     void dropUnusedSince(uint64_t frame);
+    // The same for what a closed panel drew, keeping the art made ahead for pictures to come.
+    void dropUndrawnSince(uint64_t frame);
     // Every texture the caches hold for this renderer, art and text, under one budget.
     size_t textureBytes() const { return memory_->bytes(); }
     size_t peakTextureBytes() const { return memory_->peakBytes(); }
@@ -183,6 +193,7 @@ public:
     // The policy with window art on or off.
     void setWindowMode(bool on);
     TextureCache& textures() { return *textures_; }
+    const TextureCache& textures() const { return *textures_; }
     // Null unless turned drawings are kept (see TurnedArt).
     const TurnedArt* turnedArt() const { return turned_.get(); }
     TextCache& texts() { return *texts_; }
@@ -201,6 +212,13 @@ private:
                    ImagePlan& plan);
 
     void placeholder(RectF dst, float angleDeg);
+    // Blends the rectangle `from` of `tex` (a streaming texture: its pixels can be read) onto the
+    // output at `at`, faded by `alpha`, cut as the renderer would cut it; false when the renderer must
+    // draw it instead.
+    bool blendHere(SDL_Texture* tex, const SDL_Rect& from, const SDL_Rect& at, uint8_t alpha);
+    SDL_Surface* pixelOutput() const;
+    SDL_Window* outputWindow_ = nullptr;
+    SDL_Surface* outputSurface_ = nullptr;
     void radialFill(SDL_Texture* tex, RectF dst, float angleDeg, Color tint, const ImageStyle& style);
     void count(float w, float h);
 

@@ -53,6 +53,29 @@ Color imageTint(const UiRect& r, SceneObject& o, const UiImage& img) {
 
 }  // namespace
 
+const std::vector<SceneRenderer::SpriteHolder>& SceneRenderer::spriteHolders(Engine& e) {
+    // Most objects carry no sprite: the ones that do are found again only when components were
+    // attached or trees spawned or moved (components stay on their object until it dies, and a dead
+    // one no longer resolves). Kept in creation order, which settles ties of the depth sort.
+    static std::vector<SpriteHolder> holders;
+    static uint32_t engineSerial = 0;
+    static uint64_t structureSerial = ~0ull;
+    if (engineSerial != e.serial() || structureSerial != SceneObject::structureSerial()) {
+        engineSerial = e.serial();
+        structureSerial = SceneObject::structureSerial();
+        holders.clear();
+        e.forEachLive([](SceneObject& o) {
+            if (o.isTemplate() || !o.get<SpriteDisplay>()) return false;
+            SpriteHolder h{o.id(), {}};
+            for (const auto& c : o.components())
+                if (auto* s = dynamic_cast<SpriteDisplay*>(c.get())) h.sprites.push_back(s);
+            holders.push_back(std::move(h));
+            return false;
+        });
+    }
+    return holders;
+}
+
 const UiImage* SceneRenderer::coverImage(const UiRect& r, RectF pa) {
     SceneObject& o = r.object();
     auto* img = o.get<UiImage>();
@@ -119,19 +142,17 @@ void SceneRenderer::drawSprites(Engine& e, Canvas& canvas, MainCamera& cam, Rect
     };
     static std::vector<Placed> sprites_;  // reused between frames
     sprites_.clear();
-    // Walked in place, every frame: most objects carry no sprite, which their remembered lookup tells
-    // without a search.
-    e.forEachLive([](SceneObject& o) {
-        if (o.isTemplate() || !o.get<SpriteDisplay>() || !o.activeInHierarchy()) return false;
+    for (const SpriteHolder& held : spriteHolders(e)) {
+        SceneObject* o = e.resolve(held.object);
+        if (!o || !o->activeInHierarchy()) continue;
         float z = 0;
         bool placed = false;
-        for (const auto& c : o.components())
-            if (auto* s = dynamic_cast<SpriteDisplay*>(c.get()); s && s->visible()) {
-                if (!placed) z = o.position().z, placed = true;
+        for (SpriteDisplay* s : held.sprites)
+            if (s->visible()) {
+                if (!placed) z = o->position().z, placed = true;
                 sprites_.push_back({s, s->sortingOrder, z});
             }
-        return false;
-    });
+    }
     std::stable_sort(sprites_.begin(), sprites_.end(), [](const Placed& a, const Placed& b) {
         if (a.order != b.order) return a.order < b.order;
         return a.z > b.z;

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "platform/core/ObjectRef.h"
 #include "platform/core/RectF.h"
 
 namespace engine {
@@ -8,6 +9,7 @@ namespace engine {
 class Engine;
 class Canvas;
 class MainCamera;
+class SpriteDisplay;
 class UiImage;
 class UiRect;
 class UiText;
@@ -36,6 +38,12 @@ private:
     static const UiImage* coverImage(const UiRect& r, RectF pa);
     // The camera's sprites, further back first; the first one paints the camera's colour under it
     // unless it covers the play area with opaque pixels (`backdropNeeded` is then cleared).
+    // The live objects that carry sprites, with their sprites.
+    struct SpriteHolder {
+        ObjectId object;
+        std::vector<SpriteDisplay*> sprites;
+    };
+    static const std::vector<SpriteHolder>& spriteHolders(Engine& e);
     static void drawSprites(Engine& e, Canvas& canvas, MainCamera& cam, RectF pa, bool& backdropNeeded);
     // The UI from entry `first` of the draw list on, each inside its own cut.
     static void drawUi(Engine& e, Canvas& canvas, RectF pa, size_t first);

@@ -216,9 +216,8 @@ TextureCache::Source& TextureCache::source(std::string_view asset) {
     if (!readFile(path, bytes)) {
         src.missing = true;
         Log::warning("missing image: " + path.string());
-    } else if (SDL_Surface* probe = decode(bytes, src.svg, src.svg ? 64 : 0)) {
-        src.aspect = probe->h > 0 ? static_cast<float>(probe->w) / probe->h : 1.f;
-        SDL_FreeSurface(probe);
+    } else if (int w = 0, h = 0; probe(src, bytes, w, h)) {
+        src.aspect = h > 0 ? static_cast<float>(w) / h : 1.f;
         src.bytes = std::make_shared<const std::string>(std::move(bytes));
     } else {
         src.missing = true;
@@ -227,6 +226,67 @@ TextureCache::Source& TextureCache::source(std::string_view asset) {
     Source& made = sources_.emplace(std::move(name), std::move(src)).first->second;
     byAsset_.emplace(std::string(asset), &made);
     return made;
+}
+
+bool TextureCache::probe(Source& src, const std::string& bytes, int& w, int& h) {
+    const int width = src.svg ? 64 : 0;
+    RasterDiskCache::Key key;
+    if (disk_) {
+        src.hash = RasterDiskCache::hash(bytes.data(), bytes.size());
+        key = {src.hash, bytes.size(), width, 0, RasterDiskCache::kProbe, 0, 0};
+        if (RasterDiskCache::Raster known; disk_->load(key, known)) {
+            w = known.layout.width, h = known.layout.height;
+            return true;
+        }
+    }
+    SDL_Surface* s = decode(bytes, src.svg, width);
+    if (!s) return false;
+    w = s->w, h = s->h;
+    SDL_FreeSurface(s);
+    if (disk_) {
+        RasterDiskCache::Raster made;
+        made.layout.width = w, made.layout.height = h;
+        disk_->store(key, made);
+    }
+    return true;
+}
+
+void TextureCache::setDiskCache(std::shared_ptr<RasterDiskCache> disk) {
+    disk_ = std::move(disk);
+    clear();
+}
+
+RasterDiskCache::Key TextureCache::diskKey(Source& src, int width, int height, bool crop) const {
+    if (src.hash == 0) src.hash = RasterDiskCache::hash(src.bytes->data(), src.bytes->size());
+    return {src.hash, src.bytes->size(), width, height, crop ? RasterDiskCache::kCrop : 0u, alphaFormat_, opaqueFormat_};
+}
+
+TextureCache::Raster TextureCache::prepareCached(RasterDiskCache* disk, const RasterDiskCache::Key& key,
+                                                 const std::string& bytes, bool svg, int width, int height, bool crop,
+                                                 uint32_t alphaFormat, uint32_t opaqueFormat) {
+    if (disk) {
+        if (RasterDiskCache::Raster kept; disk->load(key, kept)) {
+            Raster out;
+            const RasterDiskCache::Layout& l = kept.layout;
+            Image& img = out.image;
+            img.width = l.width, img.height = l.height;
+            img.cropX = l.cropX, img.cropY = l.cropY, img.cropW = l.cropW, img.cropH = l.cropH;
+            img.crop2X = l.crop2X, img.crop2Y = l.crop2Y, img.crop2W = l.crop2W, img.crop2H = l.crop2H;
+            img.opaque = l.opaque;
+            out.part = kept.part, out.part2 = kept.part2;
+            return out;
+        }
+    }
+    Raster r = prepare(bytes, svg, width, height, crop, alphaFormat, opaqueFormat);
+    if (disk && r.part) {
+        const Image& img = r.image;
+        RasterDiskCache::Raster made;
+        made.layout = {img.width, img.height, img.cropX, img.cropY, img.cropW, img.cropH,
+                       img.crop2X, img.crop2Y, img.crop2W, img.crop2H, img.opaque};
+        made.part = r.part, made.part2 = r.part2;
+        disk->store(key, made);
+    }
+    return r;
 }
 
 float TextureCache::aspect(std::string_view asset) { return source(asset).aspect; }
@@ -310,11 +370,26 @@ TextureCache::Raster TextureCache::prepare(const std::string& bytes, bool svg, i
     return out;
 }
 
+namespace {
+
+// On the software renderer, art with alpha goes into a streaming texture: the same pixels, which the
+// canvas may then read to blend them itself (see Canvas::setPixelOutput).
+SDL_Texture* textureOf(SDL_Renderer* renderer, SDL_Surface* s) {
+    if (s->format->format == SDL_PIXELFORMAT_ARGB8888 && RasterPolicy::software(renderer)) {
+        SDL_Texture* t = SDL_CreateTexture(renderer, s->format->format, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+        if (t && SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch) == 0) return t;
+        if (t) SDL_DestroyTexture(t);
+    }
+    return SDL_CreateTextureFromSurface(renderer, s);
+}
+
+}  // namespace
+
 TextureCache::Image TextureCache::upload(Raster& r) {
     Image img = r.image;
-    img.texture = r.part ? SDL_CreateTextureFromSurface(renderer_, r.part) : nullptr;
+    img.texture = r.part ? textureOf(renderer_, r.part) : nullptr;
     if (img.texture && r.part2) {
-        img.texture2 = SDL_CreateTextureFromSurface(renderer_, r.part2);
+        img.texture2 = textureOf(renderer_, r.part2);
         if (!img.texture2) {
             SDL_DestroyTexture(img.texture);
             img.texture = nullptr;
@@ -510,8 +585,12 @@ const TextureCache::Image* TextureCache::takeJob(Source& src, JobMap::iterator j
 
 TextureCache::Image TextureCache::make(Source& src, std::string_view asset, const Want& want) {
     const bool crop = windowMode_ && !want.whole;
-    Raster r = prepare(*src.bytes, src.svg, want.width, want.height, crop, windowMode_ ? alphaFormat_ : 0,
-                       windowMode_ ? opaqueFormat_ : 0);
+    // Window art at an exact size is what a later run asks for again at the same window size.
+    const bool kept = disk_ && windowMode_ && want.exact && src.svg;
+    Raster r = kept ? prepareCached(disk_.get(), diskKey(src, want.width, want.height, crop), *src.bytes, src.svg,
+                                    want.width, want.height, crop, alphaFormat_, opaqueFormat_)
+                    : prepare(*src.bytes, src.svg, want.width, want.height, crop, windowMode_ ? alphaFormat_ : 0,
+                              windowMode_ ? opaqueFormat_ : 0);
     const Image* img = r.part ? install(src, want.key, r, want.exact || !windowMode_ || !src.svg) : nullptr;
     if (!img) {
         r.free();
@@ -522,8 +601,8 @@ TextureCache::Image TextureCache::make(Source& src, std::string_view asset, cons
     return *img;
 }
 
-std::shared_ptr<TextureCache::Job> TextureCache::newJob(const Source& src, const std::string& key, int w, int h,
-                                                        bool whole) const {
+std::shared_ptr<TextureCache::Job> TextureCache::newJob(Source& src, const std::string& key, int w, int h,
+                                                        bool whole) {
     auto job = std::make_shared<Job>();
     job->key = key;
     job->bytes = src.bytes;
@@ -534,6 +613,10 @@ std::shared_ptr<TextureCache::Job> TextureCache::newJob(const Source& src, const
     job->height = h;
     job->alphaFormat = alphaFormat_;
     job->opaqueFormat = opaqueFormat_;
+    if (disk_) {
+        job->disk = disk_;
+        job->diskKey = diskKey(src, w, h, job->crop);
+    }
     job->asked = frame_;
     return job;
 }
@@ -588,8 +671,8 @@ void TextureCache::work() {
         job->started = true;
         ++running_;
         lock.unlock();
-        Raster r = prepare(*job->bytes, job->svg, job->width, job->height, job->crop, job->alphaFormat,
-                           job->opaqueFormat);
+        Raster r = prepareCached(job->disk.get(), job->diskKey, *job->bytes, job->svg, job->width, job->height,
+                                 job->crop, job->alphaFormat, job->opaqueFormat);
         lock.lock();
         --running_;
         if (job->cancelled || !r.part) {
@@ -640,6 +723,16 @@ void TextureCache::dropUnusedSince(uint64_t frame) {
         dropJob(*it->second);
         it = jobs_.erase(it);
     }
+    dropUndrawnSince(frame);
+}
+
+void TextureCache::releaseRaster(uint64_t serial) {
+    if (serial == 0) return;
+    for (auto it = lru_.begin(); it != lru_.end(); ++it)
+        if (it->image.serial == serial) return evict(it);
+}
+
+void TextureCache::dropUndrawnSince(uint64_t frame) {
     for (auto it = lru_.begin(); it != lru_.end();) {
         auto next = std::next(it);
         if (it->used < frame) evict(it);

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/render/RasterDiskCache.h"
 #include "platform/render/RasterPolicy.h"
 #include "platform/render/TextureMemory.h"
 
@@ -78,6 +79,10 @@ public:
     void clear();
     // Drops every raster of `asset`.
     void release(std::string_view asset);
+    // Drops the one raster with this serial (Image::serial), if it is still held.
+    void releaseRaster(uint64_t serial);
+    // Drops every texture not drawn since `frame`, keeping the art made ahead for later pictures.
+    void dropUndrawnSince(uint64_t frame);
     size_t size() const { return lru_.size(); }
     size_t bytes() const { return bytes_; }
     // Rasters made so far (each costs the rasteriser's time).
@@ -111,6 +116,11 @@ public:
     // Rasters queued by prefetch() and not drawn yet.
     size_t prefetched() const { return prefetchBytes_; }
 
+    // Window art at exact sizes is read from and kept in `disk` (null: rasterised every run). Set
+    // before the first drawing.
+    void setDiskCache(std::shared_ptr<RasterDiskCache> disk);
+    const std::shared_ptr<RasterDiskCache>& diskCache() const { return disk_; }
+
     // The raster width a drawing of `needed` pixels is served at.
     static int bucket(float needed);
 
@@ -132,6 +142,7 @@ private:
         int opaque = -1;
         int rasters = 0;  // held in the cache
         std::string name;  // the file name its rasters' keys begin with
+        uint64_t hash = 0;  // of the bytes, for the disk cache's keys (0: not worked out yet)
     };
     // A raster before it becomes textures: one surface, or the two bands of a cropped one.
     struct Raster {
@@ -154,6 +165,8 @@ private:
         bool svg = false, whole = false, crop = false;
         int width = 0, height = 0;
         uint32_t alphaFormat = 0, opaqueFormat = 0;
+        std::shared_ptr<RasterDiskCache> disk;  // where the raster is looked for first and kept
+        RasterDiskCache::Key diskKey;
         uint64_t asked = 0;  // the last frame that asked for it (main thread only)
         uint64_t queuedIn = 0;  // the frame that queued it
         bool prefetch = false;  // made before anything drew it: kept until drawn or the scene goes
@@ -179,11 +192,17 @@ private:
     const Image* takeJob(Source& src, JobMap::iterator job, Want& want);
     // Rasterises `want` here; a failure marks the asset missing.
     Image make(Source& src, std::string_view asset, const Want& want);
-    std::shared_ptr<Job> newJob(const Source& src, const std::string& key, int w, int h, bool whole) const;
+    std::shared_ptr<Job> newJob(Source& src, const std::string& key, int w, int h, bool whole);
+    // The size the rasteriser gives the asset at its probing width, from the disk cache when it knows.
+    bool probe(Source& src, const std::string& bytes, int& w, int& h);
     // `alphaFormat` and `opaqueFormat`: what art with and without transparent pixels is kept in (0:
     // as rasterised).
     static Raster prepare(const std::string& bytes, bool svg, int width, int height, bool crop,
                           uint32_t alphaFormat = 0, uint32_t opaqueFormat = 0);
+    // prepare(), or the same raster read from `disk` under `key`; one made is given to it to keep.
+    static Raster prepareCached(RasterDiskCache* disk, const RasterDiskCache::Key& key, const std::string& bytes,
+                                bool svg, int width, int height, bool crop, uint32_t alphaFormat, uint32_t opaqueFormat);
+    RasterDiskCache::Key diskKey(Source& src, int width, int height, bool crop) const;
     Image upload(Raster& r);
     const Image* install(Source& src, const std::string& key, Raster& r, bool lasting);
     void evict(std::list<Entry>::iterator it);
@@ -210,6 +229,7 @@ private:
     uint64_t exactMadeIn_ = ~0ull;
     size_t prefetchBytes_ = 0;  // without a worker, one exact raster a frame
     std::filesystem::path folder_;
+    std::shared_ptr<RasterDiskCache> disk_;
     std::unordered_map<std::string, Source> sources_;
     // The sources by the asset names drawing calls give, so a call finds its source without building
     // the file name again.

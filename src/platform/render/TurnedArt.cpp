@@ -119,7 +119,8 @@ TurnedArt::Picture TurnedArt::get(SDL_Texture* texture, uint64_t serial, const i
                     it = next;
                 }
                 memory_->reserve(bytes);
-                SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, cw, ch);
+                // Streaming: the canvas may read its pixels to blend them itself.
+                SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, cw, ch);
                 if (t && SDL_UpdateTexture(t, nullptr, &px[static_cast<size_t>(y0) * tw + x0], tw * 4) == 0) {
                     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
                     SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);

@@ -14,6 +14,7 @@ HeadlessSurface::HeadlessSurface(int width, int height) {
     // Screenshots and the checks made on them keep the pixels of whole rasters; a window crops. Art
     // drawn as in a window is kept in the surface's own layout, as a window keeps it in its own.
     canvas_->setRasterPolicy(RasterPolicy::headless(SDL_PIXELFORMAT_ARGB8888));
+    canvas_->setPixelOutput(surface_);
 }
 
 HeadlessSurface::~HeadlessSurface() {
@@ -52,6 +53,7 @@ bool HeadlessSurface::resize(int width, int height) {
         return false;
     }
     canvas_->setRenderer(renderer_);
+    canvas_->setPixelOutput(surface_);
     if (oldRenderer) SDL_DestroyRenderer(oldRenderer);
     if (oldSurface) SDL_FreeSurface(oldSurface);
     return true;

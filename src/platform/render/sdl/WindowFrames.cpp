@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include "platform/render/Afterimages.h"
 #include "platform/render/Canvas.h"
 #include "platform/core/Engine.h"
 #include "platform/render/SceneRenderer.h"
@@ -136,6 +137,9 @@ bool WindowFrames::show(Engine& engine) {
     if (!drawn) return false;
     window_.present(recorder_.changed());
     presented_ = Clock::now();
+    // A panel's last picture has faded out: the art it alone drew goes with it (a panel may be
+    // as large as the window), not when the budget runs out.
+    if (Afterimages::of(engine).takeEndedGhost()) canvas.dropUndrawnSince(canvas.frame());
     // The first picture of a new scene shows what it uses; what the last scene alone used goes.
     if (const void* scene = engine.activeScene(); scene != scene_) {
         if (scene_) canvas.dropUnusedSince(canvas.frame());
@@ -209,6 +213,10 @@ void WindowFrames::logSummary() const {
     Log::line(buf);
     Log::line("textures: " + megabytes(canvas.textureBytes()) + " at the end (peak " +
               megabytes(canvas.peakTextureBytes()) + ")");
+    if (const auto& disk = canvas.textures().diskCache())
+        Log::line("textures: " + std::to_string(disk->hits()) + " read from the cache folder, " +
+                  std::to_string(disk->written()) + " written to it so far, " + std::to_string(disk->rejected()) +
+                  " entries there ignored as unsound");
     std::string held = "held at the peak:";
     for (const std::string& t : canvas.textureMemory().atPeak()) held += "\n  " + t;
     Log::line(held);

@@ -1,0 +1,137 @@
+#include "platform/render/PixelBlend.h"
+
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <emmintrin.h>
+#define PLUMTANGLE_PIXELBLEND_SSE2 1
+#endif
+
+namespace engine::pixelblend {
+
+namespace {
+
+inline uint32_t div255(uint32_t x) { return x / 255; }
+
+// One pixel, as blend() mixes it.
+inline uint32_t mixed(uint32_t s, uint32_t d) {
+    const uint32_t a = s >> 24;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t f = shift == 24 ? 255 : a;
+        out |= ((((s >> shift) & 255) * f >> 8) + (((d >> shift) & 255) * (255 - a) >> 8)) << shift;
+    }
+    return out;
+}
+
+// One pixel, as blendFaded() mixes it.
+inline uint32_t faded(uint32_t s, uint32_t d, uint32_t alpha, bool outputAlpha) {
+    const uint32_t a = div255((s >> 24) * alpha);
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t c = div255(((s >> shift) & 255) * a);
+        out |= (c + div255((255 - a) * ((d >> shift) & 255))) << shift;
+    }
+    if (outputAlpha) out |= (a + div255((255 - a) * (d >> 24))) << 24;
+    return out;
+}
+
+#ifdef PLUMTANGLE_PIXELBLEND_SSE2
+// x / 255 rounded down for every 16-bit lane x <= 65535.
+inline __m128i div255(__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7); }
+
+// Each pixel's alpha (0..255) in all four of its 16-bit lanes, for the low and the high two pixels.
+inline void spread(__m128i a32, __m128i& lo, __m128i& hi) {
+    const __m128i a2 = _mm_or_si128(a32, _mm_slli_epi32(a32, 16));
+    lo = _mm_unpacklo_epi32(a2, a2);
+    hi = _mm_unpackhi_epi32(a2, a2);
+}
+#endif
+
+}  // namespace
+
+bool available() {
+#ifdef PLUMTANGLE_PIXELBLEND_SSE2
+    return true;
+#else
+    return false;
+#endif
+}
+
+void blend(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, int w, int h) {
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* s = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(src) + y * srcPitch);
+        uint32_t* d = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) + y * dstPitch);
+        int x = 0;
+#ifdef PLUMTANGLE_PIXELBLEND_SSE2
+        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255);
+        const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0), ff = _mm_set1_epi16(255);
+        for (; x + 4 <= w; x += 4) {
+            const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+            const __m128i a = _mm_srli_epi32(sp, 24);
+            const __m128i none = _mm_cmpeq_epi32(a, zero), all = _mm_cmpeq_epi32(a, full);
+            const int noneMask = _mm_movemask_epi8(none);
+            if (noneMask == 0xffff) continue;  // the transparent part of a piece of art
+            if (_mm_movemask_epi8(all) == 0xffff) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), sp);
+                continue;
+            }
+            const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+            __m128i alo, ahi;
+            spread(a, alo, ahi);
+            const __m128i ilo = _mm_xor_si128(alo, ff), ihi = _mm_xor_si128(ahi, ff);
+            alo = _mm_or_si128(alo, alphaLane);
+            ahi = _mm_or_si128(ahi, alphaLane);
+            const __m128i slo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(sp, zero), alo), 8);
+            const __m128i shi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(sp, zero), ahi), 8);
+            const __m128i dlo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dp, zero), ilo), 8);
+            const __m128i dhi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dp, zero), ihi), 8);
+            __m128i out = _mm_packus_epi16(_mm_add_epi16(slo, dlo), _mm_add_epi16(shi, dhi));
+            out = _mm_or_si128(_mm_and_si128(none, dp), _mm_andnot_si128(none, out));
+            out = _mm_or_si128(_mm_and_si128(all, sp), _mm_andnot_si128(all, out));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), out);
+        }
+#endif
+        for (; x < w; ++x) {
+            const uint32_t a = s[x] >> 24;
+            if (a == 255) d[x] = s[x];
+            else if (a != 0) d[x] = mixed(s[x], d[x]);
+        }
+    }
+}
+
+void blendFaded(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, int w, int h, uint8_t alpha,
+                bool outputAlpha) {
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* s = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(src) + y * srcPitch);
+        uint32_t* d = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) + y * dstPitch);
+        int x = 0;
+#ifdef PLUMTANGLE_PIXELBLEND_SSE2
+        const __m128i zero = _mm_setzero_si128(), ff = _mm_set1_epi16(255);
+        const __m128i fade = _mm_set1_epi16(alpha);
+        const __m128i alphaLane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+        const __m128i keep = outputAlpha ? _mm_set1_epi32(-1) : _mm_set1_epi32(0x00ffffff);
+        for (; x + 4 <= w; x += 4) {
+            const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+            const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+            __m128i alo, ahi;
+            spread(_mm_srli_epi32(sp, 24), alo, ahi);
+            alo = div255(_mm_mullo_epi16(alo, fade));  // the faded alpha, in every lane
+            ahi = div255(_mm_mullo_epi16(ahi, fade));
+            // The source's alpha lane carries the faded alpha, mixed in at full weight.
+            __m128i slo = _mm_unpacklo_epi8(sp, zero), shi = _mm_unpackhi_epi8(sp, zero);
+            slo = _mm_or_si128(_mm_andnot_si128(alphaLane, slo), _mm_and_si128(alphaLane, alo));
+            shi = _mm_or_si128(_mm_andnot_si128(alphaLane, shi), _mm_and_si128(alphaLane, ahi));
+            const __m128i flo = _mm_or_si128(_mm_andnot_si128(alphaLane, alo), _mm_and_si128(alphaLane, ff));
+            const __m128i fhi = _mm_or_si128(_mm_andnot_si128(alphaLane, ahi), _mm_and_si128(alphaLane, ff));
+            const __m128i ilo = _mm_sub_epi16(ff, alo), ihi = _mm_sub_epi16(ff, ahi);
+            const __m128i lo = _mm_add_epi16(div255(_mm_mullo_epi16(slo, flo)),
+                                             div255(_mm_mullo_epi16(_mm_unpacklo_epi8(dp, zero), ilo)));
+            const __m128i hi = _mm_add_epi16(div255(_mm_mullo_epi16(shi, fhi)),
+                                             div255(_mm_mullo_epi16(_mm_unpackhi_epi8(dp, zero), ihi)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_and_si128(_mm_packus_epi16(lo, hi), keep));
+        }
+#endif
+        for (; x < w; ++x) d[x] = faded(s[x], d[x], alpha, outputAlpha);
+    }
+}
+
+}  // namespace engine::pixelblend
