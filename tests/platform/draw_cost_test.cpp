@@ -765,11 +765,31 @@ TEST_F(DrawCostTest, AStillLayerStandsInForTheArtUnderWhatMovesUntilThatArtChang
     const uint64_t layered = rec.layeredFrames();
     step("on the layer");
     EXPECT_GT(rec.layeredFrames(), layered);
+    // Only the layer draws from their rasters, so they are let go; the band that moves keeps its own.
+    EXPECT_EQ(canvas().textures().heldOpaque("solid", 180, 320), -1);
+    EXPECT_EQ(canvas().textures().heldOpaque("frame", frameAt.w, frameAt.h), -1);
+    EXPECT_NE(canvas().textures().heldOpaque("band", 180, 180), -1);
 
-    canvas().textures().release("solid");
     const uint64_t made = canvas().textures().made();
     for (int i = 0; i < 5; ++i) step("its art gone");
     EXPECT_EQ(canvas().textures().made(), made) << "the layer's art is not made again while the layer stands";
+
+    // A scene change keeps the last picture to fade out: it is taken from the layer, not from art
+    // made again for it, and it is that picture.
+    int scenes[2] = {};
+    auto withKept = [&](Canvas& c) {
+        draw(c);
+        c.setScene(&scenes[0]);  // the first scene a canvas is told of leaves no picture
+        c.setScene(&scenes[1]);
+        c.keptPicture(1);
+    };
+    ASSERT_TRUE(rec.frame(canvas(), withKept));
+    wholeRec.frame(whole, withKept);
+    EXPECT_EQ(pixelsOf(canvas()), pixelsOf(whole)) << "the kept picture";
+    EXPECT_EQ(canvas().textures().made(), made) << "no art made again for the kept picture";
+    canvas().dropKeptPicture();
+    whole.dropKeptPicture();
+    for (int i = 0; i < 3; ++i) step("after the kept picture");
 
     // The backdrop, whose art went, is under the frame that moves: it is drawn again from its art.
     frameAt.x = 10;

@@ -5,6 +5,7 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Engine.h"
+#include "platform/render/TextureCache.h"
 #include "platform/render/sdl/SdlWindow.h"
 #include "platform/ui/ui.h"
 
@@ -75,4 +76,39 @@ TEST(WindowFrames, ANewSceneIsFirstShownAfterItsStartSteps) {
     const Color c = pixel(window);
     EXPECT_GT(c.b, 0.9f);
     EXPECT_LT(c.r, 0.1f);
+}
+
+TEST(WindowFrames, APanelsArtGoesOnceItsLastPictureHasFadedOut) {
+    SDL_setenv("SDL_VIDEODRIVER", "offscreen", /*overwrite=*/0);
+    SdlWindow window;
+    ASSERT_TRUE(window.ok()) << SDL_GetError();
+    WindowFrames frames(window, 0);
+    Engine e;
+    SceneObject* panel = nullptr;
+    e.registerScene(0, {"Menu"}, [&panel](Engine& en) {
+        SceneObject& back = en.create("Backdrop");
+        back.add<UiRect>().stretch();
+        back.add<UiImage>("bg_1");
+        SceneObject& p = en.create("Panel", &back);
+        p.add<UiRect>().stretch();
+        p.get<UiRect>()->fadeOutSeconds = 0.1f;
+        p.add<UiImage>("board_panel");
+        panel = &p;
+    });
+    e.loadSceneNow("Menu");
+    TextureCache& art = window.canvas().textures();
+    auto run = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            e.frame(1.0f / 60);
+            frames.show(e);
+        }
+    };
+    run(5);
+    ASSERT_EQ(art.size(), 2u) << "the backdrop and the panel";
+
+    panel->setActive(false);
+    run(3);
+    EXPECT_EQ(art.size(), 2u) << "the panel's picture is still fading out";
+    run(10);
+    EXPECT_EQ(art.size(), 1u) << "the panel's art went with its last picture; the backdrop's stays";
 }

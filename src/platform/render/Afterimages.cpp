@@ -145,7 +145,13 @@ void Afterimages::endUi(Canvas& canvas) {
     std::erase_if(pictures_, [&](const Picture& p) {
         if (std::any_of(captured_.begin(), captured_.end(), [&](const Picture& c) { return c.root == p.root; }))
             return true;
-        return std::none_of(closing_.begin(), closing_.end(), [&](const UiSystem::Closing& c) { return c.root == p.root; });
+        const bool gone =
+            std::none_of(closing_.begin(), closing_.end(), [&](const UiSystem::Closing& c) { return c.root == p.root; });
+        if (gone && !std::none_of(p.calls.begin(), p.calls.end(), [](const FrameRecorder::Command& c) {
+                return c.kind == FrameRecorder::Command::Kind::Image || c.kind == FrameRecorder::Command::Kind::Text;
+            }))
+            ghostEnded_ = true;
+        return gone;
     });
     for (Picture& p : captured_) pictures_.push_back(std::move(p));
     captured_.clear();

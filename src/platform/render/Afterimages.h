@@ -5,6 +5,7 @@
 // pictures linger: the panel is gone at once for presses, focus and every rule, and the new scene
 // runs and takes presses from its first frame.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/core/EngineSystem.h"
@@ -46,6 +47,9 @@ public:
     // Asks for the next frame while the old scene's picture fades.
     void poll() override;
 
+    // True once after the drawing in which an element's last picture (a panel and its art) was gone.
+    bool takeEndedGhost() { return std::exchange(ghostEnded_, false); }
+
 private:
     struct Part {
         ObjectRef obj;  // its scale is read as the ghost is drawn, where the element still is
@@ -86,6 +90,7 @@ private:
     std::vector<Picture> captured_;
     RectF playArea_{};
     bool capturing_ = false;
+    bool ghostEnded_ = false;
 
     std::vector<Picture> pictures_;  // the last picture of each element, shown or fading
     std::vector<UiSystem::Closing> closing_;  // this drawing's

@@ -1,4 +1,5 @@
 #include "platform/render/Canvas.h"
+#include "platform/render/TurnGrain.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -164,8 +165,12 @@ bool Canvas::drawLayer(const std::function<void()>& draw) {
         const uint32_t format = policy_.outputFormat && !policy_.transparentBands
                                     ? policy_.outputFormat
                                     : static_cast<uint32_t>(SDL_PIXELFORMAT_ARGB8888);
+        // It counts against the budget as the art does: art it stands in for goes, and art drawn
+        // seldom makes way for it.
+        memory_->reserve(4ull * w * h);
         layer_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
         if (!layer_) return false;
+        memory_->made(4ull * w * h);
         SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
         layerW_ = w, layerH_ = h;
     }
@@ -199,7 +204,10 @@ void Canvas::copyLayer(const Footprint::Box& b) {
 }
 
 void Canvas::dropLayer() {
-    if (layer_) SDL_DestroyTexture(layer_);
+    if (layer_) {
+        SDL_DestroyTexture(layer_);
+        memory_->destroyed(layerBytes());
+    }
     layer_ = nullptr;
     layerW_ = layerH_ = 0;
 }
@@ -246,6 +254,11 @@ void Canvas::cut(const RectF* r) {
 
 void Canvas::dropUnusedSince(uint64_t frame) {
     textures_->dropUnusedSince(frame);
+    texts_->dropUnusedSince(frame);
+}
+
+void Canvas::dropUndrawnSince(uint64_t frame) {
+    textures_->dropUndrawnSince(frame);
     texts_->dropUnusedSince(frame);
 }
 
@@ -443,10 +456,7 @@ void Canvas::image(std::string_view asset, RectF dst, float angleDeg, Color tint
         // A window turns art in steps that move its corners half a pixel at most: the picture looks the
         // same, and one that turns slowly is drawn again only when it has turned that far.
         float angle = angleDeg;
-        if (policy_.windowArt && angle != 0) {
-            const float step = 0.5f / (0.5f * std::hypot(dst.w, dst.h)) * (180.f / kPi);
-            if (step > 0 && std::isfinite(step)) angle = std::round(angle / step) * step;
-        }
+        if (policy_.windowArt && angle != 0) angle = TurnGrain::drawnAngle(angle, TurnGrain::windowStep(dst.w, dst.h));
         const RectF at = onPixels(dst);
         ImageStyle kept = style;
         if (turned_ && kept.fillAmount > 0 && kept.fillAmount < 1) {

@@ -160,6 +160,8 @@ public:
     uint64_t frame() const { return frame_; }
     // Drops cached textures and text not drawn since picture `frame` (the last scene's).
     void dropUnusedSince(uint64_t frame);
+    // The same for what a closed panel drew, keeping the art made ahead for pictures to come.
+    void dropUndrawnSince(uint64_t frame);
     // Every texture the caches hold for this renderer, art and text, under one budget.
     size_t textureBytes() const { return memory_->bytes(); }
     size_t peakTextureBytes() const { return memory_->peakBytes(); }

@@ -232,6 +232,7 @@ bool FrameRecorder::frame(Canvas& canvas, const std::function<void(Canvas&)>& dr
         if (made) layerCalls_ = n;
         else noLayer_ = true;
         stillFrames_ = 0;
+        if (made) releaseLayerArt(canvas);
     }
     current_.swap(shown_);
     currentDrawn_.swap(shownDrawn_);
@@ -256,10 +257,14 @@ bool FrameRecorder::frame(Canvas& canvas, const std::function<void(Canvas&)>& dr
 namespace {
 
 // A clear that fills the output's pixels, not the drawing's cut, when a list is drawn again into a picture.
-void play(Canvas& canvas, const std::vector<FrameRecorder::Command>& list, bool clearFillsPixels) {
+// The first `layered` calls are taken from the canvas's layer, which holds them drawn (cuts still apply).
+void play(Canvas& canvas, const std::vector<FrameRecorder::Command>& list, bool clearFillsPixels, size_t layered = 0) {
     using K = FrameRecorder::Command::Kind;
     const Box output{0, 0, canvas.width(), canvas.height()};
-    for (const FrameRecorder::Command& c : list) {
+    if (layered > 0) canvas.copyLayer(output);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const FrameRecorder::Command& c = list[i];
+        if (i < layered && c.kind != K::Cut && c.kind != K::NoCut) continue;
         switch (c.kind) {
         case K::Clear:
             if (clearFillsPixels) canvas.fillPixels(output, c.color);
@@ -279,7 +284,13 @@ void play(Canvas& canvas, const std::vector<FrameRecorder::Command>& list, bool 
 
 void FrameRecorder::drawAll(Canvas& canvas) { play(canvas, current_, false); }
 
-void FrameRecorder::drawLast(Canvas& canvas) const { play(canvas, shown_, true); }
+void FrameRecorder::drawLast(Canvas& canvas) const {
+    // From the layer while it stands: the art of its calls may have been let go. Its pixels lack the
+    // alpha of a clear that leaves the bands transparent, so such a picture is drawn whole.
+    const bool fromLayer = partial_ && layerCalls_ > 0 && layerCalls_ <= shownDrawn_.size() && canvas.hasLayer() &&
+                           canvas.width() == outputW_ && canvas.height() == outputH_ && !shown_.empty() && shown_[0].kind == Command::Kind::Clear && shown_[0].color.a >= 1;
+    play(canvas, shown_, true, fromLayer ? shownDrawn_[layerCalls_ - 1].command + 1 : 0);
+}
 
 void FrameRecorder::redrawWhole(Canvas& canvas) {
     if (!partial_ || shownDrawn_.empty()) {
@@ -347,6 +358,22 @@ bool FrameRecorder::match(std::vector<char>& oldKept, std::vector<char>& newKept
 bool FrameRecorder::same(const Drawn& a, const std::vector<Command>& aList, const Drawn& b,
                          const std::vector<Command>& bList) const {
     return a.art == b.art && a.cut == b.cut && aList[a.command] == bList[b.command];
+}
+
+void FrameRecorder::releaseLayerArt(Canvas& canvas) {
+    // The layer holds these pixels, and while it stands its calls are not drawn again or looked up:
+    // a raster no later call draws from is only memory (a backdrop is as large as the window). Should
+    // the layer go, the calls are looked up afresh.
+    for (size_t i = 0; i < layerCalls_; ++i) {
+        const Drawn& d = currentDrawn_[i];
+        if (d.art == 0 || current_[d.command].kind != Command::Kind::Image) continue;
+        const bool drawnLater = std::any_of(currentDrawn_.begin() + static_cast<std::ptrdiff_t>(layerCalls_),
+                                            currentDrawn_.end(), [&](const Drawn& o) { return o.art == d.art; });
+        if (drawnLater) continue;
+        canvas.textures().releaseRaster(d.art);
+        for (size_t j = i; j < layerCalls_; ++j)
+            if (currentDrawn_[j].art == d.art) currentDrawn_[j].plan = {};
+    }
 }
 
 bool FrameRecorder::lasting(size_t calls) const {

@@ -102,6 +102,8 @@ private:
     // Keeps the still layer true to the new list (currentDrawn_, before it is shown): drops it when
     // a call it holds changed, makes it when the same calls have begun the list long enough.
     void updateLayer(Canvas& canvas, bool resized);
+    // Lets go of the rasters only the layer's calls draw from.
+    void releaseLayerArt(Canvas& canvas);
     // Whether the first `calls` entries of the new list draw from rasters that stay.
     bool lasting(size_t calls) const;
     // Draws the call cut to `box` (a clear fills the box).

@@ -723,6 +723,16 @@ void TextureCache::dropUnusedSince(uint64_t frame) {
         dropJob(*it->second);
         it = jobs_.erase(it);
     }
+    dropUndrawnSince(frame);
+}
+
+void TextureCache::releaseRaster(uint64_t serial) {
+    if (serial == 0) return;
+    for (auto it = lru_.begin(); it != lru_.end(); ++it)
+        if (it->image.serial == serial) return evict(it);
+}
+
+void TextureCache::dropUndrawnSince(uint64_t frame) {
     for (auto it = lru_.begin(); it != lru_.end();) {
         auto next = std::next(it);
         if (it->used < frame) evict(it);

@@ -79,6 +79,10 @@ public:
     void clear();
     // Drops every raster of `asset`.
     void release(std::string_view asset);
+    // Drops the one raster with this serial (Image::serial), if it is still held.
+    void releaseRaster(uint64_t serial);
+    // Drops every texture not drawn since `frame`, keeping the art made ahead for later pictures.
+    void dropUndrawnSince(uint64_t frame);
     size_t size() const { return lru_.size(); }
     size_t bytes() const { return bytes_; }
     // Rasters made so far (each costs the rasteriser's time).

@@ -7,9 +7,11 @@
 
 #include <SDL.h>
 
+#include "platform/render/Afterimages.h"
 #include "platform/render/Canvas.h"
 #include "platform/core/Engine.h"
 #include "platform/render/SceneRenderer.h"
+#include "platform/render/TurnGrain.h"
 #include "platform/storage/Log.h"
 #include "platform/render/sdl/SdlWindow.h"
 
@@ -114,6 +116,7 @@ FramePacer::Frame WindowFrames::waitForNextFrame(double idleSeconds) {
 bool WindowFrames::show(Engine& engine) {
     Canvas& canvas = window_.canvas();
     showBegan_ = Clock::now();
+    engine.state<TurnGrain>().stepped = canvas.rasterPolicy().windowArt;
     // A scene loaded at the end of this frame has not run its start steps: the picture on screen
     // stays until it has, instead of one frame of every panel it builds.
     if (engine.sceneStarting()) {
@@ -134,6 +137,9 @@ bool WindowFrames::show(Engine& engine) {
     if (!drawn) return false;
     window_.present(recorder_.changed());
     presented_ = Clock::now();
+    // A panel's last picture has faded out: the art it alone drew goes with it (a panel may be
+    // as large as the window), not when the budget runs out.
+    if (Afterimages::of(engine).takeEndedGhost()) canvas.dropUndrawnSince(canvas.frame());
     // The first picture of a new scene shows what it uses; what the last scene alone used goes.
     if (const void* scene = engine.activeScene(); scene != scene_) {
         if (scene_) canvas.dropUnusedSince(canvas.frame());
