@@ -833,8 +833,35 @@ public:
             voices.emplace_back(v, rate_, pitch_, total_);
             if (voices.back().end() <= frames_) voices.pop_back();
         }
-        std::vector<double> tail((total_ - frames_) * ch, 0.0);
         std::vector<double> block(kBlock * ch);
+        if (total_ - frames_ <= frames_) {
+            // The tail is shorter than a round: it is made side by side with the start it folds onto,
+            // the voices that make it having first run up to the end, so neither is kept whole.
+            for (size_t from = 0; from < frames_; from += kBlock) {
+                std::fill(block.begin(), block.end(), 0.0);
+                for (VoiceStream& v : voices) v.addTo(block.data(), from, std::min(frames_, from + kBlock), channels_);
+            }
+            std::vector<VoiceStream> start;
+            start.reserve(recipe_.voices.size());
+            for (const Voice& v : recipe_.voices) start.emplace_back(v, rate_, pitch_, total_);
+            const size_t headFrames = total_ - frames_;
+            head_.resize(headFrames * ch);
+            std::vector<double> tail(kBlock * ch);
+            for (size_t from = 0; from < headFrames; from += kBlock) {
+                const size_t to = std::min(headFrames, from + kBlock);
+                std::fill(block.begin(), block.end(), 0.0);
+                std::fill(tail.begin(), tail.end(), 0.0);
+                for (VoiceStream& v : start) v.addTo(block.data(), from, to, channels_);
+                for (VoiceStream& v : voices) v.addTo(tail.data(), frames_ + from, frames_ + to, channels_);
+                for (size_t i = 0; i < (to - from) * ch; ++i) {
+                    double mixed = block[i];
+                    mixed += tail[i];
+                    head_[from * ch + i] = sample(mixed);
+                }
+            }
+            return;
+        }
+        std::vector<double> tail((total_ - frames_) * ch, 0.0);
         for (size_t from = 0; from < total_; from += kBlock) {
             // Before the end nothing is kept, but every voice hands its samples on in order.
             const size_t to = std::min(total_, from + kBlock);
