@@ -388,7 +388,11 @@ bool Canvas::planImage(std::string_view asset, RectF dst, float angleDeg, Color 
     plan.radial = style.fillMethod == FM::Radial360 && fill < 1;
     // A window draws a growing popup from one raster; a single headless picture needs no such reuse.
     const float k = policy_.windowArt && style.drawnScale > 0 && style.drawnScale < 1 ? style.drawnScale : 1.f;
-    plan.img = textures_->get(asset, dst.w / k, dst.h / k, plan.radial);
+    // Shrunk, the drawing is scaled from its raster anyway: the one its full size was drawn from serves.
+    const TextureCache::Image* near =
+        k < 1 ? textures_->heldNear(asset, dst.w / k, dst.h / k, plan.radial, static_cast<int>(std::ceil(1 / k)) + 1)
+              : nullptr;
+    plan.img = near ? *near : textures_->get(asset, dst.w / k, dst.h / k, plan.radial);
     plan.parts = 0;
     const TextureCache::Image& img = plan.img;
     if (!img.texture || plan.radial) return true;
