@@ -186,6 +186,13 @@ bool Canvas::drawLayer(const std::function<void()>& draw) {
     return true;
 }
 
+bool Canvas::roomForLayer() {
+    if (layer_) return true;
+    const size_t bytes = 4ull * std::max(width(), 0) * std::max(height(), 0);
+    memory_->reserve(bytes);
+    return memory_->bytes() + bytes <= memory_->budget();
+}
+
 void Canvas::copyLayer(const Footprint::Box& b) {
     if (!layer_) return;
     const SDL_Rect r{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
