@@ -187,7 +187,8 @@ int Session::open() {
         };
         device.keepScreenOnHandler = [] { engine::SdlWindow::keepScreenOn(); };
         WindowPlacement::restore(*window);
-        audio.open();
+        // The device opens once the first picture is up (see frame()).
+        audio.openLater();
     }
 
     if (const int status = recording->attach(engine, dataDir, prefs); status >= 0) return status;
@@ -217,10 +218,16 @@ bool Session::frame() {
     audio.pump();
     prefs.commit();  // what the frame stored, in one transaction
 #ifdef __EMSCRIPTEN__
-    if (frames && frames->show(engine)) WebPage::frameShown(engine.activeSceneName(), !frames->recorder().changed().empty());
+    const bool shown = frames && frames->show(engine);
+    if (shown) WebPage::frameShown(engine.activeSceneName(), !frames->recorder().changed().empty());
 #else
-    if (frames) frames->show(engine);
+    const bool shown = frames && frames->show(engine);
 #endif
+    if (shown) {
+        // What the first picture need not wait for: nothing once done.
+        audio.startDevice();
+        window->startPads();
+    }
     if (wakeCheck)
         if (const std::string miss = wakeCheck->afterFrame(engine, surface->canvas(),
                                                            [this](engine::Canvas& c) { draw(engine, c); });

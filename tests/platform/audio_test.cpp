@@ -91,6 +91,37 @@ TEST(AudioDevice, WithoutASoundDeviceItRunsSilentAndSaysSoOnce) {
     EXPECT_EQ(log.lines().size(), 1u);
 }
 
+// A window opens its device after the first picture: what started before is heard from its start once
+// the device runs, and without a device it goes on silent as after a failed open.
+TEST(AudioDevice, ADeviceOpenedLaterPlaysWhatStartedBeforeItOrGoesOnSilent) {
+    for (const auto& [name, opens] : {std::pair{"dummy", true}, std::pair{"no_such_driver", false}}) {
+        SCOPED_TRACE(name);
+        DriverScope driver(name);
+        Log::Capture log;
+        double t = 0;
+        AudioDevice dev;
+        dev.setClock([&] { return t; });
+        dev.openLater();
+        EXPECT_TRUE(dev.isOpen() && dev.wantsSamples()) << "plays go to the mixer";
+        const int music = dev.play("music", tone(0.5f), 1, true);
+        const int click = dev.play("click", tone(0.3f));
+        ASSERT_NE(music, 0);
+        ASSERT_NE(click, 0);
+        t = 1;
+        EXPECT_TRUE(dev.isPlaying(click)) << "nothing is heard before the device runs";
+        EXPECT_EQ(log.lines().size(), 0u) << "no device opened yet";
+        EXPECT_EQ(dev.startDevice(), opens);
+        EXPECT_EQ(dev.isOpen(), opens);
+        EXPECT_TRUE(dev.isPlaying(music));
+        if (!opens) {
+            EXPECT_FALSE(dev.isPlaying(click)) << "a silent voice ends by its clock";
+        }
+        EXPECT_EQ(log.count("running silent"), opens ? 0u : 1u);
+        EXPECT_EQ(dev.startDevice(), opens) << "opened once";
+        EXPECT_EQ(log.count("running silent"), opens ? 0u : 1u);
+    }
+}
+
 TEST(AudioDevice, PlaysConvertedClipsOnTheMixer) {
     DriverScope driver("dummy");
     AudioDevice dev;

@@ -84,3 +84,31 @@ TEST(PixelBlend, WritesWhatSdlBlitsWrite) {
                 SDL_FreeSurface(byUs);
             }
 }
+
+// A blended fill of every width to past a few vector steps and a range of colours and alphas, onto
+// outputs with and without alpha: what the software renderer's own fill writes.
+TEST(PixelBlend, FillsWhatTheSoftwareRendererFills) {
+    if (!pixelblend::available()) GTEST_SKIP() << "SDL fills here";
+    std::mt19937 rng(11);
+    for (uint32_t format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888})
+        for (int a : {255, 254, 158, 77, 1})
+            for (int w = 1; w <= 13; ++w) {
+                SDL_Surface* bySdl = output(format, 20, 6, rng);
+                SDL_Surface* byUs = SDL_CreateRGBSurfaceWithFormat(0, 20, 6, 32, format);
+                std::memcpy(byUs->pixels, bySdl->pixels, static_cast<size_t>(bySdl->pitch) * bySdl->h);
+                const Uint8 r = static_cast<Uint8>(rng()), g = static_cast<Uint8>(rng()), b = static_cast<Uint8>(rng());
+                SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(bySdl);
+                ASSERT_NE(renderer, nullptr);
+                SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+                SDL_SetRenderDrawColor(renderer, r, g, b, static_cast<Uint8>(a));
+                const SDL_Rect at{3, 2, w, 3};
+                SDL_RenderFillRect(renderer, &at);
+                SDL_RenderFlush(renderer);
+                SDL_DestroyRenderer(renderer);
+                uint32_t* to = static_cast<uint32_t*>(byUs->pixels) + 2 * byUs->pitch / 4 + 3;
+                pixelblend::fill(to, byUs->pitch, w, 3, r, g, b, static_cast<uint8_t>(a), format == SDL_PIXELFORMAT_ARGB8888);
+                EXPECT_EQ(pixels(byUs), pixels(bySdl)) << SDL_GetPixelFormatName(format) << " alpha " << a << " width " << w;
+                SDL_FreeSurface(bySdl);
+                SDL_FreeSurface(byUs);
+            }
+}

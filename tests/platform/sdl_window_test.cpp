@@ -1,4 +1,5 @@
 #include "platform/render/sdl/SdlWindow.h"
+#include "platform/storage/Log.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -21,12 +22,19 @@ TEST(SdlWindow, OpensOnTheOffscreenDriverDrawsAndReportsQuit) {
     EXPECT_EQ(m.windowW, 540);
     EXPECT_EQ(m.windowH, 960);
     EXPECT_EQ(window.canvas().width(), m.outputW);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u) << "the pads wait for the first picture";
 
     window.canvas().clear({0, 1, 0, 1});
     Color c;
     ASSERT_TRUE(window.canvas().readPixel(10, 10, c));
     EXPECT_GT(c.g, 0.95f);
     window.present();
+    {
+        engine::Log::Capture log;
+        window.startPads();
+        window.startPads();
+        EXPECT_TRUE(SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0 || log.count("no gamepads") == 1u) << "started once";
+    }
 
     Input input;
     input.beginFrame();

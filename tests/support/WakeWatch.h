@@ -25,6 +25,9 @@ public:
         if (!miss.empty()) ADD_FAILURE() << "A frame a window would have slept through changed the picture: " << miss;
     }
 
+    // Frames a window would have run so far.
+    uint64_t framesRun() const { return check_.framesRun(); }
+
 private:
     std::unique_ptr<engine::HeadlessSurface> surface_;
     engine::WakeCheck check_;

@@ -48,10 +48,30 @@ void AudioDevice::fill(void* device, uint8_t* stream, int bytes) {
 }
 
 bool AudioDevice::open() {
-    if (open_) return true;
+    openLater();
+    return startDevice();
+}
+
+void AudioDevice::openLater() {
+    if (open_) return;
+    open_ = pending_ = true;
+    voices_.clear();  // silent voices do not carry over to the device
+    mixer_.stopAll();
+}
+
+bool AudioDevice::startDevice() {
+    if (!pending_) return open_;
+    pending_ = false;
+    // No device after all: what was put on the mixer goes on as silent voices, which end by their clock.
+    auto silent = [this] {
+        open_ = false;
+        mixer_.stopAll();
+        for (auto& [id, v] : voices_) v.mixerVoice = 0;
+        return false;
+    };
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::warning(std::string("audio: no sound device (") + SDL_GetError() + "), running silent");
-        return false;
+        return silent();
     }
     // No format changes allowed: SDL converts to whatever the hardware wants, the mixer always sees 44.1 kHz.
     SDL_AudioSpec want{};
@@ -65,19 +85,17 @@ bool AudioDevice::open() {
     if (device_ == 0) {
         Log::warning(std::string("audio: no sound device (") + SDL_GetError() + "), running silent");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
+        return silent();
     }
     startedAudio_ = true;
-    open_ = true;
-    voices_.clear();  // silent voices do not carry over to the device
-    mixer_.stopAll();
     SDL_PauseAudioDevice(device_, 0);
     return true;
 }
 
 void AudioDevice::close() {
-    if (open_) SDL_CloseAudioDevice(device_);
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
     device_ = 0;
+    pending_ = false;
     mixer_.stopAll();
     clips_.clear();
     voices_.clear();

@@ -33,6 +33,13 @@ public:
 
     // Opens the device at 44.1 kHz, 16-bit stereo. False (and one log line) when no device opens.
     bool open();
+    // Plays go to the mixer from now on, as on an open device, but the device itself is opened by
+    // startDevice(): opening one can take a tenth of a second (ALSA without a card), which a window
+    // should not spend before its first picture. What plays meanwhile is heard from its start once
+    // the device runs; should none open, it goes on silent as if open() had failed.
+    void openLater();
+    // Opens the device openLater() promised; does nothing otherwise. False when none opens.
+    bool startDevice();
     void close();
     bool isOpen() const { return open_; }
 
@@ -88,6 +95,7 @@ private:
 
     Mixer mixer_;
     bool open_ = false;
+    bool pending_ = false;  // open_, waiting for startDevice()
     bool startedAudio_ = false;
     bool recording_ = false;
     bool capturing_ = false;

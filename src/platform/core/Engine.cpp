@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <cxxabi.h>
+#include <typeinfo>
 
 #include "platform/audio/AudioDevice.h"
 #include "platform/replay/Recording.h"
@@ -682,6 +685,45 @@ double Engine::nextChange() const {
         asked(*s);
     }
     return std::max(0.0, soonest);
+}
+
+std::vector<std::string> Engine::wakeRequests(double within) const {
+    std::vector<std::string> out;
+    auto add = [&](const std::string& who, double in) {
+        if (in > within || in >= kNever) return;
+        char buf[32];
+        std::snprintf(buf, sizeof buf, ": in %.3f s", in);
+        out.push_back(who + buf);
+    };
+    auto typeName = [](const auto& x) {
+        const char* mangled = typeid(x).name();
+        int status = 1;
+        char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+        std::string n = status == 0 && plain ? plain : mangled;
+        std::free(plain);
+        return n;
+    };
+    auto objectName = [](const ObjectRef& r) { return r.alive() ? r->name() : std::string("(gone)"); };
+    if (pendingLoad_ || sceneStarting_) add("a scene load", 0);
+    if (!pendingDestroy_.empty() || !deferred_.empty()) add("destruction or deferred work", 0);
+    for (const Behaviour* b : pendingStart_)
+        if (b) add(b->object().name() + " " + typeName(*b) + " (start step)", 0);
+    auto gameIn = [&](double gameTime) { return unscaledSecondsFor(gameTime - clock_.time); };
+    if (!clock_.held)
+        for (const auto& r : routines_)
+            if (r && !r->cancelled && r->leaf && r->owner.alive())
+                add("routine of " + objectName(r->owner) + (r->starter ? " " + typeName(*r->starter) : ""), std::max(0.0, gameIn(r->wakeTime)));
+    for (const Delayed& d : delayed_)
+        if (d.obj.alive()) add("delayed destruction of " + objectName(d.obj), std::max(0.0, gameIn(d.due)));
+    auto asked = [&](const Wakeable& w, const std::string& who) {
+        if (w.frameFrom_ > clock_.frame) add(who + " (next frame)", 0);
+        if (w.gameAt_ > clock_.time) add(who + " (game time)", gameIn(w.gameAt_));
+        if (w.unscaledAt_ > clock_.unscaledTime) add(who + " (unscaled time)", w.unscaledAt_ - clock_.unscaledTime);
+    };
+    for (const Behaviour* b : behaviours_)
+        if (b && b->enabledHookDone_) asked(*b, b->object().name() + " " + typeName(*b));
+    for (const auto& s : systems_) asked(*s, typeName(*s));
+    return out;
 }
 
 void Engine::skipIdleTime(double seconds) {

@@ -157,6 +157,10 @@ public:
     // kNever when only input can change anything. A window sleeps that long instead of running frames
     // that change nothing.
     double nextChange() const;
+    // For a maintainer tracing what keeps a still screen awake: one line for each thing that makes
+    // nextChange() `within` seconds or sooner (a routine's owner, a behaviour's object and type, a
+    // system's type) with how soon it falls due.
+    std::vector<std::string> wakeRequests(double within = 0) const;
     // Unscaled seconds that `gameSeconds` of game time take at the present time scale: kNever while
     // game time stands still (a time scale of 0, or held), 0 for a time already reached.
     double unscaledSecondsFor(double gameSeconds) const;

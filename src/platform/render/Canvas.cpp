@@ -1,4 +1,5 @@
 #include "platform/render/Canvas.h"
+#include "platform/render/TurnGrain.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -360,11 +361,15 @@ void Canvas::rect(RectF r, Color c) {
     if (copy_) copy_->keep({.kind = K::Rect, .r = r, .color = c});
     if (recorder_) return recorder_->keep({.kind = K::Rect, .r = onPixels(r), .color = c});
     if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
+    count(r.w, r.h);
+    // The renderer fills the whole pixels the rectangle truncates to, at least one each way.
+    const SDL_Rect at{static_cast<int>(r.x), static_cast<int>(r.y), std::max(static_cast<int>(r.w), 1),
+                      std::max(static_cast<int>(r.h), 1)};
+    if (fillHere(at, c)) return;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     setDrawColor(renderer_, c);
     SDL_FRect fr{r.x, r.y, r.w, r.h};
     SDL_RenderFillRectF(renderer_, &fr);
-    count(r.w, r.h);
 }
 
 void Canvas::placeholder(RectF dst, float) { rect(dst, {1, 0, 1, 1}); }
@@ -462,10 +467,7 @@ void Canvas::image(std::string_view asset, RectF dst, float angleDeg, Color tint
         // A window turns art in steps that move its corners half a pixel at most: the picture looks the
         // same, and one that turns slowly is drawn again only when it has turned that far.
         float angle = angleDeg;
-        if (policy_.windowArt && angle != 0) {
-            const float step = 0.5f / (0.5f * std::hypot(dst.w, dst.h)) * (180.f / kPi);
-            if (step > 0 && std::isfinite(step)) angle = std::round(angle / step) * step;
-        }
+        if (policy_.windowArt && angle != 0) angle = TurnGrain::drawnAngle(angle, TurnGrain::windowStep(dst.w, dst.h));
         const RectF at = onPixels(dst);
         ImageStyle kept = style;
         if (turned_ && kept.fillAmount > 0 && kept.fillAmount < 1) {
@@ -533,25 +535,48 @@ SDL_Surface* Canvas::pixelOutput() const {
     return outputWindow_ ? SDL_GetWindowSurface(outputWindow_) : outputSurface_;
 }
 
-bool Canvas::blendHere(SDL_Texture* tex, const SDL_Rect& from, const SDL_Rect& at, uint8_t alpha) {
-    if ((!outputWindow_ && !outputSurface_) || !pixelblend::available()) return false;
+SDL_Surface* Canvas::blendOutput(SDL_Rect& clip) const {
+    if ((!outputWindow_ && !outputSurface_) || !pixelblend::available()) return nullptr;
     SDL_Surface* out = pixelOutput();
-    if (!out || SDL_MUSTLOCK(out)) return false;
+    if (!out || SDL_MUSTLOCK(out)) return nullptr;
+    const uint32_t format = out->format->format;
+    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+    // The renderer's clip (the cut) within the output; empty when it leaves nothing.
+    clip = {0, 0, out->w, out->h};
+    if (SDL_RenderIsClipEnabled(renderer_)) {
+        SDL_Rect c;
+        SDL_RenderGetClipRect(renderer_, &c);
+        if (!SDL_IntersectRect(&c, &clip, &clip)) clip = {0, 0, 0, 0};
+    }
+    return out;
+}
+
+bool Canvas::fillHere(const SDL_Rect& at, Color c) {
+    SDL_Rect clip;
+    SDL_Surface* out = blendOutput(clip);
+    if (!out) return false;
+    SDL_Rect r;
+    if (!SDL_IntersectRect(&at, &clip, &r)) return true;  // nothing of it shows
+    if (SDL_RenderFlush(renderer_) != 0) return false;
+    auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + r.y * out->pitch) + r.x;
+    pixelblend::fill(dst, out->pitch, r.w, r.h, Color::toByte(c.r), Color::toByte(c.g), Color::toByte(c.b),
+                     Color::toByte(c.a), out->format->format == SDL_PIXELFORMAT_ARGB8888);
+    return true;
+}
+
+bool Canvas::blendHere(SDL_Texture* tex, const SDL_Rect& from, const SDL_Rect& at, uint8_t alpha) {
+    SDL_Rect clip;
+    SDL_Surface* out = blendOutput(clip);
+    if (!out) return false;
     const uint32_t outFormat = out->format->format;
-    if (outFormat != SDL_PIXELFORMAT_RGB888 && outFormat != SDL_PIXELFORMAT_ARGB8888) return false;
     Uint32 format = 0;
     int access = 0, tw = 0, th = 0;
     if (SDL_QueryTexture(tex, &format, &access, &tw, &th) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
         access != SDL_TEXTUREACCESS_STREAMING)
         return false;
     // Cut as the renderer's blit cuts: the source to the texture, then the output rectangle to the
-    // clip (the cut within the output), moving the source along with it.
-    SDL_Rect clip{0, 0, out->w, out->h};
-    if (SDL_RenderIsClipEnabled(renderer_)) {
-        SDL_Rect c;
-        SDL_RenderGetClipRect(renderer_, &c);
-        if (!SDL_IntersectRect(&c, &clip, &clip)) return true;
-    }
+    // clip, moving the source along with it.
+    if (clip.w <= 0 || clip.h <= 0) return true;
     int sx = from.x, sy = from.y, w = from.w, h = from.h, dx = at.x, dy = at.y;
     if (sx < 0) w += sx, dx -= sx, sx = 0;
     if (sy < 0) h += sy, dy -= sy, sy = 0;
@@ -843,19 +868,23 @@ void Canvas::layoutText(std::string_view utf8, RectF box, const TextStyle& reque
                                                    0, {}));
             continue;
         }
-        if (ln.outline) {
-            SDL_SetTextureAlphaMod(ln.outline, Color::toByte(style.outlineColor.a));
-            const SDL_Rect part{0, 0, ln.outlineW, ln.outlineH};  // the texture may be larger
-            const SDL_FRect r = place(x - ln.outlineWidth, y - ln.outlineWidth, static_cast<float>(ln.outlineW),
-                                      static_cast<float>(ln.outlineH));
-            SDL_RenderCopyF(renderer_, ln.outline, &part, &r);
+        // Drawn at its own size, a line is blended here where it can be; scaled, by the renderer.
+        auto put = [&](SDL_Texture* tex, const SDL_Rect& part, const SDL_FRect& r, float alpha) {
+            const SDL_Rect at{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)};
+            if (at.w != part.w || at.h != part.h || !blendHere(tex, part, at, Color::toByte(alpha))) {
+                SDL_SetTextureAlphaMod(tex, Color::toByte(alpha));
+                SDL_RenderCopyF(renderer_, tex, &part, &r);
+            }
             count(r.w, r.h);
+        };
+        if (ln.outline) {
+            const SDL_Rect part{0, 0, ln.outlineW, ln.outlineH};  // the texture may be larger
+            put(ln.outline, part,
+                place(x - ln.outlineWidth, y - ln.outlineWidth, static_cast<float>(ln.outlineW), static_cast<float>(ln.outlineH)),
+                style.outlineColor.a);
         }
-        SDL_SetTextureAlphaMod(ln.fill, Color::toByte(style.color.a));
-        const SDL_FRect r = place(x, y, static_cast<float>(ln.width), static_cast<float>(ln.height));
-        const SDL_Rect part{0, 0, ln.width, ln.height};
-        SDL_RenderCopyF(renderer_, ln.fill, &part, &r);
-        count(r.w, r.h);
+        put(ln.fill, {0, 0, ln.width, ln.height}, place(x, y, static_cast<float>(ln.width), static_cast<float>(ln.height)),
+            style.color.a);
         bx0 = std::min(bx0, x - ow);
         by0 = std::min(by0, y - ow);
         bx1 = std::max(bx1, x + ln.width + ow);

@@ -219,7 +219,11 @@ private:
     // output at `at`, faded by `alpha`, cut as the renderer would cut it; false when the renderer must
     // draw it instead.
     bool blendHere(SDL_Texture* tex, const SDL_Rect& from, const SDL_Rect& at, uint8_t alpha);
+    // Fills `at` blended with `c` as the renderer would; false when the renderer must.
+    bool fillHere(const SDL_Rect& at, Color c);
     SDL_Surface* pixelOutput() const;
+    // The output to blend into and the clip within it; null when the renderer must draw.
+    SDL_Surface* blendOutput(SDL_Rect& clip) const;
     SDL_Window* outputWindow_ = nullptr;
     SDL_Surface* outputSurface_ = nullptr;
     void radialFill(SDL_Texture* tex, RectF dst, float angleDeg, Color tint, const ImageStyle& style);

@@ -134,4 +134,34 @@ void blendFaded(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, 
     }
 }
 
+void fill(uint32_t* dst, int dstPitch, int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a, bool outputAlpha) {
+    const uint32_t inva = 255 - a;
+    const uint32_t cr = div255(uint32_t(r) * a), cg = div255(uint32_t(g) * a), cb = div255(uint32_t(b) * a);
+    for (int y = 0; y < h; ++y) {
+        uint32_t* d = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) + y * dstPitch);
+        int x = 0;
+#ifdef PLUMTANGLE_PIXELBLEND_SSE2
+        const __m128i zero = _mm_setzero_si128(), keep = _mm_set1_epi16(static_cast<short>(inva));
+        const short top = outputAlpha ? static_cast<short>(a) : 0;
+        const __m128i add = _mm_set_epi16(top, static_cast<short>(cr), static_cast<short>(cg), static_cast<short>(cb), top,
+                                          static_cast<short>(cr), static_cast<short>(cg), static_cast<short>(cb));
+        // Without alpha of its own the output's top byte is 0 whatever it held.
+        const __m128i lanes = outputAlpha ? _mm_set1_epi32(-1) : _mm_set1_epi32(0x00ffffff);
+        for (; x + 4 <= w; x += 4) {
+            const __m128i dp = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x)), lanes);
+            const __m128i lo = _mm_add_epi16(div255(_mm_mullo_epi16(_mm_unpacklo_epi8(dp, zero), keep)), add);
+            const __m128i hi = _mm_add_epi16(div255(_mm_mullo_epi16(_mm_unpackhi_epi8(dp, zero), keep)), add);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
+        }
+#endif
+        for (; x < w; ++x) {
+            const uint32_t p = d[x];
+            uint32_t out = (div255(inva * ((p >> 16) & 255)) + cr) << 16 | (div255(inva * ((p >> 8) & 255)) + cg) << 8 |
+                           (div255(inva * (p & 255)) + cb);
+            if (outputAlpha) out |= (div255(inva * (p >> 24)) + a) << 24;
+            d[x] = out;
+        }
+    }
+}
+
 }  // namespace engine::pixelblend

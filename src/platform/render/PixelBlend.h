@@ -23,6 +23,11 @@ void blend(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, int w
 void blendFaded(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, int w, int h, uint8_t alpha,
                 bool outputAlpha);
 
+// A colour (straight, not premultiplied) laid over a rectangle of the output as SDL's blended fill
+// lays it: each channel `d * (255 - a) / 255 + c * a / 255`, both divisions rounded down; the alpha
+// of an output with alpha likewise, the top byte of one without written as 0.
+void fill(uint32_t* dst, int dstPitch, int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a, bool outputAlpha);
+
 }  // namespace pixelblend
 
 }  // namespace engine

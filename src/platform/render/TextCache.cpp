@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/render/RasterPolicy.h"
 #include "platform/storage/Log.h"
 
 namespace engine {
@@ -47,7 +48,9 @@ int roomyWidth(int w) { return (w + 15) / 16 * 16; }
 
 SDL_Texture* newTexture(SDL_Renderer* r, SDL_Surface* s, int& width) {
     width = roomyWidth(s->w);
-    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, s->h);
+    // Streaming on the software renderer: the canvas may read its pixels to blend them itself.
+    const int access = RasterPolicy::software(r) ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, access, width, s->h);
     if (!t) return nullptr;
     SDL_Rect area{0, 0, s->w, s->h};
     SDL_UpdateTexture(t, &area, s->pixels, s->pitch);

@@ -27,6 +27,7 @@ std::string WakeCheck::afterFrame(Engine& e, Canvas& canvas, const std::function
     // A scene that has not run its start steps is not shown; the window keeps the last picture.
     const bool drewNew = !e.sceneStarting() && recorder_.compare(canvas, draw);
     const double now = e.clock().unscaledTime;
+    if (input || asleepUntil_ < 0 || now >= asleepUntil_ - kSlack) ++framesRun_;
     std::string miss;
     if (drewNew && !input && asleepUntil_ >= 0 && now < asleepUntil_ - kSlack) {
         ++misses_;

@@ -26,6 +26,8 @@ public:
     void woken() { woken_ = true; }
 
     uint64_t misses() const { return misses_; }
+    // Frames a window would have run (awake, or woken by input or what fell due): what a still screen costs.
+    uint64_t framesRun() const { return framesRun_; }
 
 private:
     bool inputArrived(const Input& in);
@@ -36,6 +38,7 @@ private:
     Input::State lastInput_{};
     uint16_t lastNav_ = 0;
     uint64_t misses_ = 0;
+    uint64_t framesRun_ = 0;
     bool woken_ = false;
 };
 

@@ -58,10 +58,6 @@ SdlWindow::SdlWindow(const Options& o) {
         return;
     }
     videoStarted_ = true;
-    // Pads are optional: without the subsystem the game plays on with mouse, touch and keys. Those
-    // plugged in now or later arrive as device events, which the input opens.
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) padsStarted_ = true;
-    else Log::line(std::string("window: no gamepads: ") + SDL_GetError());
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
 #ifdef __EMSCRIPTEN__
     // A browser without WebGL shows the software renderer's pixels on a 2D canvas, one per CSS pixel
@@ -82,6 +78,15 @@ SdlWindow::SdlWindow(const Options& o) {
     if (window_ && renderer_) canvas_->setRasterPolicy(RasterPolicy::forWindow(window_, renderer_, keptBuffer_));
     // The software renderer draws into the window's surface, which the canvas may then blend into too.
     if (window_ && rendererName_ == "software") canvas_->setPixelOutput(window_);
+}
+
+void SdlWindow::startPads() {
+    if (padsTried_ || !videoStarted_) return;
+    padsTried_ = true;
+    // Pads are optional: without the subsystem the game plays on with mouse, touch and keys. Those
+    // plugged in already or later arrive as device events, which the input opens.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) padsStarted_ = true;
+    else Log::line(std::string("window: no gamepads: ") + SDL_GetError());
 }
 
 bool SdlWindow::createSoftwareRenderer() {

@@ -34,6 +34,9 @@ public:
     SdlWindow& operator=(const SdlWindow&) = delete;
 
     bool ok() const { return renderer_ != nullptr; }
+    // Starts the gamepads (once). Left until the first picture is up: the subsystem takes a
+    // millisecond or more to look through the devices, and pads already plugged in arrive as events.
+    void startPads();
     Canvas& canvas() { return *canvas_; }
     WindowMetrics metrics() const;
 
@@ -97,7 +100,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<Canvas> canvas_;
     bool videoStarted_ = false;
-    bool padsStarted_ = false;
+    bool padsStarted_ = false, padsTried_ = false;
     Placement windowed_;  // where the window was before it went fullscreen
     bool redraw_ = true;
     bool vsync_ = false;

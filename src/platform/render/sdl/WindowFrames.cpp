@@ -11,6 +11,7 @@
 #include "platform/render/Canvas.h"
 #include "platform/core/Engine.h"
 #include "platform/render/SceneRenderer.h"
+#include "platform/render/TurnGrain.h"
 #include "platform/storage/Log.h"
 #include "platform/render/sdl/SdlWindow.h"
 
@@ -115,6 +116,7 @@ FramePacer::Frame WindowFrames::waitForNextFrame(double idleSeconds) {
 bool WindowFrames::show(Engine& engine) {
     Canvas& canvas = window_.canvas();
     showBegan_ = Clock::now();
+    engine.state<TurnGrain>().stepped = canvas.rasterPolicy().windowArt;
     // A scene loaded at the end of this frame has not run its start steps: the picture on screen
     // stays until it has, instead of one frame of every panel it builds.
     if (engine.sceneStarting()) {
