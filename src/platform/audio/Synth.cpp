@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <type_traits>
 #include <toml++/toml.h>
 
 #include "platform/storage/AssetFolder.h"
@@ -523,11 +524,12 @@ public:
         }
         if (delay_ > 0) {
             // rings of the last `delay_` dry and wet samples: the echo repeats what was heard, fed back
-            const size_t k = i_ % delay_;
+            const size_t k = ring_;
             const double wet = i_ >= delay_ ? dry_[k] + v_.echoFeedback * wet_[k] : 0.0;
             dry_[k] = x;
             wet_[k] = wet;
             x += v_.echoMix * wet;
+            if (++ring_ == delay_) ring_ = 0;  // i_ % delay_, without a division a sample
         }
         ++i_;
         return x;
@@ -541,7 +543,7 @@ private:
     double fc_ = 0, step_ = 1, lowA_ = 0;
     std::array<double, 4> y_{};
     double highA_ = 0, highIn_ = 0, highY_ = 0;
-    size_t delay_ = 0;
+    size_t delay_ = 0, ring_ = 0;
     std::vector<double> dry_, wet_;
 };
 
@@ -637,49 +639,61 @@ private:
         double phase[2] = {0, copies == 2 ? double(noise.next() * 0.5 + 0.5) : 0.0};
         const float* table = nullptr;
         const double noteGain = gain * n.gain;
-        for (size_t i = 0; i < count; ++i) {
-            if (i % 16 == 0) {
-                if (v.vibratoDepth != 0) {
-                    vibrato = std::exp2(v.vibratoDepth / 12.0 * sine.at(vibratoPhase));
-                    vibratoPhase += vibratoStep;
-                    vibratoPhase -= std::floor(vibratoPhase);
-                }
-                // the highest frequency the next 16 samples can reach
-                double top = f * vibratoMax * spread[copies - 1] * sweepAhead;
-                if (v.wave == Wave::Saw || v.wave == Wave::Square) table = tables.saw(top, limit);
-                else if (v.wave == Wave::Triangle) table = tables.triangle(top, limit);
-            }
-            const double fi = f * vibrato;
-            double s = 0;
-            if (v.wave == Wave::Noise) {
-                // With a frequency the noise is sampled and held at that rate: low values rumble.
-                if (fi <= 0 || holdPhase >= 1) { held = noise.next(); holdPhase -= std::floor(holdPhase); }
-                s = held;
-                holdPhase += fi * invRate;
-            } else {
-                for (int c = 0; c < copies; ++c) {
-                    double p = phase[c];
-                    switch (v.wave) {
-                        case Wave::Sine: s += sine.at(p); break;
-                        case Wave::Saw: if (table) s += WaveTables::at(table, p); break;
-                        case Wave::Triangle: if (table) s += WaveTables::at(table, p); break;
-                        case Wave::Square:
-                            if (table) {
-                                double q = p - v.duty;
-                                if (q < 0) q += 1;
-                                s += WaveTables::at(table, q) - WaveTables::at(table, p);
-                            }
-                            break;
-                        case Wave::Noise: break;
+        // The wave is fixed for the note: each kind gets a loop of its own, with the same arithmetic
+        // in the same order, so the samples stay as they were.
+        auto run = [&](auto wave) {
+            constexpr Wave W = decltype(wave)::value;
+            for (size_t i = 0; i < count; ++i) {
+                if (i % 16 == 0) {
+                    if (v.vibratoDepth != 0) {
+                        vibrato = std::exp2(v.vibratoDepth / 12.0 * sine.at(vibratoPhase));
+                        vibratoPhase += vibratoStep;
+                        vibratoPhase -= std::floor(vibratoPhase);
                     }
-                    p += fi * spread[c] * invRate;
-                    if (p >= 1.0) p -= std::floor(p);
-                    phase[c] = p;
+                    // the highest frequency the next 16 samples can reach
+                    double top = f * vibratoMax * spread[copies - 1] * sweepAhead;
+                    if (W == Wave::Saw || W == Wave::Square) table = tables.saw(top, limit);
+                    else if (W == Wave::Triangle) table = tables.triangle(top, limit);
                 }
-                s *= copyGain;
+                const double fi = f * vibrato;
+                double s = 0;
+                if (W == Wave::Noise) {
+                    // With a frequency the noise is sampled and held at that rate: low values rumble.
+                    if (fi <= 0 || holdPhase >= 1) { held = noise.next(); holdPhase -= std::floor(holdPhase); }
+                    s = held;
+                    holdPhase += fi * invRate;
+                } else {
+                    for (int c = 0; c < copies; ++c) {
+                        double p = phase[c];
+                        switch (W) {
+                            case Wave::Sine: s += sine.at(p); break;
+                            case Wave::Saw: if (table) s += WaveTables::at(table, p); break;
+                            case Wave::Triangle: if (table) s += WaveTables::at(table, p); break;
+                            case Wave::Square:
+                                if (table) {
+                                    double q = p - v.duty;
+                                    if (q < 0) q += 1;
+                                    s += WaveTables::at(table, q) - WaveTables::at(table, p);
+                                }
+                                break;
+                            case Wave::Noise: break;
+                        }
+                        p += fi * spread[c] * invRate;
+                        if (p >= 1.0) p -= std::floor(p);
+                        phase[c] = p;
+                    }
+                    s *= copyGain;
+                }
+                if (i < sweepSamples) f *= sweepStep;
+                buf[i] += s * env.next() * noteGain;
             }
-            if (i < sweepSamples) f *= sweepStep;
-            buf[i] += s * env.next() * noteGain;
+        };
+        switch (v.wave) {
+            case Wave::Sine: run(std::integral_constant<Wave, Wave::Sine>{}); break;
+            case Wave::Saw: run(std::integral_constant<Wave, Wave::Saw>{}); break;
+            case Wave::Triangle: run(std::integral_constant<Wave, Wave::Triangle>{}); break;
+            case Wave::Square: run(std::integral_constant<Wave, Wave::Square>{}); break;
+            case Wave::Noise: run(std::integral_constant<Wave, Wave::Noise>{}); break;
         }
     }
 
