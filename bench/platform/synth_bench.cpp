@@ -55,3 +55,17 @@ static void BM_MixMusicAndTenEffects(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MixMusicAndTenEffects)->Unit(benchmark::kMicrosecond);
+
+// Ten seconds of each theme made as it plays, in the audio device's buffers of 1024 frames: what the
+// audio thread spends on the music of a screen that stands still.
+static void BM_StreamMusic(benchmark::State& state, const char* name) {
+    const engine::PcmClip clip = engine::Synth::stream(name);
+    std::vector<int16_t> out(size_t(clip.channels) * 1024);
+    for (auto _ : state) {
+        auto reader = clip.source->open();
+        for (int i = 0; i < 10 * clip.sampleRate / 1024; ++i) reader->read(out.data(), 1024);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK_CAPTURE(BM_StreamMusic, music_menu, "music_menu")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StreamMusic, music_play, "music_play")->Unit(benchmark::kMillisecond);

@@ -23,18 +23,31 @@ void rotation::onFrame() {
     if (last_ >= 0)
         if (const double slept = now - last_ - dt; slept > 1e-6) turn += kDegreesPerSecond * static_cast<float>(slept);
     last_ = now;
-    o.localRotation += turn;
 
     const auto* r = o.get<engine::UiRect>();
     const engine::RectF box = r ? r->screenRect() : engine::RectF{};
     const float step = o.engine().state<engine::TurnGrain>().stepFor(box.w, box.h);
-    if (step <= 0) return wakeNextFrame();
-    // The picture is drawn at its whole angle (its parents' turns and its own) rounded to the step:
-    // it changes once that angle passes half a step beyond the drawn one.
-    float angle = 0;
-    for (const engine::SceneObject* p = &o; p; p = p->parent()) angle += p->localRotation;
-    const float next = (std::round(angle / step) + 0.5f) * step;
-    wakeAfter(std::max(0.0f, next - angle) / kDegreesPerSecond);
+    if (step <= 0) {
+        if (onBeats_) o.localRotation = exact_;
+        onBeats_ = false;
+        o.localRotation += turn;
+        return wakeNextFrame();
+    }
+    if (!onBeats_) exact_ = o.localRotation;
+    onBeats_ = true;
+    exact_ += turn;
+    // Shown as it stood on the last beat: between beats the picture holds, whether or not frames run.
+    const double beat = std::floor((now + kBeatSlack) / kBeatSeconds) * kBeatSeconds;
+    o.localRotation = exact_ - kDegreesPerSecond * static_cast<float>(std::max(0.0, now - beat));
+
+    // The picture is drawn at its whole angle (its parents' turns and its own) rounded to the step: it
+    // changes on the first beat at which that angle has passed half a step beyond the drawn one.
+    float parents = 0;
+    for (const engine::SceneObject* p = o.parent(); p; p = p->parent()) parents += p->localRotation;
+    const float shown = parents + o.localRotation;
+    const float next = (std::round(shown / step) + 0.5f) * step;
+    const double reached = now + std::max(0.0f, next - (parents + exact_)) / kDegreesPerSecond;
+    wakeAt(std::ceil((reached + kBeatSlack) / kBeatSeconds) * kBeatSeconds - kBeatSlack);
 }
 
 bool rotation::underABackdrop() const {

@@ -1,5 +1,5 @@
-// The menu's slowly turning images in a window, whose art turns in steps: the window is woken only when
-// a drawn step is reached, and the turn keeps time across the sleeps.
+// The menu's slowly turning images in a window, whose art turns in steps: the window is woken only on
+// the beats where a drawn step is reached, and the turn keeps time across the sleeps.
 #include <algorithm>
 #include <vector>
 
@@ -47,22 +47,26 @@ struct TurningImages : GameFixture {
 
 TEST_F(TurningImages, AWindowWakesOnlyWhenATurnShowsAndTheTurnKeepsTime) {
     ASSERT_TRUE(surface.ok());
-    surface.canvas().setWindowMode(true);
-    eng.state<engine::TurnGrain>().stepped = true;
     eng.loadSceneNow("welcome");
     stepSeconds(4);
     ASSERT_TRUE(shown("MainMenu"));
+    // From here the frames are drawn as a window draws them.
+    surface.canvas().setWindowMode(true);
+    eng.state<engine::TurnGrain>().stepped = true;
     const std::vector<float> before = turns();
     ASSERT_FALSE(before.empty());
 
     const int frames = runAsAWindow(10);
-    // A turn of one degree a second shows a new step two to three times a second on each image.
-    EXPECT_LT(frames, 200) << "of 600 frames in ten seconds";
+    // The images step together on a beat, four times a second: the frame that shows the step and the
+    // one after it that shows nothing new.
+    EXPECT_LE(frames, int(2 * 10 / rotation::kBeatSeconds) + 2) << "of 600 frames in ten seconds";
     EXPECT_GT(frames, 10);
     const std::vector<float> after = turns();
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < after.size(); ++i)
-        EXPECT_NEAR(after[i] - before[i], 10 * rotation::kDegreesPerSecond, 0.05f) << "image " << i;
+        EXPECT_NEAR(after[i] - before[i], 10 * rotation::kDegreesPerSecond,
+                    rotation::kDegreesPerSecond * rotation::kBeatSeconds + 0.01f)
+            << "image " << i << ", shown as it stood on the last beat";
 
     // Each frame slept through would have drawn the picture on screen: run every frame, the window's
     // check finds none that changed what a sleeping window showed.
@@ -72,7 +76,7 @@ TEST_F(TurningImages, AWindowWakesOnlyWhenATurnShowsAndTheTurnKeepsTime) {
         const std::string miss = check.afterFrame(eng, surface.canvas(), [this](engine::Canvas& c) { engine::SceneRenderer::draw(eng, c); });
         EXPECT_EQ(miss, "");
     }
-    EXPECT_LT(check.framesRun(), 100u);
+    EXPECT_LE(check.framesRun(), uint64_t(2 * 5 / rotation::kBeatSeconds) + 2);
 }
 
 TEST_F(TurningImages, WherePicturesTurnByAnyAngleTheyAskForEveryFrame) {

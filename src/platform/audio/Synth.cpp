@@ -11,7 +11,6 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
-#include <type_traits>
 #include <toml++/toml.h>
 
 #include "platform/storage/AssetFolder.h"
@@ -356,7 +355,7 @@ Recipe parseScore(const toml::table& t, std::string_view name) {
 class Envelope {
 public:
     Envelope(const Voice& v, double gate, int rate)
-        : v_(v), gateSamples_(size_t(gate * rate)), attackStep_(v.attack > 0 ? 1.0 / (v.attack * rate) : 1.0),
+        : sustain_(v.sustain), gateSamples_(size_t(gate * rate)), attackStep_(v.attack > 0 ? 1.0 / (v.attack * rate) : 1.0),
           decayKeep_(v.decay > 0 ? std::exp(-5.0 / (v.decay * rate)) : 0.0),
           releaseStep_(v.release > 0 ? 1.0 / (v.release * rate) : 1.0) {}
 
@@ -369,7 +368,7 @@ public:
                 out = level_;
             } else {
                 excess_ = excess_ * decayKeep_;
-                level_ = v_.sustain + (1.0 - v_.sustain) * excess_;
+                level_ = sustain_ + (1.0 - sustain_) * excess_;
                 out = level_;
             }
         } else {
@@ -381,7 +380,7 @@ public:
     }
 
 private:
-    const Voice& v_;
+    double sustain_;
     size_t gateSamples_;
     double attackStep_, decayKeep_, releaseStep_;
     size_t i_ = 0;
@@ -586,7 +585,11 @@ public:
     // before the ones handed out last time are not given again. A stereo `out` is interleaved and gets the
     // voice at its pan.
     void addTo(double* out, size_t offset, size_t upTo, int channels) {
-        while (next_ < v_.notes.size() && laterStart_[next_] < upTo) renderNote(next_++);
+        while (next_ < v_.notes.size() && laterStart_[next_] < upTo) startNote(next_++);
+        // The notes sounding add their samples up to `upTo` in the order they began: each sample is
+        // the same sum as when a note was drawn whole and the next added onto it.
+        for (Sounding& s : sounding_) make(s, upTo);
+        std::erase_if(sounding_, [](const Sounding& s) { return s.i >= s.count; });
         const double left = 1 - v_.pan, right = 1 + v_.pan;
         for (upTo = std::min(upTo, end_); done_ < upTo; ++done_) {
             const double x = done_ - base_ < window_.size() ? window_[done_ - base_] : 0.0;
@@ -609,92 +612,123 @@ public:
     }
 
 private:
-    void renderNote(size_t k) {
+    // A note under way: where it starts, how many samples it has and the next one to make, and what
+    // its oscillators, envelope and glides have come to.
+    struct Sounding {
+        size_t first = 0, count = 0, i = 0;
+        Envelope env;
+        double noteGain = 0;
+        size_t sweepSamples = 1;
+        double sweepStep = 1, sweepAhead = 1;
+        double vibratoStep = 0, vibratoPhase = 0, vibrato = 1;
+        double f = 0, held = 0, holdPhase = 1;
+        double phase[2] = {0, 0};
+        const float* table = nullptr;
+    };
+
+    void startNote(size_t k) {
         const Voice& v = v_;
         const int rate = rate_;
+        const Note& n = v.notes[k];
+        const size_t first = size_t(std::llround((v.start + n.start) * rate));
+        if (first >= end_) return;
+        Sounding s{.first = first,
+                   .count = std::min(size_t(std::ceil((n.gate + v.release) * rate)), end_ - first),
+                   .env = Envelope(v, n.gate, rate)};
+        const double gain = own_ ? 1.0 : v.gain;
+        s.noteGain = gain * n.gain;
+        s.sweepSamples = size_t(std::max((v.sweepTime > 0 ? v.sweepTime : n.gate) * rate, 1.0));
+        s.sweepStep = std::pow(v.sweepRatio, 1.0 / double(s.sweepSamples));
+        s.sweepAhead = std::max(1.0, std::pow(s.sweepStep, 16.0));  // how far 16 samples can glide up
+        // vibrato and the choice of wave table change slowly: both are refreshed every 16 samples
+        s.vibratoStep = 16.0 * v.vibratoRate / rate;
+        s.f = n.freq * pitch_;
+        // A detuned voice plays two oscillators a few cents apart, the second from a seeded phase.
+        s.phase[1] = copies_ == 2 ? double(noise_.next() * 0.5 + 0.5) : 0.0;
+        if (v.wave == Wave::Noise) {
+            // Its notes take turns at the one generator: each is made whole as it begins, so they
+            // draw from it in the same order however the voice is read.
+            make(s, std::numeric_limits<size_t>::max());
+            return;
+        }
+        // The others are made a stretch at a time: the window holds a stretch, not a held chord.
+        sounding_.push_back(s);
+    }
+
+    // Makes the note's samples before `upTo` into the window.
+    void make(Sounding& s, size_t upTo) {
+        const Voice& v = v_;
+        const size_t to = std::min(s.count, upTo > s.first ? upTo - s.first : 0);
+        if (s.i >= to) return;
+        if (window_.size() < s.first + to - base_) window_.resize(s.first + to - base_, 0.0);
+        // Its samples from s.i on; those before may have been handed out and dropped.
+        double* out = window_.data() + (s.first + s.i - base_);
         const SineTable& sine = *sineTable;
         const WaveTables& tables = *waveTables;
-        const Note& n = v.notes[k];
-        size_t first = size_t(std::llround((v.start + n.start) * rate));
-        if (first >= end_) return;
-        size_t count = std::min(size_t(std::ceil((n.gate + v.release) * rate)), end_ - first);
-        if (window_.size() < first + count - base_) window_.resize(first + count - base_, 0.0);
-        double* buf = window_.data() + (first - base_);
-        // A detuned voice plays two oscillators a few cents apart, the second from a seeded phase.
         const int copies = copies_;
         const double* spread = spread_;
         const double copyGain = copies == 2 ? 0.6 : 1.0;
         Noise& noise = noise_;
         const double vibratoMax = std::exp2(std::fabs(v.vibratoDepth) / 12.0);
-        const double gain = own_ ? 1.0 : v.gain;
         const double limit = limit_;
-        size_t sweepSamples = size_t(std::max((v.sweepTime > 0 ? v.sweepTime : n.gate) * rate, 1.0));
-        double sweepStep = std::pow(v.sweepRatio, 1.0 / double(sweepSamples));
-        const double sweepAhead = std::max(1.0, std::pow(sweepStep, 16.0));  // how far 16 samples can glide up
-        // vibrato and the choice of wave table change slowly: both are refreshed every 16 samples
-        double vibratoStep = 16.0 * v.vibratoRate / rate, vibratoPhase = 0, vibrato = 1;
-        const double invRate = 1.0 / rate;
-        Envelope env(v, n.gate, rate);
-        double f = n.freq * pitch_, held = 0, holdPhase = 1;
-        double phase[2] = {0, copies == 2 ? double(noise.next() * 0.5 + 0.5) : 0.0};
-        const float* table = nullptr;
-        const double noteGain = gain * n.gain;
-        // The wave is fixed for the note: each kind gets a loop of its own, with the same arithmetic
-        // in the same order, so the samples stay as they were.
-        auto run = [&](auto wave) {
-            constexpr Wave W = decltype(wave)::value;
-            for (size_t i = 0; i < count; ++i) {
-                if (i % 16 == 0) {
-                    if (v.vibratoDepth != 0) {
-                        vibrato = std::exp2(v.vibratoDepth / 12.0 * sine.at(vibratoPhase));
-                        vibratoPhase += vibratoStep;
-                        vibratoPhase -= std::floor(vibratoPhase);
-                    }
-                    // the highest frequency the next 16 samples can reach
-                    double top = f * vibratoMax * spread[copies - 1] * sweepAhead;
-                    if (W == Wave::Saw || W == Wave::Square) table = tables.saw(top, limit);
-                    else if (W == Wave::Triangle) table = tables.triangle(top, limit);
+        const size_t sweepSamples = s.sweepSamples;
+        const double sweepStep = s.sweepStep, sweepAhead = s.sweepAhead, vibratoStep = s.vibratoStep;
+        const double invRate = 1.0 / rate_;
+        const double noteGain = s.noteGain;
+        Envelope& env = s.env;
+        double vibratoPhase = s.vibratoPhase, vibrato = s.vibrato;
+        double f = s.f, held = s.held, holdPhase = s.holdPhase;
+        double phase[2] = {s.phase[0], s.phase[1]};
+        const float* table = s.table;
+        for (size_t i = s.i; i < to; ++i) {
+            if (i % 16 == 0) {
+                if (v.vibratoDepth != 0) {
+                    vibrato = std::exp2(v.vibratoDepth / 12.0 * sine.at(vibratoPhase));
+                    vibratoPhase += vibratoStep;
+                    vibratoPhase -= std::floor(vibratoPhase);
                 }
-                const double fi = f * vibrato;
-                double s = 0;
-                if (W == Wave::Noise) {
-                    // With a frequency the noise is sampled and held at that rate: low values rumble.
-                    if (fi <= 0 || holdPhase >= 1) { held = noise.next(); holdPhase -= std::floor(holdPhase); }
-                    s = held;
-                    holdPhase += fi * invRate;
-                } else {
-                    for (int c = 0; c < copies; ++c) {
-                        double p = phase[c];
-                        switch (W) {
-                            case Wave::Sine: s += sine.at(p); break;
-                            case Wave::Saw: if (table) s += WaveTables::at(table, p); break;
-                            case Wave::Triangle: if (table) s += WaveTables::at(table, p); break;
-                            case Wave::Square:
-                                if (table) {
-                                    double q = p - v.duty;
-                                    if (q < 0) q += 1;
-                                    s += WaveTables::at(table, q) - WaveTables::at(table, p);
-                                }
-                                break;
-                            case Wave::Noise: break;
-                        }
-                        p += fi * spread[c] * invRate;
-                        if (p >= 1.0) p -= std::floor(p);
-                        phase[c] = p;
-                    }
-                    s *= copyGain;
-                }
-                if (i < sweepSamples) f *= sweepStep;
-                buf[i] += s * env.next() * noteGain;
+                // the highest frequency the next 16 samples can reach
+                double top = f * vibratoMax * spread[copies - 1] * sweepAhead;
+                if (v.wave == Wave::Saw || v.wave == Wave::Square) table = tables.saw(top, limit);
+                else if (v.wave == Wave::Triangle) table = tables.triangle(top, limit);
             }
-        };
-        switch (v.wave) {
-            case Wave::Sine: run(std::integral_constant<Wave, Wave::Sine>{}); break;
-            case Wave::Saw: run(std::integral_constant<Wave, Wave::Saw>{}); break;
-            case Wave::Triangle: run(std::integral_constant<Wave, Wave::Triangle>{}); break;
-            case Wave::Square: run(std::integral_constant<Wave, Wave::Square>{}); break;
-            case Wave::Noise: run(std::integral_constant<Wave, Wave::Noise>{}); break;
+            const double fi = f * vibrato;
+            double x = 0;
+            if (v.wave == Wave::Noise) {
+                // With a frequency the noise is sampled and held at that rate: low values rumble.
+                if (fi <= 0 || holdPhase >= 1) { held = noise.next(); holdPhase -= std::floor(holdPhase); }
+                x = held;
+                holdPhase += fi * invRate;
+            } else {
+                for (int c = 0; c < copies; ++c) {
+                    double p = phase[c];
+                    switch (v.wave) {
+                        case Wave::Sine: x += sine.at(p); break;
+                        case Wave::Saw: if (table) x += WaveTables::at(table, p); break;
+                        case Wave::Triangle: if (table) x += WaveTables::at(table, p); break;
+                        case Wave::Square:
+                            if (table) {
+                                double q = p - v.duty;
+                                if (q < 0) q += 1;
+                                x += WaveTables::at(table, q) - WaveTables::at(table, p);
+                            }
+                            break;
+                        case Wave::Noise: break;
+                    }
+                    p += fi * spread[c] * invRate;
+                    if (p >= 1.0) p -= std::floor(p);
+                    phase[c] = p;
+                }
+                x *= copyGain;
+            }
+            if (i < sweepSamples) f *= sweepStep;
+            *out++ += x * env.next() * noteGain;
         }
+        s.i = to;
+        s.vibratoPhase = vibratoPhase, s.vibrato = vibrato;
+        s.f = f, s.held = held, s.holdPhase = holdPhase;
+        s.phase[0] = phase[0], s.phase[1] = phase[1];
+        s.table = table;
     }
 
     const Voice& v_;
@@ -711,6 +745,7 @@ public:
 private:
     std::optional<VoiceEffects> effects_;
     std::vector<double> window_;  // samples base_.. of the voice, not yet handed out
+    std::vector<Sounding> sounding_;  // the notes begun and not yet made to their end, in order
     size_t base_ = 0, done_ = 0;  // samples before done_ are handed out
     size_t next_ = 0;             // the next note to draw
     std::vector<size_t> laterStart_;  // [k]: where the earliest of notes k.. starts
@@ -799,8 +834,35 @@ public:
             voices.emplace_back(v, rate_, pitch_, total_);
             if (voices.back().end() <= frames_) voices.pop_back();
         }
-        std::vector<double> tail((total_ - frames_) * ch, 0.0);
         std::vector<double> block(kBlock * ch);
+        if (total_ - frames_ <= frames_) {
+            // The tail is shorter than a round: it is made side by side with the start it folds onto,
+            // the voices that make it having first run up to the end, so neither is kept whole.
+            for (size_t from = 0; from < frames_; from += kBlock) {
+                std::fill(block.begin(), block.end(), 0.0);
+                for (VoiceStream& v : voices) v.addTo(block.data(), from, std::min(frames_, from + kBlock), channels_);
+            }
+            std::vector<VoiceStream> start;
+            start.reserve(recipe_.voices.size());
+            for (const Voice& v : recipe_.voices) start.emplace_back(v, rate_, pitch_, total_);
+            const size_t headFrames = total_ - frames_;
+            head_.resize(headFrames * ch);
+            std::vector<double> tail(kBlock * ch);
+            for (size_t from = 0; from < headFrames; from += kBlock) {
+                const size_t to = std::min(headFrames, from + kBlock);
+                std::fill(block.begin(), block.end(), 0.0);
+                std::fill(tail.begin(), tail.end(), 0.0);
+                for (VoiceStream& v : start) v.addTo(block.data(), from, to, channels_);
+                for (VoiceStream& v : voices) v.addTo(tail.data(), frames_ + from, frames_ + to, channels_);
+                for (size_t i = 0; i < (to - from) * ch; ++i) {
+                    double mixed = block[i];
+                    mixed += tail[i];
+                    head_[from * ch + i] = sample(mixed);
+                }
+            }
+            return;
+        }
+        std::vector<double> tail((total_ - frames_) * ch, 0.0);
         for (size_t from = 0; from < total_; from += kBlock) {
             // Before the end nothing is kept, but every voice hands its samples on in order.
             const size_t to = std::min(total_, from + kBlock);

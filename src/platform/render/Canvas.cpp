@@ -187,6 +187,13 @@ bool Canvas::drawLayer(const std::function<void()>& draw) {
     return true;
 }
 
+bool Canvas::roomForLayer() {
+    if (layer_) return true;
+    const size_t bytes = 4ull * std::max(width(), 0) * std::max(height(), 0);
+    memory_->reserve(bytes);
+    return memory_->bytes() + bytes <= memory_->budget();
+}
+
 void Canvas::copyLayer(const Footprint::Box& b) {
     if (!layer_) return;
     const SDL_Rect r{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
@@ -393,7 +400,11 @@ bool Canvas::planImage(std::string_view asset, RectF dst, float angleDeg, Color 
     plan.radial = style.fillMethod == FM::Radial360 && fill < 1;
     // A window draws a growing popup from one raster; a single headless picture needs no such reuse.
     const float k = policy_.windowArt && style.drawnScale > 0 && style.drawnScale < 1 ? style.drawnScale : 1.f;
-    plan.img = textures_->get(asset, dst.w / k, dst.h / k, plan.radial);
+    // Shrunk, the drawing is scaled from its raster anyway: the one its full size was drawn from serves.
+    const TextureCache::Image* near =
+        k < 1 ? textures_->heldNear(asset, dst.w / k, dst.h / k, plan.radial, static_cast<int>(std::ceil(1 / k)) + 1)
+              : nullptr;
+    plan.img = near ? *near : textures_->get(asset, dst.w / k, dst.h / k, plan.radial);
     plan.parts = 0;
     const TextureCache::Image& img = plan.img;
     if (!img.texture || plan.radial) return true;

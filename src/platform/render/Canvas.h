@@ -134,6 +134,9 @@ public:
     // instead of the output, and copyLayer() puts a box of it back as it is. False (nothing drawn)
     // where the renderer cannot draw into a texture.
     bool drawLayer(const std::function<void()>& draw);
+    // Whether a layer fits in the texture budget beside what is held, once art drawn in neither this
+    // picture nor the last has made way for it.
+    bool roomForLayer();
     void copyLayer(const Footprint::Box& b);
     void dropLayer();
     bool hasLayer() const { return layer_ != nullptr; }

@@ -223,6 +223,12 @@ bool FrameRecorder::frame(Canvas& canvas, const std::function<void(Canvas&)>& dr
     }
 
     updateLayer(canvas, resized);
+    if (!boxes.empty() && layerCalls_ == 0 && stillFrames_ >= kLayerFrames && lasting(stillCalls_) &&
+        !canvas.roomForLayer()) {
+        // What the picture shows fills the budget (a panel over the board): made now, the layer
+        // would sit beside the art it stands for. It is tried again after as many frames.
+        stillFrames_ = 0;
+    }
     if (!boxes.empty() && layerCalls_ == 0 && stillFrames_ >= kLayerFrames && lasting(stillCalls_)) {
         // Long enough the same: the calls every frame of the run began with go into the layer.
         const size_t n = stillCalls_;

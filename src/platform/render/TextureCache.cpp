@@ -493,6 +493,22 @@ int TextureCache::heldOpaque(std::string_view asset, float pixelW, float pixelH)
     return -1;
 }
 
+const TextureCache::Image* TextureCache::heldNear(std::string_view asset, float pixelW, float pixelH, bool whole,
+                                                  int slack) {
+    if (!windowMode_) return nullptr;
+    Source& src = source(asset);
+    if (src.missing || !src.svg || src.rasters == 0) return nullptr;
+    const int w = wholePixels(pixelW), h = wholePixels(pixelH);
+    // Nearest first, and in one order, so that the same call always finds the same raster.
+    for (int d = 0; d <= slack; ++d)
+        for (int dw = -d; dw <= d; ++dw)
+            for (int dh = -d; dh <= d; ++dh) {
+                if (std::max(std::abs(dw), std::abs(dh)) != d || w + dw < 1 || h + dh < 1) continue;
+                if (const Image* img = held(exactKey(src.name, w + dw, h + dh, whole))) return img;
+            }
+    return nullptr;
+}
+
 TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, float pixelH, bool whole) {
     Source& src = source(asset);
     if (src.missing) return {};

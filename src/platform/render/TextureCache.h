@@ -68,6 +68,11 @@ public:
     // asks for the raster uncropped (for drawing that maps texture coordinates itself).
     Image get(std::string_view asset, float pixelW, float pixelH, bool whole = false);
 
+    // In window art, a raster held of exactly the size asked or up to `slack` pixels off either way,
+    // marked drawn; null when none is. A drawing scaled down from its full size (a panel fading out
+    // as it shrinks) finds the raster its full size was drawn from, though its size on whole pixels,
+    // scaled back, comes out a pixel or so apart.
+    const Image* heldNear(std::string_view asset, float pixelW, float pixelH, bool whole, int slack);
     // Whether the raster get() would serve at this size is opaque all over (1 or 0), asked of what is
     // held without marking it drawn; -1 when no such raster is held.
     int heldOpaque(std::string_view asset, float pixelW, float pixelH);
