@@ -129,6 +129,16 @@ TEST_F(DrawPassTest, SpritesThatComeAndGoBetweenPicturesAreDrawnAsTheyStand) {
     EXPECT_TRUE(near(at(270, 480), kBlue));
 }
 
+TEST_F(DrawPassTest, ASpriteShrunkByItsOwnScaleIsDrawnFromItsFullSizeRaster) {
+    surface_->canvas().setWindowMode(true);
+    SpriteDisplay& s = sprite("red", {0, 0, 0});
+    s.object().localScale = {0.5f, 0.5f, 1};  // a banner on its way in: 48 of its 96 pixels
+    EXPECT_TRUE(near(at(270 + 20, 480), kRed));
+    EXPECT_TRUE(near(at(270 + 30, 480), kSky));
+    EXPECT_GE(surface_->canvas().textures().heldOpaque("red", 96, 96), 0);
+    EXPECT_LT(surface_->canvas().textures().heldOpaque("red", 48, 48), 0);
+}
+
 TEST_F(DrawPassTest, UiMapsOntoTheLetterboxedPlayArea) {
     ASSERT_TRUE(surface_->resize(1000, 1000));
     surface_->canvas().setAssetFolder(dir_);

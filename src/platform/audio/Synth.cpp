@@ -523,11 +523,12 @@ public:
         }
         if (delay_ > 0) {
             // rings of the last `delay_` dry and wet samples: the echo repeats what was heard, fed back
-            const size_t k = i_ % delay_;
+            const size_t k = ring_;
             const double wet = i_ >= delay_ ? dry_[k] + v_.echoFeedback * wet_[k] : 0.0;
             dry_[k] = x;
             wet_[k] = wet;
             x += v_.echoMix * wet;
+            if (++ring_ == delay_) ring_ = 0;  // i_ % delay_, without a division a sample
         }
         ++i_;
         return x;
@@ -541,7 +542,7 @@ private:
     double fc_ = 0, step_ = 1, lowA_ = 0;
     std::array<double, 4> y_{};
     double highA_ = 0, highIn_ = 0, highY_ = 0;
-    size_t delay_ = 0;
+    size_t delay_ = 0, ring_ = 0;
     std::vector<double> dry_, wet_;
 };
 

@@ -1,7 +1,6 @@
 #include "platform/render/RasterDiskCache.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -12,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/render/ImageLibrary.h"
 #include "platform/storage/Log.h"
 
 namespace engine {
@@ -28,12 +28,16 @@ constexpr int kLargestSide = 16384;
 // What waits to be written is bounded too: past it a raster is simply not kept.
 constexpr size_t kMostQueued = 48u << 20;
 
-// The rasteriser's versions: an upgrade of the library may draw the same art a pixel apart.
+// The rasteriser's build: an upgrade of the libraries may draw the same art a pixel apart.
 uint32_t rasteriserVersion() {
-    SDL_version sdl;
-    SDL_GetVersion(&sdl);
-    const SDL_version* img = IMG_Linked_Version();
-    return uint32_t(sdl.major) << 24 | uint32_t(sdl.minor) << 16 | uint32_t(img->minor) << 8 | img->patch;
+    static const uint32_t version = [] {
+        SDL_version sdl;
+        SDL_GetVersion(&sdl);
+        const uint64_t parts[] = {uint64_t(sdl.major) << 16 | uint64_t(sdl.minor) << 8 | sdl.patch,
+                                  ImageLibrary::identity()};
+        return static_cast<uint32_t>(RasterDiskCache::hash(parts, sizeof parts));
+    }();
+    return version;
 }
 
 // Fixed-size fields only, so it is read and written as it lies in memory (the cache is this

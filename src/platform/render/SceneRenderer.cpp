@@ -179,6 +179,10 @@ void SceneRenderer::drawSprites(Engine& e, Canvas& canvas, MainCamera& cam, Rect
         ImageStyle style;
         style.flipX = s->flipX != (sc.x < 0);
         style.brighten = s->brighten;
+        // Shrunk by its own scale (a banner or a popup on its way in), a sprite is drawn from the
+        // raster of its full size, as a shrunk UI image is: not from a raster of each size it passes.
+        if (const float own = std::max(std::abs(o.localScale.x), std::abs(o.localScale.y)); own > 0 && own < 1)
+            style.drawnScale = own;
         if (backdropNeeded) {
             // The camera's colour is only seen where the first sprite leaves gaps.
             const bool covers = want == pa && o.rotation() == 0 && s->color.a >= 1 && dst.x <= pa.x && dst.y <= pa.y &&
