@@ -2,7 +2,6 @@
 #include "platform/render/TurnGrain.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "platform/render/FrameRecorder.h"
+#include "platform/render/ImageLibrary.h"
 #include "platform/render/PixelBlend.h"
 #include "platform/storage/OutputFile.h"
 #include "platform/storage/Log.h"
@@ -514,8 +514,9 @@ void Canvas::drawImage(const ImagePlan& plan, RectF dst, float angleDeg, Color t
                 }
             } else if (const SDL_Rect at{static_cast<int>(to.x), static_cast<int>(to.y), static_cast<int>(to.w),
                                          static_cast<int>(to.h)};
-                       here && angleDeg == 0 && flip == SDL_FLIP_NONE && at.w == from.w && at.h == from.h &&
-                       blendHere(p.tex, from, at, Color::toByte(mod.a))) {
+                       here && angleDeg == 0 && flip == SDL_FLIP_NONE &&
+                       (at.w == from.w && at.h == from.h ? blendHere(p.tex, from, at, Color::toByte(mod.a))
+                                                         : stretchHere(p.tex, from, at, Color::toByte(mod.a)))) {
                 // The renderer places a copy on the whole pixels its rectangle truncates to.
             } else {
                 modulate(p.tex, mod);
@@ -597,6 +598,42 @@ bool Canvas::blendHere(SDL_Texture* tex, const SDL_Rect& from, const SDL_Rect& a
     else pixelblend::blendFaded(src, pitch, dst, out->pitch, w, h, alpha, outFormat == SDL_PIXELFORMAT_ARGB8888);
     SDL_UnlockTexture(tex);
     return true;
+}
+
+bool Canvas::stretchHere(SDL_Texture* tex, const SDL_Rect& from, const SDL_Rect& at, uint8_t alpha) {
+    SDL_Rect clip;
+    SDL_Surface* out = blendOutput(clip);
+    if (!out || at.w <= 0 || at.h <= 0 || from.w <= 0 || from.h <= 0) return false;
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    if (SDL_QueryTexture(tex, &format, &access, &tw, &th) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
+        access != SDL_TEXTUREACCESS_STREAMING || SDL_GetTextureScaleMode(tex, &mode) != 0 || mode != SDL_ScaleModeLinear)
+        return false;
+    // Only a drawing the clip leaves whole: the renderer resamples a cut one from where the cut
+    // begins, and one over the output's edge by another way.
+    SDL_Rect inside;
+    if (!SDL_IntersectRect(&at, &clip, &inside) || !SDL_RectEquals(&inside, &at)) return false;
+    if (from.x < 0 || from.y < 0 || from.x + from.w > tw || from.y + from.h > th) return false;
+    // The renderer stretches the art to the drawn size into a picture of its own and blends that:
+    // the same stretch here, then the blend.
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_RenderFlush(renderer_) != 0 || SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) return false;
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(pixels, tw, th, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+    stretched_.resize(static_cast<size_t>(at.w) * at.h);
+    SDL_Surface* mid = SDL_CreateRGBSurfaceWithFormatFrom(stretched_.data(), at.w, at.h, 32, at.w * 4, SDL_PIXELFORMAT_ARGB8888);
+    const bool made = src && mid && SDL_SoftStretchLinear(src, &from, mid, nullptr) == 0;
+    if (made) {
+        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + at.y * out->pitch) + at.x;
+        if (alpha == 255) pixelblend::blend(stretched_.data(), at.w * 4, dst, out->pitch, at.w, at.h);
+        else pixelblend::blendFaded(stretched_.data(), at.w * 4, dst, out->pitch, at.w, at.h, alpha,
+                                    out->format->format == SDL_PIXELFORMAT_ARGB8888);
+    }
+    SDL_FreeSurface(mid);
+    SDL_FreeSurface(src);
+    SDL_UnlockTexture(tex);
+    return made;
 }
 
 namespace {
@@ -950,7 +987,7 @@ bool Canvas::screenshot(const std::string& pngPath, std::string* error) {
     bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
     if (ok) {
         SDL_RWops* out = appendingStream(png);
-        ok = out && IMG_SavePNG_RW(s, out, 1) == 0;
+        ok = out && ImageLibrary::savePng(s, out) == 0;
     }
     const std::string sdlError = SDL_GetError();
     SDL_FreeSurface(s);

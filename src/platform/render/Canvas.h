@@ -219,6 +219,9 @@ private:
     // output at `at`, faded by `alpha`, cut as the renderer would cut it; false when the renderer must
     // draw it instead.
     bool blendHere(SDL_Texture* tex, const SDL_Rect& from, const SDL_Rect& at, uint8_t alpha);
+    // The same for a drawing scaled to `at`, as the renderer stretches and blends it.
+    bool stretchHere(SDL_Texture* tex, const SDL_Rect& from, const SDL_Rect& at, uint8_t alpha);
+    std::vector<uint32_t> stretched_;  // the stretched picture, reused
     // Fills `at` blended with `c` as the renderer would; false when the renderer must.
     bool fillHere(const SDL_Rect& at, Color c);
     SDL_Surface* pixelOutput() const;
