@@ -34,6 +34,10 @@ int main(int argc, char** argv) {
     // fixed threshold keeps every block that large in a mapping of its own, handed back when freed; the
     // default one rises to the largest block freed so far and leaves the next ones in the heap for good.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // The audio callback, the texture worker and the clip renderer would each keep an arena of their
+    // own, whose freed room stays theirs; they allocate seldom, so one arena for all costs no waiting
+    // and keeps the heap to what is live.
+    mallopt(M_ARENA_MAX, 1);
 #endif
     return runCommandLine(argc, argv);
 }

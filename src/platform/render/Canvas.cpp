@@ -2,7 +2,6 @@
 #include "platform/render/TurnGrain.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "platform/render/FrameRecorder.h"
+#include "platform/render/ImageLibrary.h"
 #include "platform/render/PixelBlend.h"
 #include "platform/storage/OutputFile.h"
 #include "platform/storage/Log.h"
@@ -1014,7 +1014,7 @@ bool Canvas::screenshot(const std::string& pngPath, std::string* error) {
     bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
     if (ok) {
         SDL_RWops* out = appendingStream(png);
-        ok = out && IMG_SavePNG_RW(s, out, 1) == 0;
+        ok = out && ImageLibrary::savePng(s, out) == 0;
     }
     const std::string sdlError = SDL_GetError();
     SDL_FreeSurface(s);

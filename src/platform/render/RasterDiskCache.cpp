@@ -1,7 +1,6 @@
 #include "platform/render/RasterDiskCache.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -12,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/render/ImageLibrary.h"
 #include "platform/storage/Log.h"
 
 namespace engine {
@@ -28,12 +28,16 @@ constexpr int kLargestSide = 16384;
 // What waits to be written is bounded too: past it a raster is simply not kept.
 constexpr size_t kMostQueued = 48u << 20;
 
-// The rasteriser's versions: an upgrade of the library may draw the same art a pixel apart.
+// The rasteriser's build: an upgrade of the libraries may draw the same art a pixel apart.
 uint32_t rasteriserVersion() {
-    SDL_version sdl;
-    SDL_GetVersion(&sdl);
-    const SDL_version* img = IMG_Linked_Version();
-    return uint32_t(sdl.major) << 24 | uint32_t(sdl.minor) << 16 | uint32_t(img->minor) << 8 | img->patch;
+    static const uint32_t version = [] {
+        SDL_version sdl;
+        SDL_GetVersion(&sdl);
+        const uint64_t parts[] = {uint64_t(sdl.major) << 16 | uint64_t(sdl.minor) << 8 | sdl.patch,
+                                  ImageLibrary::identity()};
+        return static_cast<uint32_t>(RasterDiskCache::hash(parts, sizeof parts));
+    }();
+    return version;
 }
 
 // Fixed-size fields only, so it is read and written as it lies in memory (the cache is this
@@ -51,10 +55,11 @@ struct Header {
     int32_t partW[2], partH[2];
     uint32_t partFormat[2];
     uint32_t parts;
+    uint32_t unused;  // 0: no padding, so the bytes checked are the fields
     uint64_t payload;
     uint64_t checksum;  // of this header (with the field 0) and the pixels
 };
-static_assert(sizeof(Header) % 8 == 0);
+static_assert(sizeof(Header) == 144, "no padding between the fields");
 
 Header headerFor(const RasterDiskCache::Key& key) {
     Header h{};
@@ -83,7 +88,8 @@ bool within(int v, int lo, int hi) { return v >= lo && v <= hi; }
 // The header's own claims hold together: sizes within bounds, parts inside the raster, pixels as
 // many as it says.
 bool plausible(const Header& h) {
-    if (!within(h.width, 1, kLargestSide) || !within(h.height, 1, kLargestSide) || h.parts > 2 || h.opaque > 1)
+    if (!within(h.width, 1, kLargestSide) || !within(h.height, 1, kLargestSide) || h.parts > 2 || h.opaque > 1 ||
+        h.unused != 0)
         return false;
     if ((h.flags & RasterDiskCache::kProbe) != 0) return h.parts == 0 && h.payload == 0;
     if (h.parts == 0) return false;
@@ -171,8 +177,11 @@ RasterDiskCache::~RasterDiskCache() {
 }
 
 fs::path RasterDiskCache::pathOf(const Key& key) const {
-    const uint64_t fields[] = {key.content, key.contentSize, uint64_t(uint32_t(key.width)),
-                               uint64_t(uint32_t(key.height)), key.flags, key.alphaFormat, key.opaqueFormat, kVersion};
+    // Everything the header's key holds: two builds of the game or of the libraries that share the
+    // folder keep entries of their own rather than replacing each other's.
+    const uint64_t fields[] = {key.content,      key.contentSize,     uint64_t(uint32_t(key.width)),
+                               uint64_t(uint32_t(key.height)), key.flags, key.alphaFormat,
+                               key.opaqueFormat, kVersion,            rasteriserVersion()};
     char name[40];
     std::snprintf(name, sizeof name, "%016llx%s", static_cast<unsigned long long>(hash(fields, sizeof fields)), kSuffix);
     return folder_ / name;

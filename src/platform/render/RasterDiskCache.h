@@ -25,7 +25,7 @@ class RasterDiskCache {
 public:
     static constexpr uint64_t kDefaultBound = 64ull << 20;
     // Raises when what is stored or how it is made changes: older entries are then ignored.
-    static constexpr uint32_t kVersion = 1;
+    static constexpr uint32_t kVersion = 2;
 
     // What a raster is made of and how: any change is another entry.
     struct Key {

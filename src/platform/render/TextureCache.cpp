@@ -1,7 +1,6 @@
 #include "platform/render/TextureCache.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/render/ImageLibrary.h"
 #include "platform/storage/AssetFolder.h"
 #include "platform/storage/Log.h"
 
@@ -41,7 +41,7 @@ bool readFile(const std::filesystem::path& path, std::string& out) {
 SDL_Surface* decode(const std::string& bytes, bool svg, int width, int height = 0) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return nullptr;
-    SDL_Surface* s = svg ? IMG_LoadSizedSVG_RW(rw, width, height) : IMG_Load_RW(rw, 0);
+    SDL_Surface* s = svg ? ImageLibrary::loadSizedSvg(rw, width, height) : ImageLibrary::load(rw);
     SDL_RWclose(rw);
     return s;
 }
@@ -221,7 +221,7 @@ TextureCache::Source& TextureCache::source(std::string_view asset) {
         src.bytes = std::make_shared<const std::string>(std::move(bytes));
     } else {
         src.missing = true;
-        Log::warning("unreadable image: " + path.string() + " (" + IMG_GetError() + ")");
+        Log::warning("unreadable image: " + path.string() + " (" + SDL_GetError() + ")");
     }
     Source& made = sources_.emplace(std::move(name), std::move(src)).first->second;
     byAsset_.emplace(std::string(asset), &made);
@@ -601,8 +601,8 @@ const TextureCache::Image* TextureCache::takeJob(Source& src, JobMap::iterator j
 
 TextureCache::Image TextureCache::make(Source& src, std::string_view asset, const Want& want) {
     const bool crop = windowMode_ && !want.whole;
-    // Window art at an exact size is what a later run asks for again at the same window size.
-    const bool kept = disk_ && windowMode_ && want.exact && src.svg;
+    // Window art is what a later run asks for again at the same window size.
+    const bool kept = disk_ && windowMode_ && src.svg;
     Raster r = kept ? prepareCached(disk_.get(), diskKey(src, want.width, want.height, crop), *src.bytes, src.svg,
                                     want.width, want.height, crop, alphaFormat_, opaqueFormat_)
                     : prepare(*src.bytes, src.svg, want.width, want.height, crop, windowMode_ ? alphaFormat_ : 0,

@@ -121,8 +121,8 @@ public:
     // Rasters queued by prefetch() and not drawn yet.
     size_t prefetched() const { return prefetchBytes_; }
 
-    // Window art at exact sizes is read from and kept in `disk` (null: rasterised every run). Set
-    // before the first drawing.
+    // Window art is read from and kept in `disk` (null: rasterised every run). Set before the first
+    // drawing.
     void setDiskCache(std::shared_ptr<RasterDiskCache> disk);
     const std::shared_ptr<RasterDiskCache>& diskCache() const { return disk_; }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -51,8 +52,28 @@ bool SdlWindow::isSoftwareRasteriser(const std::string& glRenderer) {
 
 SdlWindow::SdlWindow() : SdlWindow(Options{}) {}
 
+namespace {
+
+// Starts SDL's video. On X11 that opens Xlib's input method, which reads the locale's whole compose
+// table and keeps it for the run (half a megabyte for a UTF-8 locale); the game takes no typed text,
+// so the method is given an empty table. Only for the opening: programs the game starts compose as
+// they would, and a table the user named is read as ever.
+int startVideo() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    const bool named = std::getenv("XCOMPOSEFILE") != nullptr;
+    if (!named) setenv("XCOMPOSEFILE", "/dev/null", 1);
+    const int status = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (!named) unsetenv("XCOMPOSEFILE");
+    return status;
+#else
+    return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+#endif
+}
+
+}  // namespace
+
 SdlWindow::SdlWindow(const Options& o) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (startVideo() != 0) {
         Log::line(std::string("window: cannot start video: ") + SDL_GetError());
         canvas_ = std::make_unique<Canvas>(nullptr);
         return;
