@@ -516,7 +516,7 @@ void Canvas::drawImage(const ImagePlan& plan, RectF dst, float angleDeg, Color t
                                          static_cast<int>(to.h)};
                        here && angleDeg == 0 && flip == SDL_FLIP_NONE &&
                        (at.w == from.w && at.h == from.h ? blendHere(p.tex, from, at, Color::toByte(mod.a))
-                                                         : stretchHere(p.tex, from, at, Color::toByte(mod.a)))) {
+                                                         : stretchHere(p.tex, plan.img.serial, from, at, Color::toByte(mod.a)))) {
                 // The renderer places a copy on the whole pixels its rectangle truncates to.
             } else {
                 modulate(p.tex, mod);
@@ -600,10 +600,10 @@ bool Canvas::blendHere(SDL_Texture* tex, const SDL_Rect& from, const SDL_Rect& a
     return true;
 }
 
-bool Canvas::stretchHere(SDL_Texture* tex, const SDL_Rect& from, const SDL_Rect& at, uint8_t alpha) {
+bool Canvas::stretchHere(SDL_Texture* tex, uint64_t serial, const SDL_Rect& from, const SDL_Rect& at, uint8_t alpha) {
     SDL_Rect clip;
     SDL_Surface* out = blendOutput(clip);
-    if (!out || at.w <= 0 || at.h <= 0 || from.w <= 0 || from.h <= 0) return false;
+    if (!out || serial == 0 || at.w <= 0 || at.h <= 0 || from.w <= 0 || from.h <= 0) return false;
     Uint32 format = 0;
     int access = 0, tw = 0, th = 0;
     SDL_ScaleMode mode = SDL_ScaleModeNearest;
@@ -616,24 +616,51 @@ bool Canvas::stretchHere(SDL_Texture* tex, const SDL_Rect& from, const SDL_Rect&
     if (!SDL_IntersectRect(&at, &clip, &inside) || !SDL_RectEquals(&inside, &at)) return false;
     if (from.x < 0 || from.y < 0 || from.x + from.w > tw || from.y + from.h > th) return false;
     // The renderer stretches the art to the drawn size into a picture of its own and blends that:
-    // the same stretch here, then the blend.
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_RenderFlush(renderer_) != 0 || SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) return false;
-    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(pixels, tw, th, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
-    stretched_.resize(static_cast<size_t>(at.w) * at.h);
-    SDL_Surface* mid = SDL_CreateRGBSurfaceWithFormatFrom(stretched_.data(), at.w, at.h, 32, at.w * 4, SDL_PIXELFORMAT_ARGB8888);
-    const bool made = src && mid && SDL_SoftStretchLinear(src, &from, mid, nullptr) == 0;
-    if (made) {
-        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + at.y * out->pitch) + at.x;
-        if (alpha == 255) pixelblend::blend(stretched_.data(), at.w * 4, dst, out->pitch, at.w, at.h);
-        else pixelblend::blendFaded(stretched_.data(), at.w * 4, dst, out->pitch, at.w, at.h, alpha,
-                                    out->format->format == SDL_PIXELFORMAT_ARGB8888);
+    // the same stretch here (kept: a pulsing drawing passes the same few sizes over and over), then
+    // the blend.
+    if (SDL_RenderFlush(renderer_) != 0) return false;
+    const std::vector<uint32_t>* stretched = stretches_.find(serial, from, at.w, at.h);
+    if (!stretched) {
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) return false;
+        std::vector<uint32_t> made(static_cast<size_t>(at.w) * at.h);
+        SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(pixels, tw, th, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* mid = SDL_CreateRGBSurfaceWithFormatFrom(made.data(), at.w, at.h, 32, at.w * 4, SDL_PIXELFORMAT_ARGB8888);
+        const bool ok = src && mid && SDL_SoftStretchLinear(src, &from, mid, nullptr) == 0;
+        SDL_FreeSurface(mid);
+        SDL_FreeSurface(src);
+        SDL_UnlockTexture(tex);
+        if (!ok) return false;
+        stretched = &stretches_.keep(serial, from, at.w, at.h, std::move(made));
     }
-    SDL_FreeSurface(mid);
-    SDL_FreeSurface(src);
-    SDL_UnlockTexture(tex);
-    return made;
+    auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + at.y * out->pitch) + at.x;
+    if (alpha == 255) pixelblend::blend(stretched->data(), at.w * 4, dst, out->pitch, at.w, at.h);
+    else pixelblend::blendFaded(stretched->data(), at.w * 4, dst, out->pitch, at.w, at.h, alpha,
+                                out->format->format == SDL_PIXELFORMAT_ARGB8888);
+    return true;
+}
+
+const std::vector<uint32_t>* Canvas::Stretches::find(uint64_t serial, const SDL_Rect& from, int w, int h) {
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+        if (it->serial == serial && it->from[0] == from.x && it->from[1] == from.y && it->from[2] == from.w &&
+            it->from[3] == from.h && it->w == w && it->h == h) {
+            kept.splice(kept.begin(), kept, it);  // most recent first
+            return &kept.front().pixels;
+        }
+    return nullptr;
+}
+
+const std::vector<uint32_t>& Canvas::Stretches::keep(uint64_t serial, const SDL_Rect& from, int w, int h,
+                                                     std::vector<uint32_t> pixels) {
+    const size_t add = pixels.size() * 4;
+    while (!kept.empty() && bytes + add > kBytes) {
+        bytes -= kept.back().pixels.size() * 4;
+        kept.pop_back();
+    }
+    bytes += add;
+    kept.push_front({serial, {from.x, from.y, from.w, from.h}, w, h, std::move(pixels)});
+    return kept.front().pixels;
 }
 
 namespace {

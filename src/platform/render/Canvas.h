@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -220,8 +221,23 @@ private:
     // draw it instead.
     bool blendHere(SDL_Texture* tex, const SDL_Rect& from, const SDL_Rect& at, uint8_t alpha);
     // The same for a drawing scaled to `at`, as the renderer stretches and blends it.
-    bool stretchHere(SDL_Texture* tex, const SDL_Rect& from, const SDL_Rect& at, uint8_t alpha);
-    std::vector<uint32_t> stretched_;  // the stretched picture, reused
+    bool stretchHere(SDL_Texture* tex, uint64_t serial, const SDL_Rect& from, const SDL_Rect& at, uint8_t alpha);
+    // Stretched pictures of rasters (by serial, the part stretched and the size), the most recent
+    // first, within a small bound of their own.
+    struct Stretches {
+        static constexpr size_t kBytes = 256u << 10;
+        struct Entry {
+            uint64_t serial;
+            int from[4];
+            int w, h;
+            std::vector<uint32_t> pixels;
+        };
+        std::list<Entry> kept;
+        size_t bytes = 0;
+        const std::vector<uint32_t>* find(uint64_t serial, const SDL_Rect& from, int w, int h);
+        const std::vector<uint32_t>& keep(uint64_t serial, const SDL_Rect& from, int w, int h, std::vector<uint32_t> pixels);
+    };
+    Stretches stretches_;
     // Fills `at` blended with `c` as the renderer would; false when the renderer must.
     bool fillHere(const SDL_Rect& at, Color c);
     SDL_Surface* pixelOutput() const;
