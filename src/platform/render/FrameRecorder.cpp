@@ -229,9 +229,18 @@ bool FrameRecorder::frame(Canvas& canvas, const std::function<void(Canvas&)>& dr
         // would sit beside the art it stands for. It is tried again after as many frames.
         stillFrames_ = 0;
     }
+    size_t n = stillCalls_;
+    // Calls under a cut of their own (a board's pieces) come and go, though a few may have stood
+    // still long enough: the layer ends before them, or the first to move would take the backdrop's
+    // layer with it and have its art made again.
+    for (size_t i = 2; i < n && i < currentDrawn_.size(); ++i)
+        if (!(currentDrawn_[i].cut == currentDrawn_[1].cut)) {
+            n = i;
+            break;
+        }
+    if (n < kLayerCalls) stillFrames_ = 0;
     if (!boxes.empty() && layerCalls_ == 0 && stillFrames_ >= kLayerFrames && lasting(stillCalls_)) {
         // Long enough the same: the calls every frame of the run began with go into the layer.
-        const size_t n = stillCalls_;
         const bool made = canvas.drawLayer([&] {
             for (size_t i = 0; i < n; ++i) drawCut(canvas, current_[currentDrawn_[i].command], currentDrawn_[i], output);
         });
