@@ -421,6 +421,7 @@ public:
         for (size_t j = 0; j < kSize; ++j) sine[j] = std::sin(2 * std::numbers::pi * double(j) / kSize);
         std::vector<double> saw(kSize, 0.0), tri(kSize, 0.0);
         int done = 0;
+        bool triMoved = false;
         for (int level : levels_) {
             for (int k = done + 1; k <= level; ++k) {
                 // saw 2φ-1 = -(2/π) Σ sin(2πkφ)/k; triangle = -(8/π²) Σ_odd cos(2πkφ)/k²
@@ -430,10 +431,20 @@ public:
                     saw[j] += a * sine[(size_t(k) * j) % kSize];
                     if (b != 0) tri[j] += b * sine[(size_t(k) * j + kSize / 4) % kSize];
                 }
+                triMoved = triMoved || b != 0;
             }
             done = level;
-            saw_.push_back(table(saw));
-            tri_.push_back(table(tri));
+            kept_.push_back(table(saw));
+            saw_.push_back(kept_.back().data());
+            // The triangle has odd harmonics only, and none past the 127th: most levels add nothing
+            // to it and read the table before.
+            if (triMoved) {
+                kept_.push_back(table(tri));
+                tri_.push_back(kept_.back().data());
+            } else {
+                tri_.push_back(tri_.back());
+            }
+            triMoved = false;
         }
     }
 
@@ -459,15 +470,16 @@ private:
         return t;
     }
 
-    const float* pick(const std::vector<std::vector<float>>& tables, double freq, double limit) const {
+    const float* pick(const std::vector<const float*>& tables, double freq, double limit) const {
         double most = freq > 0 ? limit / freq : 1e9;
         if (most < 1) return nullptr;
         auto it = std::upper_bound(levels_.begin(), levels_.end(), int(std::min(most, 1e6)));
-        return tables[size_t(it - levels_.begin()) - 1].data();
+        return tables[size_t(it - levels_.begin()) - 1];
     }
 
     std::vector<int> levels_;
-    std::vector<std::vector<float>> saw_, tri_;
+    std::vector<std::vector<float>> kept_;  // every table once
+    std::vector<const float*> saw_, tri_;   // per level
 };
 
 struct Noise {
