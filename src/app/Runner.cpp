@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -203,7 +204,9 @@ bool Session::frame() {
     if (frames) {
         // A recording keeps one frame time per frame and nothing in between, so a recorded or replayed
         // run never sleeps through frames.
-        const double idle = frames->maySleep() && !engine::Recording::current() ? engine.nextChange() : 0;
+        double idle = frames->maySleep() && !engine::Recording::current() ? engine.nextChange() : 0;
+        // A run of limited length wakes when its game time runs out, even on a still screen.
+        if (o.seconds > 0) idle = std::min(idle, engine.unscaledSecondsFor(o.seconds - engine.clock().time));
         const engine::FramePacer::Frame f = frames->waitForNextFrame(idle);
         engine.skipIdleTime(f.idle);
         dt = f.dt;

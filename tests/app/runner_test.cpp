@@ -17,10 +17,12 @@ struct Result {
     std::string output;  // stdout and stderr together
 };
 
-// `shell` runs first in the same shell (a limit, say), which then becomes the game.
-Result run(const std::string& args, const std::string& shell = "") {
+// `shell` runs first in the same shell (a limit, say), which then becomes the game, started through
+// `wrapper` when one is given.
+Result run(const std::string& args, const std::string& shell = "", const std::string& wrapper = "") {
     Result r;
-    const std::string cmd = shell + (shell.empty() ? "" : "; exec ") + std::string(PLUMTANGLE_BINARY) + " " + args + " 2>&1";
+    const std::string cmd = shell + (shell.empty() ? "" : "; exec ") + (wrapper.empty() ? "" : wrapper + " ") +
+                            std::string(PLUMTANGLE_BINARY) + " " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf{};
@@ -190,6 +192,15 @@ TEST(Runner, PrintLevelsWritesTheFixtureLinesOrTheReasonItCannot) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("offset"), std::string::npos) << r.output;
     EXPECT_EQ(run("--print-levels " + (d / "missing.dat").string()).status, 1);
+}
+
+// A window sleeps while nothing on screen can change, yet a run given seconds ends when they run out
+// (the level list stands still; `timeout` stops a run that would sleep on, with status 124).
+TEST(Runner, AWindowOnAStillScreenEndsWhenItsSecondsRunOut) {
+    const fs::path d = scratch("still");
+    Result r = run("--scene map --seconds 1 --data-dir " + (d / "data").string(), "", "timeout 30");
+    EXPECT_EQ(r.status, 0) << r.output;
+    fs::remove_all(d);
 }
 
 // A window keeps the art it rasterised in the per-user cache folder, and the next start reads it back
