@@ -797,3 +797,21 @@ TEST_F(DrawCostTest, AStillLayerStandsInForTheArtUnderWhatMovesUntilThatArtChang
     EXPECT_EQ(rec.layerCalls(), 0u);
     for (int i = 0; i < 3; ++i) step("after the layer");
 }
+
+TEST_F(DrawCostTest, PiecesUnderACutOfTheirOwnStayOutOfTheStillLayer) {
+    FrameRecorder rec;
+    rec.setPartial(true);
+    float y = 0;
+    auto draw = [&](Canvas& c) {
+        c.clear({0.1f, 0.1f, 0.1f, 1});
+        c.image("solid", {0, 0, 180, 320});
+        c.image("frame", {0, 0, 180, 320});
+        const RectF board{20, 40, 140, 140};
+        c.cut(&board);
+        c.image("band", {20, 40, 60, 60});  // a piece that happens to stand still
+        c.cut(nullptr);
+        c.image("band", {0, 200 + y, 180, 60});  // what moves
+    };
+    for (int i = 0; i < FrameRecorder::kLayerFrames + 5; ++i, y += 1) ASSERT_TRUE(rec.frame(canvas(), draw));
+    EXPECT_EQ(rec.layerCalls(), 3u) << "the clear and the two drawings under the backdrop's cut";
+}
