@@ -12,12 +12,14 @@ using namespace engine;
 
 namespace {
 
-// Art whose alpha is mostly all or nothing, as drawn art is, with mixed values between.
+// Art whose alpha is mostly all or nothing, as drawn art is, with mixed values between; some runs of
+// four are all transparent or all opaque, as the edges and insides of drawn art are.
 SDL_Surface* art(int w, int h, std::mt19937& rng) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const uint32_t kind = rng() % 4, rgb = rng() & 0xffffff;
+            const int run = (x / 4 + y) % 3;
+            const uint32_t kind = run == 0 ? 0 : run == 1 && y == 1 ? 1 : rng() % 4, rgb = rng() & 0xffffff;
             const uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : rng() % 256;
             static_cast<uint32_t*>(s->pixels)[y * s->pitch / 4 + x] = a << 24 | rgb;
         }

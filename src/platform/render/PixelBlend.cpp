@@ -112,8 +112,14 @@ void blendFaded(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, 
         for (; x + 4 <= w; x += 4) {
             const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
             const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+            const __m128i a32 = _mm_srli_epi32(sp, 24);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(a32, zero)) == 0xffff) {
+                // Transparent art leaves the output as it was (but for the alpha it does not keep).
+                if (!outputAlpha) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_and_si128(dp, keep));
+                continue;
+            }
             __m128i alo, ahi;
-            spread(_mm_srli_epi32(sp, 24), alo, ahi);
+            spread(a32, alo, ahi);
             alo = div255(_mm_mullo_epi16(alo, fade));  // the faded alpha, in every lane
             ahi = div255(_mm_mullo_epi16(ahi, fade));
             // The source's alpha lane carries the faded alpha, mixed in at full weight.
