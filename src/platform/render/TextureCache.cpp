@@ -163,6 +163,7 @@ void TextureCache::setFolder(std::filesystem::path folder) {
     clear();
     byAsset_.clear();
     sources_.clear();
+    ++heldChanges_;
 }
 
 void TextureCache::setWindowMode(bool on) {
@@ -417,6 +418,7 @@ const TextureCache::Image* TextureCache::install(Source& src, const std::string&
     ++src.rasters;
     lru_.push_front({key, img, bytes, frame_, frame_});
     index_[key] = lru_.begin();
+    ++heldChanges_;
     bytes_ += bytes;
     memory_->made(bytes);
     return &lru_.front().image;
@@ -509,15 +511,41 @@ const TextureCache::Image* TextureCache::heldNear(std::string_view asset, float 
     return nullptr;
 }
 
+const TextureCache::Image* TextureCache::found(const Asking& asking, std::list<Entry>::iterator it) {
+    if (lastFoundAt_ != heldChanges_ || lastFound_.size() > 4096) {
+        lastFound_.clear();
+        lastFoundAt_ = heldChanges_;
+    }
+    lastFound_.insert_or_assign(asking, it);
+    it->used = frame_;
+    lru_.splice(lru_.begin(), lru_, it);
+    return &it->image;
+}
+
 TextureCache::Image TextureCache::get(std::string_view asset, float pixelW, float pixelH, bool whole) {
     Source& src = source(asset);
     if (src.missing) return {};
+    // What a held raster of the asked size serves is the same every time it is asked: window art
+    // looks for the exact size first, anything else for its stepped width.
+    const bool exactFirst = windowMode_ && src.svg;
+    const int steppedW = exactFirst ? 0 : steppedWidth(src, pixelW, pixelH);
+    const Asking asking{&src, exactFirst ? wholePixels(pixelW) : steppedW, exactFirst ? wholePixels(pixelH) : 0, whole,
+                        exactFirst};
+    if (lastFoundAt_ == heldChanges_) {
+        if (auto it = lastFound_.find(asking); it != lastFound_.end()) return *found(asking, it->second);
+    }
+    if (exactFirst) {
+        if (auto it = index_.find(exactKey(src.name, asking.width, asking.height, whole)); it != index_.end())
+            return *found(asking, it->second);
+    }
     Want want;
-    want.width = steppedWidth(src, pixelW, pixelH);
+    want.width = exactFirst ? steppedWidth(src, pixelW, pixelH) : steppedW;
     want.key = steppedKey(src.name, want.width, whole);
     want.whole = whole;
-    if (windowMode_ && src.svg) {
+    if (exactFirst) {
         if (const Image* img = exactRaster(src, asset, pixelW, pixelH, want)) return *img;
+    } else if (auto it = index_.find(want.key); it != index_.end()) {
+        return *found(asking, it->second);
     }
     if (const Image* img = held(want.key)) return *img;
     return make(src, asset, want);
@@ -726,6 +754,7 @@ void TextureCache::evict(std::list<Entry>::iterator it) {
     memory_->destroyed(it->bytes);
     index_.erase(it->key);
     lru_.erase(it);
+    ++heldChanges_;
 }
 
 void TextureCache::dropUnusedSince(uint64_t frame) {

@@ -245,6 +245,28 @@ private:
     std::unordered_map<std::string, Source*, NameHash, std::equal_to<>> byAsset_;
     std::list<Entry> lru_;  // most recent first
     std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+    // The raster a drawing's source, size and kind found held last, so a picture that asks for the
+    // same art frame after frame builds and hashes no key string. Good while no raster has come or
+    // gone since (`heldChanges_`).
+    struct Asking {
+        const Source* src = nullptr;
+        int width = 0, height = 0;  // the exact size, or the stepped width and 0
+        bool whole = false, exact = false;
+        bool operator==(const Asking&) const = default;
+    };
+    struct AskingHash {
+        size_t operator()(const Asking& a) const {
+            uint64_t h = reinterpret_cast<uintptr_t>(a.src);
+            h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(a.width);
+            h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(a.height);
+            h = h * 0x9E3779B97F4A7C15ull ^ (a.whole ? 1u : 0u) ^ (a.exact ? 2u : 0u);
+            return static_cast<size_t>(h ^ (h >> 29));
+        }
+    };
+    std::unordered_map<Asking, std::list<Entry>::iterator, AskingHash> lastFound_;
+    uint64_t heldChanges_ = 0, lastFoundAt_ = 0;
+    // The held raster `it`, marked drawn in this frame and remembered for `asking`.
+    const Image* found(const Asking& asking, std::list<Entry>::iterator it);
 
     JobMap jobs_;
     std::mutex mutex_;
