@@ -516,36 +516,66 @@ public:
         }
     }
 
-    double next(double x) {
-        if (v_.lowpass > 0) {
-            // the cut-off glides exponentially; its coefficient is refreshed every 32 samples
-            if (i_ % 32 == 0) {
-                lowA_ = 1 - std::exp(-kTwoPi * std::min(fc_, 0.45 * rate_) / rate_);
-                fc_ *= step_;
-            }
-            for (int p = 0; p < v_.poles; ++p) {
-                y_[size_t(p)] += lowA_ * (x - y_[size_t(p)]);
-                x = y_[size_t(p)];
-            }
+    // Runs `n` samples through, in place. The state is held in locals for the stretch, so the loop does
+    // not load and store it again for every sample.
+    void run(double* x, size_t n) {
+        // the poles unrolled: each one's state a register of its own
+        switch (v_.lowpass > 0 ? v_.poles : 0) {
+            case 0: return runWith<0>(x, n);
+            case 1: return runWith<1>(x, n);
+            case 2: return runWith<2>(x, n);
+            case 3: return runWith<3>(x, n);
+            default: return runWith<4>(x, n);
         }
-        if (v_.highpass > 0) {
-            highY_ = highA_ * (highY_ + x - highIn_);
-            highIn_ = x;
-            x = highY_;
-        }
-        if (delay_ > 0) {
-            // rings of the last `delay_` dry and wet samples: the echo repeats what was heard, fed back
-            const size_t k = ring_;
-            const double wet = i_ >= delay_ ? dry_[k] + v_.echoFeedback * wet_[k] : 0.0;
-            dry_[k] = x;
-            wet_[k] = wet;
-            x += v_.echoMix * wet;
-            if (++ring_ == delay_) ring_ = 0;  // i_ % delay_, without a division a sample
-        }
-        ++i_;
-        return x;
     }
 
+private:
+    template <int poles>
+    void runWith(double* x, size_t n) {
+        const bool low = poles > 0, high = v_.highpass > 0;
+        const double feedback = v_.echoFeedback, echoMix = v_.echoMix, highA = highA_, step = step_;
+        const int rate = rate_;
+        const size_t delay = delay_;
+        double* dry = dry_.data();
+        double* wetRing = wet_.data();
+        size_t i = i_, ring = ring_;
+        double fc = fc_, lowA = lowA_, highIn = highIn_, highY = highY_;
+        std::array<double, 4> y = y_;
+        for (size_t k = 0; k < n; ++k) {
+            double s = x[k];
+            if (low) {
+                // the cut-off glides exponentially; its coefficient is refreshed every 32 samples
+                if (i % 32 == 0) {
+                    lowA = 1 - std::exp(-kTwoPi * std::min(fc, 0.45 * rate) / rate);
+                    fc *= step;
+                }
+                for (int p = 0; p < poles; ++p) {
+                    y[size_t(p)] += lowA * (s - y[size_t(p)]);
+                    s = y[size_t(p)];
+                }
+            }
+            if (high) {
+                highY = highA * (highY + s - highIn);
+                highIn = s;
+                s = highY;
+            }
+            if (delay > 0) {
+                // rings of the last `delay` dry and wet samples: the echo repeats what was heard, fed back
+                const double wet = i >= delay ? dry[ring] + feedback * wetRing[ring] : 0.0;
+                dry[ring] = s;
+                wetRing[ring] = wet;
+                s += echoMix * wet;
+                if (++ring == delay) ring = 0;  // i % delay, without a division a sample
+            }
+            ++i;
+            x[k] = s;
+        }
+        i_ = i, ring_ = ring;
+        fc_ = fc, lowA_ = lowA, highIn_ = highIn, highY_ = highY;
+        y_ = y;
+    }
+
+public:
 private:
     static constexpr double kTwoPi = 2 * std::numbers::pi;
     const Voice& v_;
@@ -602,16 +632,31 @@ public:
         // the same sum as when a note was drawn whole and the next added onto it.
         for (Sounding& s : sounding_) make(s, upTo);
         std::erase_if(sounding_, [](const Sounding& s) { return s.i >= s.count; });
-        const double left = 1 - v_.pan, right = 1 + v_.pan;
-        for (upTo = std::min(upTo, end_); done_ < upTo; ++done_) {
-            const double x = done_ - base_ < window_.size() ? window_[done_ - base_] : 0.0;
-            const double y = own_ ? effects_->next(x) * v_.gain : x;
-            if (channels == 1) {
-                out[done_ - offset] += y;
-            } else {
-                out[2 * (done_ - offset)] += y * left;
-                out[2 * (done_ - offset) + 1] += y * right;
+        const double left = 1 - v_.pan, right = 1 + v_.pan, gain = v_.gain;
+        upTo = std::min(upTo, end_);
+        // A stretch at a time: the window's samples (silence past its end) through the effects, then added.
+        constexpr size_t kStretch = 256;
+        double x[kStretch];
+        while (done_ < upTo) {
+            const size_t n = std::min(kStretch, upTo - done_);
+            for (size_t k = 0; k < n; ++k) {
+                const size_t at = done_ + k - base_;
+                x[k] = at < window_.size() ? window_[at] : 0.0;
             }
+            if (own_) {
+                effects_->run(x, n);
+                for (size_t k = 0; k < n; ++k) x[k] = x[k] * gain;
+            }
+            double* o = out + (done_ - offset) * size_t(channels);
+            if (channels == 1) {
+                for (size_t k = 0; k < n; ++k) o[k] += x[k];
+            } else {
+                for (size_t k = 0; k < n; ++k) {
+                    o[2 * k] += x[k] * left;
+                    o[2 * k + 1] += x[k] * right;
+                }
+            }
+            done_ += n;
         }
         const size_t drop = std::min(done_ - base_, window_.size());
         if (drop == window_.size()) {
@@ -669,6 +714,20 @@ private:
 
     // Makes the note's samples before `upTo` into the window.
     void make(Sounding& s, size_t upTo) {
+        switch (v_.wave) {
+            case Wave::Sine: return makeAs<Wave::Sine>(s, upTo);
+            case Wave::Square: return makeAs<Wave::Square>(s, upTo);
+            case Wave::Triangle: return makeAs<Wave::Triangle>(s, upTo);
+            case Wave::Saw: return makeAs<Wave::Saw>(s, upTo);
+            case Wave::Noise: return makeAs<Wave::Noise>(s, upTo);
+        }
+    }
+
+    // One loop per wave, with everything it reads in locals: the window is written through a pointer the
+    // compiler cannot tell apart from the voice's settings or the note's state, which it would otherwise
+    // load and store again every sample.
+    template <Wave W>
+    void makeAs(Sounding& s, size_t upTo) {
         const Voice& v = v_;
         const size_t to = std::min(s.count, upTo > s.first ? upTo - s.first : 0);
         if (s.i >= to) return;
@@ -680,33 +739,34 @@ private:
         const int copies = copies_;
         const double* spread = spread_;
         const double copyGain = copies == 2 ? 0.6 : 1.0;
-        Noise& noise = noise_;
+        Noise noise = noise_;
+        const double vibratoDepth = v.vibratoDepth, duty = v.duty;
         const double vibratoMax = std::exp2(std::fabs(v.vibratoDepth) / 12.0);
         const double limit = limit_;
         const size_t sweepSamples = s.sweepSamples;
         const double sweepStep = s.sweepStep, sweepAhead = s.sweepAhead, vibratoStep = s.vibratoStep;
         const double invRate = 1.0 / rate_;
         const double noteGain = s.noteGain;
-        Envelope& env = s.env;
+        Envelope env = s.env;
         double vibratoPhase = s.vibratoPhase, vibrato = s.vibrato;
         double f = s.f, held = s.held, holdPhase = s.holdPhase;
         double phase[2] = {s.phase[0], s.phase[1]};
         const float* table = s.table;
         for (size_t i = s.i; i < to; ++i) {
             if (i % 16 == 0) {
-                if (v.vibratoDepth != 0) {
-                    vibrato = std::exp2(v.vibratoDepth / 12.0 * sine.at(vibratoPhase));
+                if (vibratoDepth != 0) {
+                    vibrato = std::exp2(vibratoDepth / 12.0 * sine.at(vibratoPhase));
                     vibratoPhase += vibratoStep;
                     vibratoPhase -= std::floor(vibratoPhase);
                 }
                 // the highest frequency the next 16 samples can reach
                 double top = f * vibratoMax * spread[copies - 1] * sweepAhead;
-                if (v.wave == Wave::Saw || v.wave == Wave::Square) table = tables.saw(top, limit);
-                else if (v.wave == Wave::Triangle) table = tables.triangle(top, limit);
+                if constexpr (W == Wave::Saw || W == Wave::Square) table = tables.saw(top, limit);
+                else if constexpr (W == Wave::Triangle) table = tables.triangle(top, limit);
             }
             const double fi = f * vibrato;
             double x = 0;
-            if (v.wave == Wave::Noise) {
+            if constexpr (W == Wave::Noise) {
                 // With a frequency the noise is sampled and held at that rate: low values rumble.
                 if (fi <= 0 || holdPhase >= 1) { held = noise.next(); holdPhase -= std::floor(holdPhase); }
                 x = held;
@@ -714,18 +774,16 @@ private:
             } else {
                 for (int c = 0; c < copies; ++c) {
                     double p = phase[c];
-                    switch (v.wave) {
-                        case Wave::Sine: x += sine.at(p); break;
-                        case Wave::Saw: if (table) x += WaveTables::at(table, p); break;
-                        case Wave::Triangle: if (table) x += WaveTables::at(table, p); break;
-                        case Wave::Square:
-                            if (table) {
-                                double q = p - v.duty;
-                                if (q < 0) q += 1;
-                                x += WaveTables::at(table, q) - WaveTables::at(table, p);
-                            }
-                            break;
-                        case Wave::Noise: break;
+                    if constexpr (W == Wave::Sine) {
+                        x += sine.at(p);
+                    } else if constexpr (W == Wave::Square) {
+                        if (table) {
+                            double q = p - duty;
+                            if (q < 0) q += 1;
+                            x += WaveTables::at(table, q) - WaveTables::at(table, p);
+                        }
+                    } else {
+                        if (table) x += WaveTables::at(table, p);
                     }
                     p += fi * spread[c] * invRate;
                     if (p >= 1.0) p -= std::floor(p);
@@ -737,6 +795,8 @@ private:
             *out++ += x * env.next() * noteGain;
         }
         s.i = to;
+        s.env = env;
+        noise_ = noise;
         s.vibratoPhase = vibratoPhase, s.vibrato = vibrato;
         s.f = f, s.held = held, s.holdPhase = holdPhase;
         s.phase[0] = phase[0], s.phase[1] = phase[1];
