@@ -654,11 +654,16 @@ const std::vector<uint32_t>* Canvas::Stretches::find(uint64_t serial, const SDL_
 const std::vector<uint32_t>& Canvas::Stretches::keep(uint64_t serial, const SDL_Rect& from, int w, int h,
                                                      std::vector<uint32_t> pixels) {
     const size_t add = pixels.size() * 4;
-    while (!kept.empty() && bytes + add > kBytes) {
-        bytes -= kept.back().pixels.size() * 4;
-        kept.pop_back();
+    const bool large = add > kSmallPicture;
+    const size_t bound = large ? kLargeBytes : kSmallBytes;
+    size_t& held = bytes[large];
+    for (auto it = kept.end(); it != kept.begin() && held + add > bound;) {
+        --it;
+        if ((it->pixels.size() * 4 > kSmallPicture) != large) continue;
+        held -= it->pixels.size() * 4;
+        it = kept.erase(it);
     }
-    bytes += add;
+    held += add;
     kept.push_front({serial, {from.x, from.y, from.w, from.h}, w, h, std::move(pixels)});
     return kept.front().pixels;
 }

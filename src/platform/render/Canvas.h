@@ -202,6 +202,25 @@ public:
     const TurnedArt* turnedArt() const { return turned_.get(); }
     TextCache& texts() { return *texts_; }
 
+    // Stretched pictures of rasters (by serial, the part stretched and the size), the most recent
+    // first, within small bounds of their own. Small pictures (pieces that pulse) and large ones (a
+    // popup's banner growing through a new size each frame) are bounded apart: in one bound the
+    // large would push out the small ones that come back every few frames.
+    struct Stretches {
+        static constexpr size_t kSmallPicture = 32u << 10;
+        static constexpr size_t kSmallBytes = 192u << 10, kLargeBytes = 384u << 10;
+        struct Entry {
+            uint64_t serial;
+            int from[4];
+            int w, h;
+            std::vector<uint32_t> pixels;
+        };
+        std::list<Entry> kept;
+        size_t bytes[2] = {};  // small, large
+        const std::vector<uint32_t>* find(uint64_t serial, const SDL_Rect& from, int w, int h);
+        const std::vector<uint32_t>& keep(uint64_t serial, const SDL_Rect& from, int w, int h, std::vector<uint32_t> pixels);
+    };
+
 private:
     std::vector<std::string_view> wrapLines(std::string_view utf8, float width, const TextStyle& style);
     // The style scaled to the largest size that fits `inner`, and the lines to draw at it.
@@ -222,21 +241,6 @@ private:
     bool blendHere(SDL_Texture* tex, const SDL_Rect& from, const SDL_Rect& at, uint8_t alpha);
     // The same for a drawing scaled to `at`, as the renderer stretches and blends it.
     bool stretchHere(SDL_Texture* tex, uint64_t serial, const SDL_Rect& from, const SDL_Rect& at, uint8_t alpha);
-    // Stretched pictures of rasters (by serial, the part stretched and the size), the most recent
-    // first, within a small bound of their own.
-    struct Stretches {
-        static constexpr size_t kBytes = 256u << 10;
-        struct Entry {
-            uint64_t serial;
-            int from[4];
-            int w, h;
-            std::vector<uint32_t> pixels;
-        };
-        std::list<Entry> kept;
-        size_t bytes = 0;
-        const std::vector<uint32_t>* find(uint64_t serial, const SDL_Rect& from, int w, int h);
-        const std::vector<uint32_t>& keep(uint64_t serial, const SDL_Rect& from, int w, int h, std::vector<uint32_t> pixels);
-    };
     Stretches stretches_;
     // Fills `at` blended with `c` as the renderer would; false when the renderer must.
     bool fillHere(const SDL_Rect& at, Color c);
