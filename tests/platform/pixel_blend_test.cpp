@@ -12,12 +12,14 @@ using namespace engine;
 
 namespace {
 
-// Art whose alpha is mostly all or nothing, as drawn art is, with mixed values between.
+// Art whose alpha is mostly all or nothing, as drawn art is, with mixed values between; some runs of
+// eight are all transparent or all opaque, as the edges and insides of drawn art are.
 SDL_Surface* art(int w, int h, std::mt19937& rng) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const uint32_t kind = rng() % 4, rgb = rng() & 0xffffff;
+            const int run = (x / 8 + y) % 3;
+            const uint32_t kind = run == 0 ? 0 : run == 1 && y == 1 ? 1 : rng() % 4, rgb = rng() & 0xffffff;
             const uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : rng() % 256;
             static_cast<uint32_t*>(s->pixels)[y * s->pitch / 4 + x] = a << 24 | rgb;
         }
@@ -40,20 +42,21 @@ std::vector<uint32_t> pixels(const SDL_Surface* s) {
 TEST(PixelBlend, DividesBy255AsIntegersDo) {
     if (!pixelblend::available()) GTEST_SKIP() << "SDL blits here";
     // One art pixel faded by every alpha over every output level: the vector and the scalar paths
-    // (four pixels and a tail of one) must both give SDL's rounded-down divisions.
+    // (eight pixels, four and a tail of one) must both give SDL's rounded-down divisions.
     for (int fade = 0; fade < 256; ++fade)
         for (uint32_t a : {0u, 1u, 128u, 254u, 255u}) {
-            uint32_t src[5], dst[5], want[5];
-            for (int i = 0; i < 5; ++i) src[i] = a << 24 | 0xff7f01u, dst[i] = 0x80ff4000u | uint32_t(i * 37);
-            for (int i = 0; i < 5; ++i) {
+            constexpr int n = 13;
+            uint32_t src[n], dst[n], want[n];
+            for (int i = 0; i < n; ++i) src[i] = a << 24 | 0xff7f01u, dst[i] = 0x80ff4000u | uint32_t(i * 37);
+            for (int i = 0; i < n; ++i) {
                 const uint32_t fa = (a * uint32_t(fade)) / 255;
                 uint32_t out = (fa + ((255 - fa) * (dst[i] >> 24)) / 255) << 24;
                 for (int shift = 0; shift < 24; shift += 8)
                     out |= ((((src[i] >> shift) & 255) * fa) / 255 + ((255 - fa) * ((dst[i] >> shift) & 255)) / 255) << shift;
                 want[i] = out;
             }
-            pixelblend::blendFaded(src, 20, dst, 20, 5, 1, static_cast<uint8_t>(fade), true);
-            for (int i = 0; i < 5; ++i) ASSERT_EQ(dst[i], want[i]) << "fade " << fade << " alpha " << a << " pixel " << i;
+            pixelblend::blendFaded(src, n * 4, dst, n * 4, n, 1, static_cast<uint8_t>(fade), true);
+            for (int i = 0; i < n; ++i) ASSERT_EQ(dst[i], want[i]) << "fade " << fade << " alpha " << a << " pixel " << i;
         }
 }
 

@@ -2,7 +2,13 @@
 
 #if defined(__x86_64__) && defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #define PLUMTANGLE_PIXELBLEND_SSE2 1
+#if defined(__GNUC__)
+// Eight pixels a step where the processor has AVX2 (chosen when the program runs; the package
+// is built for every x86-64).
+#define PLUMTANGLE_PIXELBLEND_AVX2 1
+#endif
 #endif
 
 namespace engine::pixelblend {
@@ -46,6 +52,82 @@ inline void spread(__m128i a32, __m128i& lo, __m128i& hi) {
 }
 #endif
 
+#ifdef PLUMTANGLE_PIXELBLEND_AVX2
+// The same arithmetic as the four-pixel steps below, eight at a time: 256-bit unpacks and packs
+// work within each 128-bit half, so the halves keep their pixels' order. Returns the pixels done.
+__attribute__((target("avx2"))) int blendRow8(const uint32_t* s, uint32_t* d, int w) {
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi32(255);
+    const __m256i alphaLane = _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
+    const __m256i ff = _mm256_set1_epi16(255);
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+        const __m256i a = _mm256_srli_epi32(sp, 24);
+        const __m256i none = _mm256_cmpeq_epi32(a, zero), all = _mm256_cmpeq_epi32(a, full);
+        if (_mm256_movemask_epi8(none) == -1) continue;
+        if (_mm256_movemask_epi8(all) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), sp);
+            continue;
+        }
+        const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
+        const __m256i a2 = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+        __m256i alo = _mm256_unpacklo_epi32(a2, a2), ahi = _mm256_unpackhi_epi32(a2, a2);
+        const __m256i ilo = _mm256_xor_si256(alo, ff), ihi = _mm256_xor_si256(ahi, ff);
+        alo = _mm256_or_si256(alo, alphaLane);
+        ahi = _mm256_or_si256(ahi, alphaLane);
+        const __m256i slo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(sp, zero), alo), 8);
+        const __m256i shi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(sp, zero), ahi), 8);
+        const __m256i dlo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dp, zero), ilo), 8);
+        const __m256i dhi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dp, zero), ihi), 8);
+        __m256i out = _mm256_packus_epi16(_mm256_add_epi16(slo, dlo), _mm256_add_epi16(shi, dhi));
+        out = _mm256_blendv_epi8(out, dp, none);
+        out = _mm256_blendv_epi8(out, sp, all);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), out);
+    }
+    return x;
+}
+
+__attribute__((target("avx2"))) inline __m256i div255x8(__m256i x) {
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+__attribute__((target("avx2"))) int blendFadedRow8(const uint32_t* s, uint32_t* d, int w, uint8_t alpha,
+                                                   bool outputAlpha) {
+    const __m256i zero = _mm256_setzero_si256(), ff = _mm256_set1_epi16(255);
+    const __m256i fade = _mm256_set1_epi16(alpha);
+    const __m256i alphaLane = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+    const __m256i keep = outputAlpha ? _mm256_set1_epi32(-1) : _mm256_set1_epi32(0x00ffffff);
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+        const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
+        const __m256i a32 = _mm256_srli_epi32(sp, 24);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a32, zero)) == -1) {
+            if (!outputAlpha) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_and_si256(dp, keep));
+            continue;
+        }
+        const __m256i a2 = _mm256_or_si256(a32, _mm256_slli_epi32(a32, 16));
+        __m256i alo = _mm256_unpacklo_epi32(a2, a2), ahi = _mm256_unpackhi_epi32(a2, a2);
+        alo = div255x8(_mm256_mullo_epi16(alo, fade));
+        ahi = div255x8(_mm256_mullo_epi16(ahi, fade));
+        __m256i slo = _mm256_unpacklo_epi8(sp, zero), shi = _mm256_unpackhi_epi8(sp, zero);
+        slo = _mm256_or_si256(_mm256_andnot_si256(alphaLane, slo), _mm256_and_si256(alphaLane, alo));
+        shi = _mm256_or_si256(_mm256_andnot_si256(alphaLane, shi), _mm256_and_si256(alphaLane, ahi));
+        const __m256i flo = _mm256_or_si256(_mm256_andnot_si256(alphaLane, alo), _mm256_and_si256(alphaLane, ff));
+        const __m256i fhi = _mm256_or_si256(_mm256_andnot_si256(alphaLane, ahi), _mm256_and_si256(alphaLane, ff));
+        const __m256i ilo = _mm256_sub_epi16(ff, alo), ihi = _mm256_sub_epi16(ff, ahi);
+        const __m256i lo = _mm256_add_epi16(div255x8(_mm256_mullo_epi16(slo, flo)),
+                                            div255x8(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dp, zero), ilo)));
+        const __m256i hi = _mm256_add_epi16(div255x8(_mm256_mullo_epi16(shi, fhi)),
+                                            div255x8(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dp, zero), ihi)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_and_si256(_mm256_packus_epi16(lo, hi), keep));
+    }
+    return x;
+}
+
+const bool kAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 }  // namespace
 
 bool available() {
@@ -61,6 +143,9 @@ void blend(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, int w
         const uint32_t* s = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(src) + y * srcPitch);
         uint32_t* d = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) + y * dstPitch);
         int x = 0;
+#ifdef PLUMTANGLE_PIXELBLEND_AVX2
+        if (kAvx2) x = blendRow8(s, d, w);
+#endif
 #ifdef PLUMTANGLE_PIXELBLEND_SSE2
         const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255);
         const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0), ff = _mm_set1_epi16(255);
@@ -104,6 +189,9 @@ void blendFaded(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, 
         const uint32_t* s = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(src) + y * srcPitch);
         uint32_t* d = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) + y * dstPitch);
         int x = 0;
+#ifdef PLUMTANGLE_PIXELBLEND_AVX2
+        if (kAvx2) x = blendFadedRow8(s, d, w, alpha, outputAlpha);
+#endif
 #ifdef PLUMTANGLE_PIXELBLEND_SSE2
         const __m128i zero = _mm_setzero_si128(), ff = _mm_set1_epi16(255);
         const __m128i fade = _mm_set1_epi16(alpha);
@@ -112,8 +200,14 @@ void blendFaded(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, 
         for (; x + 4 <= w; x += 4) {
             const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
             const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+            const __m128i a32 = _mm_srli_epi32(sp, 24);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(a32, zero)) == 0xffff) {
+                // Transparent art leaves the output as it was (but for the alpha it does not keep).
+                if (!outputAlpha) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_and_si128(dp, keep));
+                continue;
+            }
             __m128i alo, ahi;
-            spread(_mm_srli_epi32(sp, 24), alo, ahi);
+            spread(a32, alo, ahi);
             alo = div255(_mm_mullo_epi16(alo, fade));  // the faded alpha, in every lane
             ahi = div255(_mm_mullo_epi16(ahi, fade));
             // The source's alpha lane carries the faded alpha, mixed in at full weight.
