@@ -178,13 +178,15 @@ void Mixer::mix(int16_t* out, size_t frames) {
         const size_t channels = size_t(c.channels);
         const float target = v.target, step = gainStep_, left = v.left, right = v.right;
         float gain = v.gain;
+        // a gain one step leaves where it is stays there: the frames then do not wait on each other
+        const bool gliding = gain + (target - gain) * step != gain;
         size_t pos = v.pos;
         for (size_t f = 0; f < frames; ++f) {
             if (pos >= total) {
                 if (!v.loop) break;
                 pos = 0;
             }
-            gain += (target - gain) * step;
+            if (gliding) gain += (target - gain) * step;
             const float g = gain * bus[f] * scale;
             const int16_t* s = made ? made + f * channels : c.samples + pos * channels;
             sum[2 * f] += s[0] * g * left;
