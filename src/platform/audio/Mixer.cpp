@@ -1,6 +1,7 @@
 #include "platform/audio/Mixer.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace engine {
@@ -9,6 +10,14 @@ namespace {
 
 // Per-sample factor of a one-pole glide that covers about 63 % of the way in `seconds`.
 float glide(double seconds, int rate) { return float(1.0 - std::exp(-1.0 / (seconds * rate))); }
+
+// std::lrint's rounding (to nearest, ties to even) for |x| < 2^22, without a call into the maths library:
+// 1.5 * 2^23 added puts the sum where a float's step is 1, so the addition rounds.
+static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must round to float");
+float nearest(float x) {
+    constexpr float kShift = 12582912.f;
+    return (x + kShift) - kShift;
+}
 
 }  // namespace
 
@@ -128,7 +137,17 @@ void Mixer::mix(int16_t* out, size_t frames) {
     std::vector<float>& effectsGain = effectsGain_;
     musicGain.resize(frames);
     effectsGain.resize(frames);
-    for (size_t f = 0; f < frames; ++f) {
+    // With no sting and every gain where one more step leaves it (at its target, or as near as a float
+    // step gets), the gains are the same for every frame: one step stands for all of them.
+    const float busStep[2] = {busGain_[0] + (busTarget_[0] - busGain_[0]) * gainStep_,
+                              busGain_[1] + (busTarget_[1] - busGain_[1]) * gainStep_};
+    const float duckStep = duck_ + (1.f - duck_) * (1.f < duck_ ? duckAttack_ : duckRelease_);
+    const bool steady = !sting && busStep[0] == busGain_[0] && busStep[1] == busGain_[1] && duckStep == duck_;
+    if (steady) {
+        std::fill(musicGain.begin(), musicGain.end(), busGain_[int(AudioBus::Music)] * duck_);
+        std::fill(effectsGain.begin(), effectsGain.end(), busGain_[int(AudioBus::Effects)]);
+    }
+    for (size_t f = 0; f < (steady ? 0 : frames); ++f) {
         if (sting) {
             // a sting that ends inside this buffer lets the music come back from that frame on
             sting = std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) {
@@ -154,18 +173,28 @@ void Mixer::mix(int16_t* out, size_t frames) {
             v.reader->read(made_.data(), n);
             made = made_.data();
         }
+        // The voice's state in locals: the sum is written through a float pointer that could be its gain.
+        float* sum = sum_.data();
+        const size_t channels = size_t(c.channels);
+        const float target = v.target, step = gainStep_, left = v.left, right = v.right;
+        float gain = v.gain;
+        // a gain one step leaves where it is stays there: the frames then do not wait on each other
+        const bool gliding = gain + (target - gain) * step != gain;
+        size_t pos = v.pos;
         for (size_t f = 0; f < frames; ++f) {
-            if (v.pos >= total) {
+            if (pos >= total) {
                 if (!v.loop) break;
-                v.pos = 0;
+                pos = 0;
             }
-            v.gain += (v.target - v.gain) * gainStep_;
-            const float g = v.gain * bus[f] * scale;
-            const int16_t* s = made ? made + f * size_t(c.channels) : c.samples + v.pos * size_t(c.channels);
-            sum_[2 * f] += s[0] * g * v.left;
-            sum_[2 * f + 1] += s[c.channels - 1] * g * v.right;
-            ++v.pos;
+            if (gliding) gain += (target - gain) * step;
+            const float g = gain * bus[f] * scale;
+            const int16_t* s = made ? made + f * channels : c.samples + pos * channels;
+            sum[2 * f] += s[0] * g * left;
+            sum[2 * f + 1] += s[channels - 1] * g * right;
+            ++pos;
         }
+        v.gain = gain;
+        v.pos = pos;
     }
     std::erase_if(voices_, [](const Voice& v) { return !v.loop && v.pos >= v.clip->frames(); });
 
@@ -187,8 +216,8 @@ void Mixer::mix(int16_t* out, size_t frames) {
         const float g = float(std::min(1.0, boxSum_ / double(kLook)));
         const float outL = std::clamp(delayL_[oldest] * g, -kCeiling, kCeiling);
         const float outR = std::clamp(delayR_[oldest] * g, -kCeiling, kCeiling);
-        out[2 * f] = int16_t(std::lrint(outL * 32767.f));
-        out[2 * f + 1] = int16_t(std::lrint(outR * 32767.f));
+        out[2 * f] = int16_t(nearest(outL * 32767.f));
+        out[2 * f + 1] = int16_t(nearest(outR * 32767.f));
         at_ = oldest;
     }
 }

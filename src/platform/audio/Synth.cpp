@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -837,6 +838,15 @@ size_t clipFrames(const Recipe& r, int rate) {
     return r.length > 0 ? size_t(std::llround(r.length * rate)) : size_t(std::ceil(renderedSeconds(r) * rate));
 }
 
+// A mixed sample at the recipe's gain, clipped and rounded as std::lrint would (to nearest, ties to even)
+// without a call into the maths library: 1.5 * 2^52 added puts the sum where a double's step is 1.
+static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must round to double");
+int16_t toSample(double mixed, double gain) {
+    constexpr double kShift = 6755399441055744.0;
+    const double s = std::clamp(mixed * gain, -1.0, 1.0);
+    return int16_t((s * 32767.0 + kShift) - kShift);
+}
+
 // The voices are mixed a block at a time and each block rounded to 16 bits straight away, so a render holds
 // its clip and a few seconds per voice, never the whole track in floating point.
 // A recipe with a panned voice renders in stereo. The pan keeps the sum of the two sides: (L + R) / 2 is the
@@ -857,10 +867,7 @@ PcmClip renderRecipe(const Recipe& r, int rate, double pitch) {
     clip.music = r.music;
     clip.ducksMusic = r.duck;
     clip.samples.resize(frames * ch);
-    auto store = [&](size_t i, double mixed) {
-        double s = std::clamp(mixed * r.gain, -1.0, 1.0);
-        clip.samples[i] = int16_t(std::lrint(s * 32767.0));
-    };
+    auto store = [&](size_t i, double mixed) { clip.samples[i] = toSample(mixed, r.gain); };
     // A looped clip's samples past its end fold back onto its start, which waits unrounded until they have.
     const bool fold = r.loop && frames > 0;
     std::vector<double> head((fold && total > frames ? std::min(frames, total - frames) : 0) * ch, 0.0);
@@ -960,10 +967,7 @@ public:
         }
     }
 
-    int16_t sample(double mixed) const {
-        const double s = std::clamp(mixed * recipe_.gain, -1.0, 1.0);
-        return int16_t(std::lrint(s * 32767.0));
-    }
+    int16_t sample(double mixed) const { return toSample(mixed, recipe_.gain); }
 
     size_t frames() const { return frames_; }
     int channels() const { return channels_; }
@@ -987,18 +991,23 @@ public:
     void read(int16_t* out, size_t frames) override {
         const StreamedRecipe& r = *src_;
         const size_t ch = size_t(r.channels_);
-        for (size_t k = 0; k < frames; ++k, ++pos_) {
+        while (frames > 0) {
             if (pos_ >= r.frames_) restart();
             if (pos_ >= r.needed_) {
-                for (size_t c = 0; c < ch; ++c) *out++ = 0;
+                const size_t n = std::min(frames, std::max<size_t>(r.frames_ - pos_, 1));
+                out = std::fill_n(out, n * ch, int16_t(0));
+                pos_ += n, frames -= n;
                 continue;
             }
             // The voices go on through the start too, so they stand where they should after it.
             if (pos_ >= blockTo_) next();
-            for (size_t c = 0; c < ch; ++c) {
-                const size_t i = pos_ * ch + c;
-                *out++ = i < r.head_.size() ? r.head_[i] : r.sample(block_[i - blockFrom_ * ch]);
-            }
+            const size_t n = std::min(frames, blockTo_ - pos_);
+            size_t i = pos_ * ch;
+            const size_t end = i + n * ch, held = std::min(end, std::max(i, r.head_.size()));
+            for (; i < held; ++i) *out++ = r.head_[i];
+            const double* made = block_.data() - blockFrom_ * ch;
+            for (; i < end; ++i) *out++ = r.sample(made[i]);
+            pos_ += n, frames -= n;
         }
     }
 
