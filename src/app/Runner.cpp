@@ -205,8 +205,10 @@ bool Session::frame() {
         // A recording keeps one frame time per frame and nothing in between, so a recorded or replayed
         // run never sleeps through frames.
         double idle = frames->maySleep() && !engine::Recording::current() ? engine.nextChange() : 0;
-        // A run of limited length wakes when its game time runs out, even on a still screen.
+        // A run of limited length wakes when its game time runs out, even on a still screen, and a run
+        // of so many frames runs each of them.
         if (o.seconds > 0) idle = std::min(idle, engine.unscaledSecondsFor(o.seconds - engine.clock().time));
+        if (o.frames > 0) idle = 0;
         const engine::FramePacer::Frame f = frames->waitForNextFrame(idle);
         engine.skipIdleTime(f.idle);
         dt = f.dt;

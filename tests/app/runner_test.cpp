@@ -194,12 +194,14 @@ TEST(Runner, PrintLevelsWritesTheFixtureLinesOrTheReasonItCannot) {
     EXPECT_EQ(run("--print-levels " + (d / "missing.dat").string()).status, 1);
 }
 
-// A window sleeps while nothing on screen can change, yet a run given seconds ends when they run out
-// (the level list stands still; `timeout` stops a run that would sleep on, with status 124).
-TEST(Runner, AWindowOnAStillScreenEndsWhenItsSecondsRunOut) {
+// A window sleeps while nothing on screen can change, yet a run given seconds or frames ends when they
+// run out (the level list stands still; `timeout` stops a run that would sleep on, with status 124).
+TEST(Runner, AWindowOnAStillScreenEndsWhenItsSecondsOrFramesRunOut) {
     const fs::path d = scratch("still");
-    Result r = run("--scene map --seconds 1 --data-dir " + (d / "data").string(), "", "timeout 30");
-    EXPECT_EQ(r.status, 0) << r.output;
+    for (const char* limit : {"--seconds 1", "--frames 30"}) {
+        Result r = run(std::string("--scene map ") + limit + " --data-dir " + (d / "data").string(), "", "timeout 30");
+        EXPECT_EQ(r.status, 0) << limit << "\n" << r.output;
+    }
     fs::remove_all(d);
 }
 
